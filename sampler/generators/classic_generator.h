@@ -1,0 +1,37 @@
+#pragma once
+// The classic uniform source: the minimal standard multiplicative congruential
+// generator of Lewis, Goodman and Miller (multiplier 16807, modulus 2^31 - 1),
+// with the state held as a double. This is the sampler's default generator;
+// its step must stay bit-for-bit as it is, since saved chains and published
+// runs are reproduced from a seed.
+#include <cstdint>
+
+// Numbers the classic generator gives before it repeats: 2^31 - 2.
+constexpr std::uint64_t kClassicPeriod = 2147483646;
+constexpr double kClassicModulus = 2147483647.0;
+constexpr double kClassicMultiplier = 16807.0;
+
+struct ClassicGenerator {
+  double state;  // a whole number in 1 .. 2^31 - 2
+};
+
+// One step, all in double arithmetic. Every product here stays below 2^46,
+// so it is exact; the truncated quotient k cannot be off by one because the
+// remainder is at least one whole unit away from the next multiple of the
+// modulus (about 5e-10 relative), far beyond the rounding of one division.
+inline double NextUniform(ClassicGenerator& generator) {
+  const double product = kClassicMultiplier * generator.state;
+  const auto k = static_cast<std::int32_t>(product / kClassicModulus);
+  generator.state = product - static_cast<double>(k) * kClassicModulus;
+  return generator.state / kClassicModulus;
+}
+
+// True when `state` is a whole number in 1 .. 2^31 - 2, the states the
+// generator can be in (0 would stay 0 forever, 2^31 - 1 is 0 mod the modulus).
+bool IsValidClassicState(double state);
+
+// The state after k steps from `state`, computed exactly as
+// state * 16807^k mod (2^31 - 1) in 64-bit integers. Equal to k calls of
+// NextUniform for any k, including k beyond the period. `state` must satisfy
+// IsValidClassicState.
+double JumpClassic(double state, std::uint64_t k);
