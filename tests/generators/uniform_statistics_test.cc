@@ -39,7 +39,7 @@ struct UniformSummary {
 
 template <typename Rng>
 UniformSummary Summarize(Rng& rng, int n) {
-  std::vector<long> bins(kBins, 0);
+  std::vector<double> bins(kBins, 0.0);
   UniformSummary s;
   double sum = 0, sum_sq = 0, sum_lag = 0, previous = 0;
   for (int i = 0; i < n; ++i) {
@@ -56,7 +56,7 @@ UniformSummary Summarize(Rng& rng, int n) {
   s.variance = sum_sq / n - s.mean * s.mean;
   s.lag_one_correlation = (sum_lag / (n - 1)) / (1.0 / 12.0);
   const double expected = static_cast<double>(n) / kBins;
-  for (long count : bins) s.chi_square += (count - expected) * (count - expected) / expected;
+  for (double count : bins) s.chi_square += (count - expected) * (count - expected) / expected;
   return s;
 }
 
