@@ -1,0 +1,61 @@
+#include "driver/dialogue.h"
+
+#include <cmath>
+#include <string>
+
+#include "io/number_format.h"
+
+namespace {
+
+std::string AnswerTo(const std::string& prompt) { return "the answer to \"" + prompt + "\""; }
+
+void Ask(std::ostream& out, const std::string& prompt) { out << ' ' << prompt << '\n' << std::flush; }
+
+std::int32_t AskWhole(FreeInput& console, std::ostream& out, const char* prompt) {
+  Ask(out, prompt);
+  const std::int32_t value = ReadWhole(console, [&] { return AnswerTo(prompt); });
+  EndRead(console);
+  return value;
+}
+
+double AskReal(FreeInput& console, std::ostream& out, const std::string& prompt) {
+  Ask(out, prompt);
+  const double value = ReadReal(console, [&] { return AnswerTo(prompt); });
+  EndRead(console);
+  return value;
+}
+
+// nlevcol + levels - 1 in double precision, truncated toward zero; kept in
+// range here so that an absurd answer reaches CheckSettings instead of
+// overflowing.
+std::int32_t AddLevelColumns(std::int32_t nlevcol, double levels) {
+  const double sum = std::trunc(double(nlevcol) + levels - 1.0);
+  if (!(sum > -2147483648.0 && sum < 2147483647.0)) return nlevcol;
+  return static_cast<std::int32_t>(sum);
+}
+
+}  // namespace
+
+RunSettings RunDialogue(FreeInput& console, std::ostream& out) {
+  RunSettings s;
+  s.ndata = AskWhole(console, out, kPromptData);
+  s.nped = AskWhole(console, out, kPromptPedigree);
+  s.nanimdata = AskWhole(console, out, kPromptAnimalsWithData);
+  s.nfix = AskWhole(console, out, kPromptFixedEffects);
+  s.nlev.assign(s.nfix > 0 ? static_cast<std::size_t>(s.nfix) : 0, 0.0);
+  for (std::int32_t i = 1; i <= s.nfix; ++i) {
+    const double levels = AskReal(console, out, std::string(kPromptLevels) + FreeWhole(i));
+    s.nlev[static_cast<std::size_t>(i - 1)] = levels;
+    s.nlevcol = AddLevelColumns(s.nlevcol, levels);
+  }
+  s.ncov = AskWhole(console, out, kPromptCovariates);
+  if (AskWhole(console, out, kPromptWantSeed) == 1) s.seed = AskReal(console, out, kPromptSeed);
+  if (AskWhole(console, out, kPromptWantChain) == 1) {
+    s.chain.chainLength = AskWhole(console, out, kPromptChainLength);
+    s.chain.burnIn = AskWhole(console, out, kPromptBurnIn);
+    s.chain.lag = AskWhole(console, out, kPromptLag);
+  } else {
+    s.chain = kDefaultChain;
+  }
+  return s;
+}

@@ -1,0 +1,26 @@
+#include "driver/equation_layout.h"
+
+#include <cmath>
+
+EquationLayout MakeEquationLayout(const RunSettings& settings, const DerivedCounts& counts) {
+  EquationLayout l;
+  l.nfix = settings.nfix;
+  l.ncov = settings.ncov;
+  l.nped = settings.nped;
+  l.nanimdata = settings.nanimdata;
+  l.nfixcol = counts.nfixcol;
+  l.neq = counts.neq;
+  l.nrep = counts.nrep;
+  l.nlabel = counts.nlabel;
+  const std::size_t n = settings.nfix > 0 ? static_cast<std::size_t>(settings.nfix) : 0;
+  l.firstColumn.assign(n + 1, 0);
+  l.levelColumns.assign(n + 1, 0);
+  std::int32_t next = 2;
+  for (std::size_t i = 1; i <= n; ++i) {
+    const double columns = std::trunc(settings.nlev[i - 1] - 1.0);
+    l.firstColumn[i] = next;
+    l.levelColumns[i] = columns > 0 ? static_cast<std::int32_t>(columns) : 0;
+    next += l.levelColumns[i];
+  }
+  return l;
+}

@@ -1,0 +1,44 @@
+// repgibbs: variance components of an animal model with repeated records by
+// a single-site Gibbs sampler. With no arguments it asks its questions on the
+// console and works on the fixed-name files of the working directory.
+#include <cstring>
+#include <iostream>
+#include <string>
+
+#include "driver/run.h"
+
+namespace {
+
+const char* kUsage =
+    "usage: repgibbs [--engine dense] [--help] [--version]\n"
+    "\n"
+    "Estimates the residual (VE), additive genetic (VA) and permanent environmental\n"
+    "(VPe) variances of an animal model with repeated records by Gibbs sampling.\n"
+    "It asks its questions on the console (answers can be piped: repgibbs < answers.txt),\n"
+    "reads data.txt and pedi.txt from the working directory and writes Results.txt.\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::ios::sync_with_stdio(false);
+  RunOptions options;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--help" || arg == "-h") {
+      std::cout << kUsage;
+      return 0;
+    }
+    if (arg == "--version") {
+      std::cout << "repgibbs " << REPGIBBS_VERSION << '\n';
+      return 0;
+    }
+    if (arg == "--engine" && i + 1 < argc && std::strcmp(argv[i + 1], "dense") == 0) {
+      options.engine = EngineKind::kDense;
+      ++i;
+      continue;
+    }
+    std::cerr << "repgibbs: unknown argument '" << arg << "'\n" << kUsage;
+    return 2;
+  }
+  return RunProgram(std::cin, std::cout, std::cerr, options);
+}

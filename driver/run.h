@@ -1,0 +1,31 @@
+#pragma once
+// The order of the run: results file, dialogue, storage, labels and header,
+// data file and equations, pedigree, chain, summary, wait for Enter. This is
+// the only place that stops a run: every stage reports a failure by throwing
+// RunError, and the run prints it and ends with exit status 1.
+#include <cstdint>
+#include <istream>
+#include <ostream>
+#include <string>
+
+enum class EngineKind { kDense };
+
+struct RunOptions {
+  EngineKind engine = EngineKind::kDense;
+  std::string directory = ".";  // where the fixed-name files are read and written
+};
+
+// Figures of a finished run that the output does not show in full; for
+// tests and diagnostics, never for the chain.
+struct RunDiagnostics {
+  double meanVE = 0.0, meanVA = 0.0, meanVPe = 0.0;  // exact posterior means
+  double finalSeedState = 0.0;
+  std::int64_t rejectedAttempts = 0;
+  double effectBound = 0.0;
+  std::int32_t neq = 0, nrep = 0;
+};
+
+// Runs the whole program; returns the process exit status. `diagnostics`,
+// when given, receives the figures of a run that reached its end.
+int RunProgram(std::istream& console, std::ostream& out, std::ostream& err, const RunOptions& options,
+               RunDiagnostics* diagnostics = nullptr);

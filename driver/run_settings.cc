@@ -1,0 +1,72 @@
+#include "driver/run_settings.h"
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "driver/dialogue.h"
+#include "io/number_format.h"
+#include "io/run_error.h"
+
+DerivedCounts DeriveCounts(const RunSettings& s) {
+  DerivedCounts c;
+  c.ncycles = s.chain.chainLength / s.chain.lag;
+  c.nburn = s.chain.burnIn / s.chain.lag;
+  c.nsaved = c.ncycles - c.nburn;
+  c.nfixcol = 1 + s.nlevcol + s.ncov;
+  c.neq = c.nfixcol + s.nped + s.nanimdata;
+  c.nrep = c.nfixcol + s.nfix;
+  c.nlabel = c.nrep - 1;
+  return c;
+}
+
+namespace {
+
+[[noreturn]] void Refuse(const char* prompt, const std::string& answer, const std::string& rule) {
+  throw RunError(std::string("the answer to \"") + prompt + "\" is " + answer + "; " + rule);
+}
+
+void RequireNotNegative(const char* prompt, std::int32_t value) {
+  if (value < 0) Refuse(prompt, std::to_string(value), "it must be 0 or more");
+}
+
+}  // namespace
+
+void CheckSettings(const RunSettings& s) {
+  RequireNotNegative(kPromptData, s.ndata);
+  RequireNotNegative(kPromptPedigree, s.nped);
+  RequireNotNegative(kPromptAnimalsWithData, s.nanimdata);
+  RequireNotNegative(kPromptFixedEffects, s.nfix);
+  double columns = 0.0;
+  for (std::size_t i = 0; i < s.nlev.size(); ++i) {
+    const double levels = s.nlev[i];
+    if (!(levels >= 1.0) || levels != std::trunc(levels)) {
+      Refuse(kPromptLevels, FreeReal(levels) + " for effect " + std::to_string(i + 1),
+             "a number of levels must be a whole number of at least 1");
+    }
+    columns += levels - 1.0;
+  }
+  RequireNotNegative(kPromptCovariates, s.ncov);
+  if (s.seed <= 0.0 || 16807.0 * s.seed / 2147483647.0 >= 2147483648.0) {
+    Refuse(kPromptSeed, FreeReal(s.seed),
+           "the seed must be above 0 and below 2.7e14 (a whole number from 1 to 2147483646 is usual)");
+  }
+  if (s.chain.chainLength < 0) Refuse(kPromptChainLength, std::to_string(s.chain.chainLength), "it must be 0 or more");
+  if (s.chain.burnIn < 0) Refuse(kPromptBurnIn, std::to_string(s.chain.burnIn), "it must be 0 or more");
+  if (s.chain.lag < 1) Refuse(kPromptLag, std::to_string(s.chain.lag), "it must be at least 1");
+  if (s.nanimdata > s.nped) {
+    Refuse(kPromptAnimalsWithData, std::to_string(s.nanimdata),
+           "it cannot exceed the number of animals in the pedigree file (" + std::to_string(s.nped) +
+               "): every animal with data has its record in \"pedi.txt\"");
+  }
+  const double equations = 1.0 + columns + s.ncov + double(s.nped) + double(s.nanimdata) + double(s.nfix);
+  if (equations > double(std::numeric_limits<std::int32_t>::max())) {
+    throw RunError("the model is too large: it has more than 2147483647 equations");
+  }
+  if (s.chain.chainLength / s.chain.lag >= 1) {
+    const char* rule = "at least 3 are needed to sample the variances (each draw needs one degree of freedom)";
+    if (s.ndata < 3) Refuse(kPromptData, std::to_string(s.ndata), rule);
+    if (s.nped < 3) Refuse(kPromptPedigree, std::to_string(s.nped), rule);
+    if (s.nanimdata < 3) Refuse(kPromptAnimalsWithData, std::to_string(s.nanimdata), rule);
+  }
+}

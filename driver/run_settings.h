@@ -1,0 +1,50 @@
+#pragma once
+// The dialogue answers and the counts derived from them. Filled once, read
+// only afterwards.
+#include <cstdint>
+#include <vector>
+
+constexpr double kDefaultSeed = 96761279.0;
+
+struct ChainSettings {
+  std::int32_t chainLength = 0;  // sweeps asked for
+  std::int32_t burnIn = 0;       // leading sweeps whose samples are not saved
+  std::int32_t lag = 0;          // sweeps per cycle, between two kept samples
+};
+
+constexpr ChainSettings kDefaultChain{60000, 10000, 10};
+
+struct RunSettings {
+  std::int32_t ndata = 0;      // records in "data.txt"
+  std::int32_t nped = 0;       // animals in "pedi.txt"
+  std::int32_t nanimdata = 0;  // animals with records, numbered 1 .. nanimdata
+  std::int32_t nfix = 0;       // fixed effects
+  std::vector<double> nlev;    // levels of each fixed effect (as answered)
+  std::int32_t nlevcol = 0;    // effect-coded columns: sum of nlev - 1
+  std::int32_t ncov = 0;       // covariates on each record
+  double seed = kDefaultSeed;  // starting state of the random generator
+  ChainSettings chain;
+};
+
+// Counts formed once after the dialogue; 32-bit like the answers.
+struct DerivedCounts {
+  std::int32_t ncycles = 0;  // chainLength / lag
+  std::int32_t nburn = 0;    // burnIn / lag
+  std::int32_t nsaved = 0;   // ncycles - nburn
+  std::int32_t nfixcol = 0;  // 1 + nlevcol + ncov: mean, effect columns, covariates
+  std::int32_t neq = 0;      // nfixcol + nped + nanimdata
+  std::int32_t nrep = 0;     // nfixcol + nfix: length of the report vector
+  std::int32_t nlabel = 0;   // nrep - 1
+};
+
+// Integer divisions truncate toward zero. Requires lag >= 1 and counts that
+// were checked to fit (see CheckSettings).
+DerivedCounts DeriveCounts(const RunSettings& settings);
+
+// Stops the run (RunError) for answers outside what the model can run:
+// negative counts, lag < 1, negative chain length or burn-in, fewer than 3
+// records or animals when a sweep will run, more animals with data than in
+// the pedigree, level counts that are not whole numbers of at least 1, and
+// seeds the generator cannot step from. The message names the question and
+// the allowed range.
+void CheckSettings(const RunSettings& settings);

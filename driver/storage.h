@@ -1,0 +1,74 @@
+#pragma once
+// Dense working storage of a run, created once after the dialogue and kept
+// until the program ends. Every vector and matrix is indexed from 1, as the
+// equation positions, records and animals are numbered; element 0 (row and
+// column 0 of a matrix) is allocated and never used.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "driver/equation_layout.h"
+#include "driver/run_settings.h"
+
+struct DenseMatrix {
+  std::int64_t rows = 0;
+  std::int64_t cols = 0;
+  std::int64_t stride = 1;     // cols + 1
+  std::vector<double> values;  // (rows + 1) x (cols + 1), row-major
+
+  double& operator()(std::int64_t i, std::int64_t j) { return values[i * stride + j]; }
+  double operator()(std::int64_t i, std::int64_t j) const { return values[i * stride + j]; }
+  double* Row(std::int64_t i) { return values.data() + i * stride; }
+  const double* Row(std::int64_t i) const { return values.data() + i * stride; }
+};
+
+// A zeroed rows x cols matrix; a negative extent counts as 0.
+DenseMatrix MakeDenseMatrix(std::int64_t rows, std::int64_t cols);
+
+// A zeroed vector for indices 1 .. n (n < 0 counts as 0).
+std::vector<double> MakeVector(std::int64_t n);
+
+// The records of "data.txt", field by field, record i at index i.
+struct DataRecords {
+  std::vector<double> animal;        // animal number as read
+  std::vector<std::int32_t> levels;  // (ndata + 1) x (nfix + 1): levels[i * (nfix + 1) + j]
+  std::vector<double> covariates;    // (ndata + 1) x (ncov + 1), same layout
+  std::vector<double> observation;
+  std::vector<double> covariateMeans;  // 1 .. ncov
+  double effectBound = 0.0;            // mean + 10 standard deviations of the observations
+  // Equation positions of each record's animal, formed once from the
+  // animal number as nfixcol + animal (and nfixcol + nped + animal),
+  // truncated toward zero.
+  std::vector<std::int32_t> additivePosition;
+  std::vector<std::int32_t> permanentPosition;
+};
+
+struct MixedModelEquations {
+  DenseMatrix c;          // neq x neq, both triangles
+  std::vector<double> r;  // 1 .. neq
+};
+
+struct DenseStorage {
+  DataRecords records;
+  DenseMatrix design;  // ndata x nfixcol
+  MixedModelEquations mme;
+  DenseMatrix ainv;     // nped x nped
+  DenseMatrix working;  // neq x neq, rebuilt at every sweep
+  std::vector<double> solution;  // 1 .. neq
+  std::vector<double> report;    // 1 .. nrep
+};
+
+// Bytes the dense storage of this model needs.
+double DenseStorageBytes(const RunSettings& settings, const DerivedCounts& counts);
+
+// Bytes of memory available to this process now (MemAvailable), or a
+// negative value when it cannot be told.
+double AvailableMemoryBytes();
+
+// Stops the run with a message naming the size when the storage would not
+// fit in the memory available, before anything is allocated.
+void CheckMemory(double bytesNeeded, const std::string& engineAdvice);
+
+DenseStorage CreateDenseStorage(const RunSettings& settings, const DerivedCounts& counts);
+
+DataRecords CreateDataRecords(const RunSettings& settings);

@@ -1,0 +1,98 @@
+#include "io/free_input.h"
+
+#include <charconv>
+#include <cmath>
+
+#include "io/run_error.h"
+
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v'; }
+bool IsSeparator(char c) { return IsBlank(c) || c == ','; }
+
+}  // namespace
+
+FreeInput MakeFreeInput(std::istream& in, std::string name) {
+  FreeInput input;
+  input.in = &in;
+  input.name = std::move(name);
+  return input;
+}
+
+bool NextValue(FreeInput& input, std::string_view& value) {
+  for (;;) {
+    if (!input.lineOpen) {
+      if (!std::getline(*input.in, input.line)) return false;
+      ++input.lineNumber;
+      input.pos = 0;
+      input.lineOpen = true;
+      input.commaPending = false;
+    }
+    const char* text = input.line.data();
+    const std::size_t size = input.line.size();
+    std::size_t p = input.pos;
+    while (p < size && IsSeparator(text[p])) {
+      if (text[p] == ',') {
+        if (input.commaPending) {
+          // Two commas with nothing between them: an empty value.
+          input.pos = p + 1;
+          value = std::string_view();
+          return true;
+        }
+        input.commaPending = true;
+      }
+      ++p;
+    }
+    if (p == size) {
+      input.lineOpen = false;
+      continue;
+    }
+    const std::size_t start = p;
+    while (p < size && !IsSeparator(text[p])) ++p;
+    input.pos = p;
+    input.commaPending = false;
+    value = std::string_view(text + start, p - start);
+    return true;
+  }
+}
+
+void EndRead(FreeInput& input) { input.lineOpen = false; }
+
+bool ParseWhole(std::string_view text, std::int32_t& value) {
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  if (text.empty() || text.front() == '+') return false;
+  const char* end = text.data() + text.size();
+  auto [ptr, ec] = std::from_chars(text.data(), end, value);
+  return ec == std::errc() && ptr == end;
+}
+
+bool ParseReal(std::string_view text, double& value) {
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  if (text.empty() || text.front() == '+' || text.size() > 64) return false;
+  // Only digits, signs, a point and an exponent letter make a number here:
+  // this keeps out "inf", "nan" and hexadecimal forms.
+  char buffer[64];
+  std::size_t n = 0;
+  for (char c : text) {
+    if (c == 'd' || c == 'D') c = 'e';  // Fortran-style exponent, 1.2D1
+    const bool allowed = (c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+' || c == 'e' || c == 'E';
+    if (!allowed) return false;
+    buffer[n++] = c;
+  }
+  const char* end = buffer + n;
+  auto [ptr, ec] = std::from_chars(buffer, end, value, std::chars_format::general);
+  return ec == std::errc() && ptr == end && std::isfinite(value);
+}
+
+void ThrowReadError(const FreeInput& input, bool atEnd, std::string_view found, const std::string& what) {
+  std::string message;
+  if (atEnd) {
+    message = input.name + ": expected " + what + ", found the end of " +
+              (input.name == "console" ? std::string("the input") : "the file") +
+              (input.lineNumber > 0 ? " after line " + std::to_string(input.lineNumber) : std::string(" (it is empty)"));
+  } else {
+    message = input.name + ":" + std::to_string(input.lineNumber) + ": expected " + what + ", found " +
+              (found.empty() ? std::string("an empty value between two commas") : "'" + std::string(found) + "'");
+  }
+  throw RunError(message);
+}

@@ -1,0 +1,75 @@
+#include "model/design.h"
+
+void CodeDesignRow(const RunSettings& s, const EquationLayout& layout, const DataRecords& records, std::int32_t i,
+                   double* row) {
+  const std::size_t levelStride = std::size_t(s.nfix > 0 ? s.nfix : 0) + 1;
+  const std::size_t covariateStride = std::size_t(s.ncov > 0 ? s.ncov : 0) + 1;
+  row[1] = 1.0;
+  for (std::int32_t j = 1; j <= s.nfix; ++j) {
+    const double lastLevel = s.nlev[j - 1];
+    const std::int32_t level = records.levels[std::size_t(i) * levelStride + j];
+    const std::int32_t first = layout.firstColumn[j];
+    for (std::int32_t m = 1; m <= layout.levelColumns[j]; ++m) {
+      double x = 0.0;
+      if (level == m) {
+        x = 1.0;
+      } else if (double(level) == lastLevel) {
+        x = -1.0;
+      }
+      row[first + m - 1] = x;
+    }
+  }
+  for (std::int32_t k = 1; k <= s.ncov; ++k) {
+    row[CovariatePosition(layout, k)] = records.covariates[std::size_t(i) * covariateStride + k] - records.covariateMeans[k];
+  }
+}
+
+void AssembleEquations(const RunSettings& s, const EquationLayout& layout, const DataRecords& records,
+                       DenseMatrix& design, MixedModelEquations& mme) {
+  DenseMatrix& c = mme.c;
+  std::vector<double>& r = mme.r;
+  const std::int32_t nfixcol = layout.nfixcol;
+  for (std::int32_t i = 1; i <= s.ndata; ++i) CodeDesignRow(s, layout, records, i, design.Row(i));
+
+  for (std::int32_t i = 1; i <= s.ndata; ++i) {
+    const double* x = design.Row(i);
+    const double y = records.observation[i];
+    const std::int32_t p = records.additivePosition[i];
+    c(1, 1) = c(1, 1) + 1.0;
+    c(1, p) = c(1, p) + x[1];
+    c(p, 1) = c(1, p);
+    c(p, p) = c(p, p) + 1.0;
+    for (std::int32_t j = 2; j <= nfixcol; ++j) {
+      const double xj = x[j];
+      c(1, j) = c(1, j) + xj;
+      c(j, 1) = c(1, j);
+      c(j, j) = c(j, j) + xj * xj;
+      c(j, p) = c(j, p) + xj;
+      c(p, j) = c(j, p);
+      for (std::int32_t k = 2; k <= j - 1; ++k) {
+        c(j, k) = c(j, k) + x[k] * xj;
+        c(k, j) = c(j, k);
+      }
+      r[j] = r[j] + y * xj;
+    }
+    r[1] = r[1] + y;
+    r[p] = r[p] + y;
+  }
+
+  // The permanent environmental effects meet the records exactly as the
+  // additive genetic effects of animals 1 .. nanimdata do.
+  const std::int32_t a0 = nfixcol + 1;
+  const std::int32_t e0 = nfixcol + s.nped + 1;
+  const std::int32_t n = s.nanimdata;
+  for (std::int32_t k = 0; k < n; ++k) r[e0 + k] = r[a0 + k];
+  for (std::int32_t i = 1; i <= nfixcol; ++i)
+    for (std::int32_t k = 0; k < n; ++k) c(i, e0 + k) = c(i, a0 + k);
+  for (std::int32_t i = a0; i < a0 + s.nped; ++i)
+    for (std::int32_t k = 0; k < n; ++k) c(i, e0 + k) = c(i, a0 + k);
+  for (std::int32_t k = 0; k < n; ++k)
+    for (std::int32_t j = 1; j <= nfixcol; ++j) c(e0 + k, j) = c(a0 + k, j);
+  for (std::int32_t k = 0; k < n; ++k)
+    for (std::int32_t j = a0; j < a0 + s.nped; ++j) c(e0 + k, j) = c(a0 + k, j);
+  for (std::int32_t k = 0; k < n; ++k)
+    for (std::int32_t j = 0; j < n; ++j) c(e0 + k, e0 + j) = c(a0 + k, e0 + j);
+}

@@ -1,0 +1,17 @@
+#include "report/console_report.h"
+
+#include "io/number_format.h"
+
+void WriteSummary(std::ostream& out, const ChainSums& sums, const DerivedCounts& counts, std::int32_t lag) {
+  const auto mean = [&](double sum) {
+    if (counts.nsaved <= 0) return std::string("no saved samples");
+    return FreeReal(sum / double(counts.nsaved));
+  };
+  out << " ve=    " << mean(sums.sumVE) << '\n';
+  out << " va=    " << mean(sums.sumVA) << '\n';
+  out << " vpe=   " << mean(sums.sumVPe) << '\n';
+  out << " Chain length = " << FreeWhole(std::int64_t(lag) * counts.ncycles) << '\n';
+  out << " Burn-in  = " << FreeWhole(std::int64_t(lag) * counts.nburn) << '\n';
+  out << " Saved chain length = " << FreeWhole(counts.nsaved) << '\n';
+  out << " lag = " << FreeWhole(lag) << '\n';
+}

@@ -1,0 +1,11 @@
+#pragma once
+// The end-of-run summary on the console.
+#include <cstdint>
+#include <ostream>
+
+#include "sampler/chain.h"
+
+// Seven lines: the posterior means of VE, VA and VPe over the saved samples
+// ("no saved samples" when there are none), then the sweeps run, the
+// burn-in sweeps, the saved samples and the lag.
+void WriteSummary(std::ostream& out, const ChainSums& sums, const DerivedCounts& counts, std::int32_t lag);

@@ -1,0 +1,14 @@
+#pragma once
+// Rows of "Results.txt" and the console line of each cycle.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "sampler/model_inputs.h"
+
+// The saved-sample number in 8 characters, then VE, RSD = sqrt(VE), VA, VPe
+// and report(1 .. nrep), each in 12 characters with 4 decimals.
+std::string ResultsRow(std::int64_t sample, const VarianceComponents& vc, const std::vector<double>& report);
+
+// The cycle number in 8 characters, then VE, VA and VPe in 12 with 4 decimals.
+std::string CycleLine(std::int64_t cycle, const VarianceComponents& vc);

@@ -1,0 +1,41 @@
+#pragma once
+// The Markov chain: ncycles cycles of lag sweeps. One sweep is the location
+// effects, the report vector, then the three variances. After the last sweep
+// of each cycle the saved cycles (after the first nburn) add their variances
+// to the sums, and the cycle is reported.
+#include <cstdint>
+#include <vector>
+
+#include "driver/run_settings.h"
+#include "sampler/location_sweep.h"
+#include "sampler/report_vector.h"
+#include "sampler/variance_draws.h"
+
+struct ChainSums {
+  double sumVE = 0.0;
+  double sumVA = 0.0;
+  double sumVPe = 0.0;
+};
+
+// `onCycle(cycle)` is called after the last sweep of every cycle, with b,
+// report and vc as that sweep left them.
+template <typename Engine, typename Generator, typename OnCycle>
+ChainSums RunChain(const ModelInputs& in, const DerivedCounts& counts, std::int32_t lag, Engine& engine,
+                   std::vector<double>& b, std::vector<double>& report, VarianceComponents& vc,
+                   Generator& generator, SamplerStats& stats, OnCycle&& onCycle) {
+  ChainSums sums;
+  for (std::int32_t cycle = 1; cycle <= counts.ncycles; ++cycle) {
+    for (std::int32_t sweep = 1; sweep <= lag; ++sweep) {
+      SampleLocationEffects(in, vc, engine, b, generator, stats);
+      BuildReportVector(*in.layout, b, report);
+      SampleVarianceComponents(in, engine, b, vc, generator);
+    }
+    if (cycle > counts.nburn) {
+      sums.sumVE = sums.sumVE + vc.ve;
+      sums.sumVA = sums.sumVA + vc.va;
+      sums.sumVPe = sums.sumVPe + vc.vpe;
+    }
+    onCycle(cycle);
+  }
+  return sums;
+}

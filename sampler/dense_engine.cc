@@ -1,0 +1,31 @@
+#include "sampler/dense_engine.h"
+
+#include <algorithm>
+
+void RebuildWorkingCoefficients(DenseEngine& engine, double lambdaA, double lambdaP) {
+  const EquationLayout& l = *engine.layout;
+  DenseMatrix& w = *engine.working;
+  const DenseMatrix& c = *engine.c;
+  const DenseMatrix& ainv = *engine.ainv;
+  std::copy(c.values.begin(), c.values.end(), w.values.begin());
+  const std::int32_t f = l.nfixcol;
+  for (std::int32_t i = 1; i <= l.nped; ++i) {
+    double* wrow = w.Row(f + i);
+    const double* crow = c.Row(f + i);
+    const double* arow = ainv.Row(i);
+    for (std::int32_t k = 1; k <= l.nped; ++k) wrow[f + k] = crow[f + k] + lambdaA * arow[k];
+  }
+  for (std::int32_t m = f + l.nped + 1; m <= l.neq; ++m) w(m, m) = w(m, m) + lambdaP;
+}
+
+std::vector<double> DataDiagonal(const DenseEngine& engine) {
+  std::vector<double> d = MakeVector(engine.layout->neq);
+  for (std::int32_t i = 1; i <= engine.layout->neq; ++i) d[i] = (*engine.c)(i, i);
+  return d;
+}
+
+std::vector<double> InverseDiagonal(const DenseEngine& engine) {
+  std::vector<double> d = MakeVector(engine.layout->nped);
+  for (std::int32_t a = 1; a <= engine.layout->nped; ++a) d[a] = (*engine.ainv)(a, a);
+  return d;
+}

@@ -1,0 +1,117 @@
+#pragma once
+// Random deviates of the sampler. Every routine takes its uniform numbers
+// from an explicit generator argument, so that one sequence runs through the
+// whole chain and the same seed gives the same chain.
+//
+// A generator is any type with a free function `double NextUniform(G&)`
+// returning a number in (0, 1). The classic one is SeedState: the minimal
+// standard multiplicative congruential generator of Lewis, Goodman and
+// Miller (multiplier 16807, modulus 2^31 - 1), its state held as a double.
+#include <cmath>
+#include <cstdint>
+
+#include "io/run_error.h"
+
+struct SeedState {
+  double value = 0.0;
+};
+
+inline constexpr double kModulus = 2147483647.0;  // 2^31 - 1
+inline constexpr double kMultiplier = 16807.0;    // 7^5
+
+// Abramowitz & Stegun 26.2.23; the coefficients are single-precision
+// literals, and the chain depends on exactly these values.
+inline constexpr double kC0 = static_cast<double>(2.515517f);
+inline constexpr double kC1 = static_cast<double>(0.802853f);
+inline constexpr double kC2 = static_cast<double>(0.010328f);
+inline constexpr double kD1 = static_cast<double>(1.432788f);
+inline constexpr double kD2 = static_cast<double>(0.189269f);
+inline constexpr double kD3 = static_cast<double>(0.001308f);
+// The Box-Muller angle factor is 6.2832 in single precision, not 2*pi.
+inline constexpr double kAngle = static_cast<double>(6.2832f);
+
+// One generator step: s' = a*s - trunc(a*s/m)*m, which is a*s mod m exactly
+// for whole states 1 .. m-1 (a*s < 2^53); the deviate is s'/m.
+inline double UNIF1(SeedState& seed) {
+  const double product = kMultiplier * seed.value;
+  const std::int32_t k = static_cast<std::int32_t>(product / kModulus);
+  seed.value = product - k * kModulus;
+  return seed.value / kModulus;
+}
+
+inline void UNIF(SeedState& seed, double& u) { u = UNIF1(seed); }
+
+inline double NextUniform(SeedState& seed) { return UNIF1(seed); }
+
+// The rational approximation t - N(t)/D(t) of the upper-tail normal quantile.
+inline double TailQuantileCorrection(double t) {
+  const double numerator = (kC2 * t + kC1) * t + kC0;
+  const double denominator = ((kD3 * t + kD2) * t + kD1) * t + 1.0;
+  return numerator / denominator;
+}
+
+// The standard normal deviate that XNOR makes of the uniform u in (0, 1):
+// the normal distribution function inverted by the approximation above.
+inline double NormalFromUniform(double u) {
+  if (u < 0.5) {
+    const double t = std::sqrt(std::log(1.0 / (u * u)));
+    return TailQuantileCorrection(t) - t;
+  }
+  if (u > 0.5) {
+    const double v = 1.0 - u;
+    const double t = std::sqrt(std::log(1.0 / (v * v)));
+    return t - TailQuantileCorrection(t);
+  }
+  return 0.0;
+}
+
+// One standard normal deviate from one generator step.
+template <typename Generator>
+double XNOR(Generator& generator) {
+  const double u = NextUniform(generator);
+  if (!(u > 0.0 && u < 1.0)) InternalError("the random generator produced a uniform deviate outside (0, 1)");
+  return NormalFromUniform(u);
+}
+
+// The value a standard normal variable exceeds with probability p
+// (0 < p <= 0.5); no draw.
+double XNORMD(double p);
+
+// One standard normal deviate by the Box-Muller transform, from two steps.
+template <typename Generator>
+void NORMAL(Generator& generator, double& z) {
+  const double u1 = NextUniform(generator);
+  const double u2 = NextUniform(generator);
+  z = std::sqrt(-(std::log(u1) * 2.0)) * std::cos(u2 * kAngle);
+}
+
+// One draw x from the scaled inverse chi-square distribution with scale s2
+// and nu degrees of freedom, by rejection sampling from a uniform proposal
+// on [max(0, s2 - W), s2 + W], W = 14 s2 / sqrt(nu). REQUIRES: s2 > 0, nu > 0.
+template <typename Generator>
+void CHIN(const double& s2, const double& nu, Generator& generator, double& x) {
+  if (!(s2 > 0.0 && nu > 0.0 && std::isfinite(s2) && std::isfinite(nu))) {
+    InternalError("scaled inverse chi-square draw with scale " + std::to_string(s2) + " and " + std::to_string(nu) +
+                  " degrees of freedom");
+  }
+  const double halfWidth = (s2 * 14.0) / std::sqrt(nu);
+  const double c = nu + 2.0;
+  const double mode = (nu / c) * s2;
+  const double h = c * 0.5;
+  const double b = (nu * s2) * 0.5;
+  const double logMax = (-(b / mode)) + (-(std::log(mode) * h));
+  for (;;) {
+    double proposal;
+    do {
+      const double u = NextUniform(generator);
+      proposal = (s2 - halfWidth) + u * (halfWidth * 2.0);
+    } while (proposal < 0.0);
+    const double logDensity = (-(b / proposal)) + (-(std::log(proposal) * h));
+    const double ratio = std::exp(logDensity - logMax);
+    const double u2 = NextUniform(generator);
+    if (u2 < ratio) {
+      x = proposal;
+      return;
+    }
+  }
+}

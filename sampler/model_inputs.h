@@ -1,0 +1,28 @@
+#pragma once
+// What the sampler reads of the model, whatever engine stores the matrices:
+// the right-hand side, the records and the layout. Views only; the run owns
+// the storage.
+#include <cstdint>
+#include <vector>
+
+#include "driver/equation_layout.h"
+#include "driver/storage.h"
+
+struct ModelInputs {
+  const EquationLayout* layout = nullptr;
+  const std::vector<double>* rhs = nullptr;  // r, 1 .. neq
+  const DataRecords* records = nullptr;
+  std::int32_t ndata = 0;
+  double effectBound = 0.0;
+};
+
+struct VarianceComponents {
+  double ve = 3.0;   // residual
+  double va = 1.0;   // additive genetic
+  double vpe = 1.0;  // permanent environmental
+};
+
+// Counts kept for diagnostics; they never influence the chain.
+struct SamplerStats {
+  std::int64_t rejectedAttempts = 0;  // draws outside the effect bound, drawn again
+};

@@ -1,0 +1,56 @@
+#pragma once
+// Draws of VE, VA and VPe, in that order, each from its scaled inverse
+// chi-square full conditional under a flat prior: a sum of squares S over n
+// elements gives the scale S / (n - 2) with n - 2 degrees of freedom.
+#include <cstdint>
+#include <vector>
+
+#include "sampler/deviates.h"
+#include "sampler/model_inputs.h"
+
+// Residual sum of squares over the records in file order; per record
+// e = y - b(1) - b(p) - b(q) - X(k, 2) b(2) - ... - X(k, nfixcol) b(nfixcol).
+template <typename Engine>
+double ResidualSumOfSquares(const ModelInputs& in, const Engine& engine, const std::vector<double>& b) {
+  const DataRecords& rec = *in.records;
+  double se = 0.0;
+  for (std::int32_t k = 1; k <= in.ndata; ++k) {
+    double e = rec.observation[k] - b[1];
+    e = e - b[rec.additivePosition[k]];
+    e = e - b[rec.permanentPosition[k]];
+    e = SubtractFixedPart(engine, k, b, e);
+    se = se + e * e;
+  }
+  return se;
+}
+
+// a' A^-1 a with a(i) = b(nfixcol + i), summed row by row.
+template <typename Engine>
+double AdditiveQuadraticForm(const ModelInputs& in, const Engine& engine, const std::vector<double>& b) {
+  double qa = 0.0;
+  for (std::int32_t i = 1; i <= in.layout->nped; ++i) qa = AddQuadraticRow(engine, b, i, qa);
+  return qa;
+}
+
+inline double PermanentSumOfSquares(const ModelInputs& in, const std::vector<double>& b) {
+  const std::int32_t first = in.layout->nfixcol + in.layout->nped;
+  double sp = 0.0;
+  for (std::int32_t k = 1; k <= in.layout->nanimdata; ++k) sp = sp + b[first + k] * b[first + k];
+  return sp;
+}
+
+template <typename Engine, typename Generator>
+void SampleVarianceComponents(const ModelInputs& in, const Engine& engine, const std::vector<double>& b,
+                              VarianceComponents& vc, Generator& generator) {
+  const double se = ResidualSumOfSquares(in, engine, b);
+  const double nuE = double(in.ndata - 2);
+  CHIN(se / nuE, nuE, generator, vc.ve);
+
+  const double qa = AdditiveQuadraticForm(in, engine, b);
+  const double nuA = double(in.layout->nped - 2);
+  CHIN(qa / nuA, nuA, generator, vc.va);
+
+  const double sp = PermanentSumOfSquares(in, b);
+  const double nuP = double(in.layout->nanimdata - 2);
+  CHIN(sp / nuP, nuP, generator, vc.vpe);
+}

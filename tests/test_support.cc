@@ -1,0 +1,51 @@
+#include "tests/test_support.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace testing_support {
+
+std::filesystem::path MakeTempDir(const std::string& label) {
+  static std::atomic<int> counter{0};
+  const auto dir = std::filesystem::temp_directory_path() /
+                   ("repgibbs-test-" + label + "-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  return dir;
+}
+
+std::string ReadFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void WriteFile(const std::filesystem::path& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << text;
+}
+
+ProgramRun RunBinary(const std::filesystem::path& dir, const std::string& input, const std::string& args) {
+  WriteFile(dir / ".stdin", input);
+  const std::string command = "cd '" + dir.string() + "' && '" + REPGIBBS_BINARY + "' " + args +
+                              " < .stdin > .stdout 2> .stderr";
+  const int status = std::system(command.c_str());
+  ProgramRun run;
+  run.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  run.out = ReadFile(dir / ".stdout");
+  run.err = ReadFile(dir / ".stderr");
+  for (const char* name : {".stdin", ".stdout", ".stderr"}) std::filesystem::remove(dir / name);
+  return run;
+}
+
+std::filesystem::path FixturePath(const std::string& relative) {
+  return std::filesystem::path(REPGIBBS_FIXTURES) / relative;
+}
+
+}  // namespace testing_support

@@ -1,0 +1,27 @@
+#pragma once
+// Helpers shared by the tests: temporary run directories, files, and running
+// the built program on them.
+#include <filesystem>
+#include <string>
+
+namespace testing_support {
+
+// A fresh, empty directory under the system's temporary directory.
+std::filesystem::path MakeTempDir(const std::string& label);
+
+std::string ReadFile(const std::filesystem::path& path);
+void WriteFile(const std::filesystem::path& path, const std::string& text);
+
+struct ProgramRun {
+  int exitStatus = -1;
+  std::string out;  // standard output
+  std::string err;  // standard error
+};
+
+// Runs the built repgibbs in `dir` with `input` on standard input and the
+// given extra arguments.
+ProgramRun RunBinary(const std::filesystem::path& dir, const std::string& input, const std::string& args = "");
+
+std::filesystem::path FixturePath(const std::string& relative);
+
+}  // namespace testing_support
