@@ -1,0 +1,27 @@
+// repgibbs-simulate: writes a simulated data set for repgibbs.
+#include <cstdio>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "simulate_options.h"
+#include "simulate_run.h"
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  try {
+    const ParsedCommandLine parsed = parse_simulate_options(args);
+    if (parsed.help_requested) {
+      std::fputs(simulate_usage_text().c_str(), stdout);
+      return 0;
+    }
+    run_simulation(parsed.options);
+  } catch (const OptionError& e) {
+    std::fprintf(stderr, "repgibbs-simulate: %s\n", e.what());
+    return 2;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "repgibbs-simulate: %s\n", e.what());
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,63 @@
+#pragma once
+// Command-line settings of repgibbs-simulate and their parser.
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+struct RecordCountRange {
+  int min = 4;
+  int max = 4;
+};
+
+// What answers.txt says about the chain: either "use the program's defaults"
+// or explicit length, burn-in and lag.
+struct ChainAnswer {
+  bool use_program_defaults = true;
+  std::int64_t length = 0;
+  std::int64_t burnin = 0;
+  std::int64_t lag = 0;
+};
+
+enum class PedigreeOrder { shuffled, generation };
+
+struct SimulateOptions {
+  std::string out_dir;
+  std::int64_t animals = 1000;
+  int generations = 5;
+  double with_records = 2.0 / 3.0;
+  RecordCountRange records;
+  std::vector<int> effect_levels{10};
+  int covariates = 1;
+  double va = 2.0;
+  double vpe = 1.0;
+  double ve = 1.5;
+  double mean = 50.0;
+  std::uint64_t seed = 1;
+  ChainAnswer chain;
+  std::optional<std::int64_t> answer_seed;  // none: answer "use the default seed"
+  PedigreeOrder pedigree_order = PedigreeOrder::shuffled;
+};
+
+// A command line the simulator cannot use; the message names the option and
+// what was expected.
+struct OptionError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+struct ParsedCommandLine {
+  SimulateOptions options;
+  bool help_requested = false;
+};
+
+// Parses the arguments after the program name. Accepts "--name value" and
+// "--name=value". Throws OptionError.
+ParsedCommandLine parse_simulate_options(std::span<const std::string> args);
+
+// Checks the combination of settings (sizes large enough for the program's
+// minimums, ranges ordered, ...). Throws OptionError.
+void check_simulate_options(const SimulateOptions& options);
+
+std::string simulate_usage_text();

@@ -1,0 +1,40 @@
+#pragma once
+// The simulated population: who descends from whom and the true breeding
+// values. Animals are held in birth order (generation 0 first); the numbers
+// the program sees are assigned by program_number().
+#include <cstdint>
+#include <vector>
+
+#include "random_source.h"
+
+struct SimulatedPedigree {
+  std::int64_t nped = 0;
+  std::int64_t nanimdata = 0;  // the youngest nanimdata animals have records
+  // Birth-order index of each animal's parents; -1 when unknown (founders).
+  std::vector<std::int32_t> sire;
+  std::vector<std::int32_t> dam;
+  // First birth-order index of each generation, plus nped at the end.
+  std::vector<std::int64_t> generation_start;
+  std::vector<double> breeding_value;
+};
+
+// Builds generations of (almost) equal size. Each generation after the first
+// takes its sires from a pool of about a tenth of the previous generation's
+// males and its dams from all of that generation's females; within a
+// generation even positions are males, odd positions females.
+// Breeding values: founders N(0, va), others the parent average plus a
+// Mendelian sampling deviate N(0, va/2).
+SimulatedPedigree simulate_pedigree(std::int64_t nped, int generations, std::int64_t nanimdata,
+                                    double va, RandomSource& rng);
+
+// Number used in the files: animals with records (the youngest) get
+// 1..nanimdata, the others nanimdata+1..nped, each group in birth order.
+std::int64_t program_number(const SimulatedPedigree& pedigree, std::int64_t birth_index);
+
+// Inverse of program_number().
+std::int64_t birth_index_of(const SimulatedPedigree& pedigree, std::int64_t number);
+
+// Program number of a parent, 0 when unknown.
+inline std::int64_t parent_number(const SimulatedPedigree& pedigree, std::int32_t parent) {
+  return parent < 0 ? 0 : program_number(pedigree, parent);
+}

@@ -1,0 +1,42 @@
+#pragma once
+// Fast buffered text output for large generated files, written to a
+// temporary name and moved into place only once complete.
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+// A file being written as "<dir>/.<name>.partial". commit() renames it to its
+// final name; destroying an uncommitted file deletes the partial file, so a
+// failed run never leaves a half-written file behind under the final name.
+struct PendingFile {
+  std::filesystem::path final_path;
+  std::filesystem::path partial_path;
+  std::FILE* handle = nullptr;
+  std::string buffer;
+
+  PendingFile(const std::filesystem::path& dir, const std::string& name);
+  ~PendingFile();
+  PendingFile(const PendingFile&) = delete;
+  PendingFile& operator=(const PendingFile&) = delete;
+};
+
+// Flushes, closes and checks for write errors; throws std::runtime_error
+// naming the file.
+void finish_writing(PendingFile& file);
+
+// Renames the finished file to its final name. Throws on failure.
+void commit(PendingFile& file);
+
+void append_text(PendingFile& file, std::string_view text);
+void append_char(PendingFile& file, char c);
+void append_whole(PendingFile& file, std::int64_t value);
+// Fixed notation with the given number of decimals; values that round to
+// zero are written without a minus sign.
+void append_fixed(PendingFile& file, double value, int decimals);
+// Shortest text that reads back as exactly the same double.
+void append_exact(PendingFile& file, double value);
+
+// Rounds to the given number of decimals, the way the value will be written.
+double round_to_decimals(double value, int decimals);

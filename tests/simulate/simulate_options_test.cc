@@ -1,0 +1,104 @@
+// Command-line parsing of repgibbs-simulate: accepted spellings and the
+// messages for values it cannot use.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <string>
+#include <vector>
+
+#include "simulate_options.h"
+
+namespace {
+
+ParsedCommandLine parse(std::vector<std::string> args) {
+  args.insert(args.end(), {"--out", "somewhere"});
+  return parse_simulate_options(args);
+}
+
+TEST(SimulateOptions, AcceptedSpellings) {
+  const SimulateOptions o =
+      parse({"--animals=1000000", "--records", "2..5", "--effects", "8,2", "--with-records",
+             "2/3", "--chain", "60000,10000,10", "--answer-seed=7", "--va", "0.5",
+             "--mean", "-3.25"})
+          .options;
+  EXPECT_EQ(o.animals, 1000000);
+  EXPECT_EQ(o.records.min, 2);
+  EXPECT_EQ(o.records.max, 5);
+  EXPECT_EQ(o.effect_levels, (std::vector<int>{8, 2}));
+  EXPECT_DOUBLE_EQ(o.with_records, 2.0 / 3.0);
+  EXPECT_FALSE(o.chain.use_program_defaults);
+  EXPECT_EQ(o.chain.length, 60000);
+  EXPECT_EQ(o.chain.burnin, 10000);
+  EXPECT_EQ(o.chain.lag, 10);
+  ASSERT_TRUE(o.answer_seed.has_value());
+  EXPECT_EQ(*o.answer_seed, 7);
+  EXPECT_DOUBLE_EQ(o.va, 0.5);
+  EXPECT_DOUBLE_EQ(o.mean, -3.25);
+
+  EXPECT_TRUE(parse({"--effects", ""}).options.effect_levels.empty());
+  EXPECT_TRUE(parse({"--effects="}).options.effect_levels.empty());
+  EXPECT_EQ(parse({"--records", "3"}).options.records.max, 3);
+  EXPECT_TRUE(parse_simulate_options(std::vector<std::string>{"--help"}).help_requested);
+}
+
+struct RejectedCase {
+  std::vector<std::string> args;
+  std::string must_mention;
+};
+
+void PrintTo(const RejectedCase& c, std::ostream* os) {
+  for (const std::string& a : c.args) *os << a << ' ';
+}
+
+class RejectedOptions : public ::testing::TestWithParam<RejectedCase> {};
+
+TEST_P(RejectedOptions, MessageNamesTheProblem) {
+  try {
+    parse(GetParam().args);
+    FAIL() << "accepted";
+  } catch (const OptionError& e) {
+    EXPECT_NE(std::string(e.what()).find(GetParam().must_mention), std::string::npos)
+        << e.what();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RejectedOptions,
+    ::testing::Values(RejectedCase{{"--records", "5..2"}, "--records"},
+                      RejectedCase{{"--records", "0"}, "--records"},
+                      RejectedCase{{"--effects", "3,0"}, "--effects"},
+                      RejectedCase{{"--effects", "3,,2"}, "--effects"},
+                      RejectedCase{{"--chain", "100,100,1"}, "--chain"},
+                      RejectedCase{{"--chain", "100,10,0"}, "--chain"},
+                      RejectedCase{{"--chain", "100,10"}, "--chain"},
+                      RejectedCase{{"--animals", "2"}, "--animals"},
+                      RejectedCase{{"--animals", "12x"}, "12x"},
+                      RejectedCase{{"--with-records", "1.5"}, "--with-records"},
+                      RejectedCase{{"--with-records", "0"}, "--with-records"},
+                      RejectedCase{{"--va", "-1"}, "--va"},
+                      RejectedCase{{"--answer-seed", "0"}, "--answer-seed"},
+                      RejectedCase{{"--answer-seed", "2147483647"}, "--answer-seed"},
+                      RejectedCase{{"--pedigree-order", "random"}, "--pedigree-order"},
+                      RejectedCase{{"--seed"}, "--seed"},
+                      RejectedCase{{"--colour", "red"}, "--colour"},
+                      // Too few animals for the generations or the records.
+                      RejectedCase{{"--animals", "9", "--generations", "5"}, "generation"},
+                      RejectedCase{{"--animals", "4", "--generations", "1", "--with-records", "0.5"}, "at least 3"},
+                      // More levels than records: some level could not occur.
+                      RejectedCase{{"--animals", "30", "--with-records", "0.5", "--records",
+                                    "2..4", "--effects", "31"},
+                                   "effect 1"}),
+    [](const ::testing::TestParamInfo<RejectedCase>& info) {
+      // Test names from the arguments, letters and digits only.
+      std::string name;
+      for (const std::string& a : info.param.args)
+        for (char c : a)
+          if (std::isalnum(static_cast<unsigned char>(c))) name += c;
+      return name + "_" + std::to_string(info.index);
+    });
+
+TEST(SimulateOptions, OutputDirectoryIsRequired) {
+  EXPECT_THROW(parse_simulate_options(std::vector<std::string>{"--animals", "10"}), OptionError);
+}
+
+}  // namespace

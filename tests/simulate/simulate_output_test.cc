@@ -1,0 +1,257 @@
+// Runs repgibbs-simulate and checks that its files obey the rules the main
+// program relies on: numbering, pedigree shape, counts in answers.txt, every
+// level used, and reproducibility from the seed.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "simulate_files.h"
+
+namespace {
+
+struct Layout {
+  std::string name;
+  std::vector<std::string> args;
+  std::vector<std::int64_t> effect_levels;
+  std::int64_t ncov;
+  std::int64_t nped;
+  std::int64_t nanimdata;
+  bool founders_only;
+};
+
+void PrintTo(const Layout& layout, std::ostream* os) { *os << layout.name; }
+
+class SimulatedLayout : public ::testing::TestWithParam<Layout> {};
+
+// Animals whose parents are all listed before them can be ordered; a cycle
+// leaves some animal unplaced.
+bool pedigree_is_acyclic(const std::vector<PedigreeLine>& ped, std::int64_t nped) {
+  std::vector<std::int64_t> sire(nped + 1), dam(nped + 1), state(nped + 1, 0);
+  for (const auto& p : ped) {
+    sire[p.animal] = p.sire;
+    dam[p.animal] = p.dam;
+  }
+  // state: 0 unvisited, 1 on the current path, 2 done. Iterative DFS.
+  for (std::int64_t start = 1; start <= nped; ++start) {
+    if (state[start]) continue;
+    std::vector<std::pair<std::int64_t, int>> stack{{start, 0}};
+    state[start] = 1;
+    while (!stack.empty()) {
+      auto& [animal, next_parent] = stack.back();
+      if (next_parent == 2) {
+        state[animal] = 2;
+        stack.pop_back();
+        continue;
+      }
+      const std::int64_t parent = next_parent++ == 0 ? sire[animal] : dam[animal];
+      if (parent == 0 || state[parent] == 2) continue;
+      if (state[parent] == 1) return false;
+      state[parent] = 1;
+      stack.push_back({parent, 0});
+    }
+  }
+  return true;
+}
+
+TEST_P(SimulatedLayout, FilesObeyNumberingAndCountRules) {
+  const Layout& layout = GetParam();
+  ScratchDir dir("layout");
+  std::vector<std::string> args = layout.args;
+  args.insert(args.end(), {"--out", dir.path.string()});
+  const ProgramRun run = run_simulator(args, dir.path);
+  ASSERT_EQ(run.exit_code, 0) << run.error_output;
+
+  const auto ped = read_pedigree(dir.path / "pedi.txt");
+  const auto data = read_data(dir.path / "data.txt", layout.effect_levels.size());
+  const auto answers = read_answers(dir.path / "answers.txt");
+
+  // Pedigree: each animal 1..nped exactly once, both parents or none,
+  // parents in range and no animal its own ancestor.
+  ASSERT_EQ(static_cast<std::int64_t>(ped.size()), layout.nped);
+  std::vector<int> seen(layout.nped + 1, 0);
+  std::int64_t with_parents = 0;
+  for (const auto& p : ped) {
+    ASSERT_GE(p.animal, 1);
+    ASSERT_LE(p.animal, layout.nped);
+    ++seen[p.animal];
+    EXPECT_EQ(p.sire == 0, p.dam == 0) << "animal " << p.animal << " has one known parent";
+    for (std::int64_t parent : {p.sire, p.dam}) {
+      EXPECT_GE(parent, 0);
+      EXPECT_LE(parent, layout.nped);
+      EXPECT_NE(parent, p.animal);
+    }
+    if (p.sire != 0) {
+      EXPECT_NE(p.sire, p.dam);
+      ++with_parents;
+    }
+  }
+  EXPECT_EQ(std::count(seen.begin() + 1, seen.end(), 1), layout.nped);
+  EXPECT_TRUE(pedigree_is_acyclic(ped, layout.nped));
+  if (layout.founders_only) EXPECT_EQ(with_parents, 0);
+  else EXPECT_GT(with_parents, 0);
+
+  // Data: the animals with records are exactly 1..nanimdata; every level of
+  // every effect is used and in range; covariates vary.
+  std::set<std::int64_t> recorded;
+  std::vector<std::set<std::int64_t>> levels_used(layout.effect_levels.size());
+  std::vector<double> cov_min(layout.ncov, 1e300), cov_max(layout.ncov, -1e300);
+  for (const auto& d : data) {
+    recorded.insert(d.animal);
+    ASSERT_EQ(static_cast<std::int64_t>(d.covariates.size()), layout.ncov);
+    for (std::size_t j = 0; j < d.levels.size(); ++j) {
+      EXPECT_GE(d.levels[j], 1);
+      EXPECT_LE(d.levels[j], layout.effect_levels[j]);
+      levels_used[j].insert(d.levels[j]);
+    }
+    for (std::int64_t k = 0; k < layout.ncov; ++k) {
+      cov_min[k] = std::min(cov_min[k], d.covariates[k]);
+      cov_max[k] = std::max(cov_max[k], d.covariates[k]);
+    }
+  }
+  ASSERT_EQ(static_cast<std::int64_t>(recorded.size()), layout.nanimdata);
+  EXPECT_EQ(*recorded.begin(), 1);
+  EXPECT_EQ(*recorded.rbegin(), layout.nanimdata);
+  for (std::size_t j = 0; j < levels_used.size(); ++j)
+    EXPECT_EQ(static_cast<std::int64_t>(levels_used[j].size()), layout.effect_levels[j])
+        << "effect " << j + 1;
+  for (std::int64_t k = 0; k < layout.ncov; ++k) EXPECT_LT(cov_min[k], cov_max[k]);
+
+  // answers.txt: ndata, nped, nanimdata, nfix, levels..., ncov agree with the files.
+  std::vector<std::int64_t> expected_head{static_cast<std::int64_t>(data.size()), layout.nped,
+                                          layout.nanimdata,
+                                          static_cast<std::int64_t>(layout.effect_levels.size())};
+  expected_head.insert(expected_head.end(), layout.effect_levels.begin(),
+                       layout.effect_levels.end());
+  expected_head.push_back(layout.ncov);
+  ASSERT_GE(answers.size(), expected_head.size());
+  EXPECT_EQ(std::vector<std::int64_t>(answers.begin(), answers.begin() + expected_head.size()),
+            expected_head);
+
+  // Only the four files are left behind (no partial files).
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path))
+    names.insert(entry.path().filename().string());
+  EXPECT_EQ(names, (std::set<std::string>{"answers.txt", "data.txt", "pedi.txt", "truth.txt"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, SimulatedLayout,
+    ::testing::Values(
+        // Example-like: several generations, a range of records, two effects.
+        Layout{"TwoEffectsRecordRange",
+               {"--animals", "300", "--generations", "5", "--with-records", "0.6",
+                "--records", "2..5", "--effects", "8,2", "--covariates", "1", "--seed", "11"},
+               {8, 2}, 1, 300, 180, false},
+        // No fixed effect, no covariate, everybody a founder with one record.
+        Layout{"FoundersOnlyNoEffects",
+               {"--animals", "40", "--generations", "1", "--with-records", "1",
+                "--records", "1", "--effects", "", "--covariates", "0", "--seed", "12"},
+               {}, 0, 40, 40, true},
+        // More levels than most records get, so placing every level matters;
+        // pedigree written in birth order; several covariates.
+        Layout{"ManyLevelsBirthOrder",
+               {"--animals", "200", "--generations", "8", "--with-records", "2/3",
+                "--records", "1", "--effects", "120,3", "--covariates", "3",
+                "--pedigree-order", "generation", "--seed", "13"},
+               {120, 3}, 3, 200, 133, false},
+        // Small pedigree at the program's minimum sizes.
+        Layout{"MinimumSizes",
+               {"--animals", "4", "--generations", "2", "--with-records", "0.75",
+                "--records", "1", "--effects", "3", "--seed", "14"},
+               {3}, 1, 4, 3, false}),
+    [](const ::testing::TestParamInfo<Layout>& info) { return info.param.name; });
+
+TEST(SimulatorSeed, SameSeedGivesIdenticalFilesAndAnotherSeedDoesNot) {
+  ScratchDir first("seed-a"), second("seed-b"), other("seed-c");
+  const std::vector<std::string> common{"--animals", "500", "--generations", "4", "--records",
+                                        "2..4", "--effects", "6,2", "--covariates", "2"};
+  auto run_with = [&](const ScratchDir& dir, const std::string& seed) {
+    std::vector<std::string> args = common;
+    args.insert(args.end(), {"--seed", seed, "--out", dir.path.string()});
+    const ProgramRun run = run_simulator(args, dir.path);
+    ASSERT_EQ(run.exit_code, 0) << run.error_output;
+  };
+  run_with(first, "77");
+  run_with(second, "77");
+  run_with(other, "78");
+  for (const char* name : {"data.txt", "pedi.txt", "answers.txt", "truth.txt"}) {
+    EXPECT_EQ(read_file(first.path / name), read_file(second.path / name)) << name;
+  }
+  EXPECT_NE(read_file(first.path / "data.txt"), read_file(other.path / "data.txt"));
+  EXPECT_NE(read_file(first.path / "pedi.txt"), read_file(other.path / "pedi.txt"));
+}
+
+struct AnswersCase {
+  std::string name;
+  std::vector<std::string> args;
+  std::string expected;  // the whole answers.txt
+};
+
+void PrintTo(const AnswersCase& c, std::ostream* os) { *os << c.name; }
+
+class SimulatedAnswers : public ::testing::TestWithParam<AnswersCase> {};
+
+TEST_P(SimulatedAnswers, SeedAndChainQuestionsAreAnswered) {
+  ScratchDir dir("answers");
+  std::vector<std::string> args{"--animals", "10", "--generations", "2", "--with-records",
+                                "0.5", "--records", "3", "--effects", "4,2"};
+  args.insert(args.end(), GetParam().args.begin(), GetParam().args.end());
+  args.insert(args.end(), {"--out", dir.path.string()});
+  const ProgramRun run = run_simulator(args, dir.path);
+  ASSERT_EQ(run.exit_code, 0) << run.error_output;
+  EXPECT_EQ(read_file(dir.path / "answers.txt"), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SimulatedAnswers,
+    ::testing::Values(
+        AnswersCase{"DefaultSeedDefaultChain", {}, "15\n10\n5\n2\n4\n2\n1\n2\n2\n\n"},
+        AnswersCase{"GivenSeedGivenChain",
+                    {"--answer-seed", "2147483646", "--chain", "2000,500,10"},
+                    "15\n10\n5\n2\n4\n2\n1\n1\n2147483646\n1\n2000\n500\n10\n\n"},
+        AnswersCase{"LastChainOptionWins",
+                    {"--chain", "2000,500,10", "--default-chain", "--answer-seed", "5"},
+                    "15\n10\n5\n2\n4\n2\n1\n1\n5\n2\n\n"}),
+    [](const ::testing::TestParamInfo<AnswersCase>& info) { return info.param.name; });
+
+TEST(SimulatorErrors, RejectedCommandLineNamesTheOptionAndWritesNothing) {
+  ScratchDir dir("errors");
+  const std::filesystem::path out = dir.path / "out";
+  const ProgramRun run = run_simulator(
+      {"--animals", "100", "--records", "5..2", "--out", out.string()}, dir.path);
+  EXPECT_NE(run.exit_code, 0);
+  EXPECT_NE(run.error_output.find("--records"), std::string::npos) << run.error_output;
+  EXPECT_NE(run.error_output.find("5..2"), std::string::npos) << run.error_output;
+  EXPECT_FALSE(std::filesystem::exists(out));
+}
+
+TEST(SimulatorErrors, UnwritableOutputLeavesNoFiles) {
+  ScratchDir dir("blocked");
+  const std::filesystem::path blocker = dir.path / "not-a-dir";
+  { std::ofstream(blocker) << "x"; }
+  const ProgramRun run = run_simulator({"--animals", "50", "--out", blocker.string()}, dir.path);
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_NE(run.error_output.find(blocker.string()), std::string::npos) << run.error_output;
+}
+
+// The bundled example is generated by the command in its README; running it
+// again must give the committed files, or the example is stale.
+TEST(BundledExample, RegeneratesFromItsDocumentedCommand) {
+  ScratchDir dir("bundled");
+  const ProgramRun run = run_simulator(
+      {"--animals", "400", "--generations", "5", "--with-records", "0.625", "--records", "2..5",
+       "--effects", "8,2", "--covariates", "1", "--va", "2.0", "--vpe", "1.0", "--ve", "1.5",
+       "--mean", "50", "--seed", "20240611", "--default-chain", "--answer-seed", "105",
+       "--out", dir.path.string()},
+      dir.path);
+  ASSERT_EQ(run.exit_code, 0) << run.error_output;
+  const std::filesystem::path bundled = REPGIBBS_SIMULATED_EXAMPLE;
+  for (const char* name : {"data.txt", "pedi.txt", "answers.txt", "truth.txt"})
+    EXPECT_EQ(read_file(dir.path / name), read_file(bundled / name)) << name;
+}
+
+}  // namespace
