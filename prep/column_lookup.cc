@@ -1,0 +1,24 @@
+#include "column_lookup.h"
+
+#include "prep_error.h"
+#include "text_fields.h"
+
+namespace prep {
+
+std::size_t find_column(const std::vector<std::string>& header, const std::string& reference,
+                        const std::string& file, const std::string& role) {
+  for (std::size_t i = 0; i < header.size(); ++i)
+    if (header[i] == reference) return i;
+  if (auto position = parse_whole(reference); position && *position >= 1) {
+    if (static_cast<std::size_t>(*position) <= header.size() || header.empty())
+      return static_cast<std::size_t>(*position - 1);
+    throw PrepError(file + ": " + role + " column " + reference + " is past the last column (" +
+                    std::to_string(header.size()) + " columns)");
+  }
+  std::string names;
+  for (const auto& name : header) names += (names.empty() ? "" : ", ") + name;
+  throw PrepError(file + ": no column \"" + reference + "\" for the " + role +
+                  " in the header line (columns: " + names + ")");
+}
+
+}  // namespace prep

@@ -1,0 +1,17 @@
+// Finding a column of a table from the breeder's reference to it: the header
+// name first, then a position counted from 1.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace prep {
+
+// Throws PrepError naming the file, the role (e.g. "fixed effect") and the
+// header found when the column does not exist.
+std::size_t find_column(const std::vector<std::string>& header, const std::string& reference,
+                        const std::string& file, const std::string& role);
+
+}  // namespace prep

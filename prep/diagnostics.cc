@@ -1,0 +1,62 @@
+#include "diagnostics.h"
+
+namespace prep {
+namespace {
+
+void add_to(std::map<std::string, Diagnostics::KindLog>& logs, std::size_t cap,
+            const std::string& kind, std::string message) {
+  auto& log = logs[kind];
+  ++log.count;
+  if (log.messages.size() < cap) log.messages.push_back(std::move(message));
+}
+
+std::size_t count_in(const std::map<std::string, Diagnostics::KindLog>& logs,
+                     const std::string& kind) {
+  auto it = logs.find(kind);
+  return it == logs.end() ? 0 : it->second.count;
+}
+
+void format_logs(const std::map<std::string, Diagnostics::KindLog>& logs,
+                 const char* prefix, std::string& out) {
+  for (const auto& [kind, log] : logs) {
+    for (const auto& message : log.messages) {
+      out += prefix;
+      out += message;
+      out += '\n';
+    }
+    if (log.count > log.messages.size()) {
+      out += prefix;
+      out += "... and " + std::to_string(log.count - log.messages.size()) +
+             " more of this kind (" + kind + ")\n";
+    }
+  }
+}
+
+}  // namespace
+
+void add_error(Diagnostics& diag, const std::string& kind, std::string message) {
+  add_to(diag.errors, diag.messages_per_kind, kind, std::move(message));
+}
+
+void add_warning(Diagnostics& diag, const std::string& kind, std::string message) {
+  add_to(diag.warnings, diag.messages_per_kind, kind, std::move(message));
+}
+
+bool has_errors(const Diagnostics& diag) { return !diag.errors.empty(); }
+
+std::size_t warning_count(const Diagnostics& diag, const std::string& kind) {
+  return count_in(diag.warnings, kind);
+}
+
+std::size_t error_count(const Diagnostics& diag, const std::string& kind) {
+  return count_in(diag.errors, kind);
+}
+
+std::string format_diagnostics(const Diagnostics& diag) {
+  std::string out;
+  format_logs(diag.errors, "error: ", out);
+  format_logs(diag.warnings, "warning: ", out);
+  return out;
+}
+
+}  // namespace prep

@@ -1,0 +1,54 @@
+// Turns the register into the program's pedigree: animals with records are
+// numbered 1..nanimdata in order of their first record, then every ancestor
+// reached by tracing parents upward is numbered after them. Animals no
+// record leads to are left out. A parent that is unknown while the other
+// is known is replaced by a new founder of its own (a "phantom" parent):
+// the program accepts only both parents known or both unknown, and a
+// founder parent with no other offspring gives the real animals exactly
+// the relationships of the one-known-parent rule.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "animal_register.h"
+#include "diagnostics.h"
+
+namespace prep {
+
+struct PhantomParent {
+  std::uint32_t number = 0;        // its program number
+  std::uint32_t child_number = 0;  // the animal whose parent it stands for
+  bool is_sire = false;
+};
+
+struct NumberedPedigree {
+  std::uint32_t nanimdata = 0;
+  // Indexed by program number - 1; parent numbers 0 = unknown.
+  std::vector<std::uint32_t> sire;
+  std::vector<std::uint32_t> dam;
+  std::vector<std::uint32_t> source;  // register index; kNoAnimal for phantoms
+  std::vector<PhantomParent> phantoms;
+  std::vector<std::uint32_t> number_of;  // register index -> program number, 0 = left out
+
+  std::size_t founders_added = 0;     // record animals absent from the pedigree file
+  std::size_t dropped_unrelated = 0;  // pedigree animals no record leads to
+  std::size_t nped() const { return sire.size(); }
+};
+
+NumberedPedigree number_pedigree(const AnimalRegister& animals,
+                                 const std::vector<std::uint32_t>& recorded_animals,
+                                 const std::string& data_path, Diagnostics& diag);
+
+// Errors for animals that are their own ancestors, among the numbered ones,
+// each with the loop of identifiers and the pedigree line of its first animal.
+void check_cycles(const AnimalRegister& animals, const NumberedPedigree& pedigree,
+                  const std::string& pedigree_path, Diagnostics& diag);
+
+// Identifier written in the maps for a phantom parent, e.g. "phantom_dam_of_C17".
+std::string phantom_id(const AnimalRegister& animals, const NumberedPedigree& pedigree,
+                       const PhantomParent& phantom);
+
+}  // namespace prep

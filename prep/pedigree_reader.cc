@@ -1,0 +1,156 @@
+#include "pedigree_reader.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+
+#include "column_lookup.h"
+#include "prep_error.h"
+
+namespace prep {
+
+bool looks_like_pedigree_header(std::string_view sire_field, std::string_view dam_field) {
+  static const std::array<std::string_view, 16> names = {
+      "sire", "dam", "father", "mother", "sireid", "damid", "sirecode", "damcode",
+      "pere", "mere", "vater", "mutter", "padre", "madre", "parent1", "parent2"};
+  auto normalized = [](std::string_view field) {
+    std::string out;
+    for (char c : field)
+      if (std::isalnum(static_cast<unsigned char>(c)))
+        out += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+  };
+  auto is_name = [&](std::string_view field) {
+    std::string word = normalized(field);
+    return std::find(names.begin(), names.end(), word) != names.end();
+  };
+  return is_name(sire_field) || is_name(dam_field);
+}
+
+namespace {
+
+std::string describe_parents(const AnimalRegister& animals, const AnimalInfo& info) {
+  auto name = [&](std::uint32_t index) {
+    return index == kNoAnimal ? std::string("unknown") : std::string(animals.ids[index]);
+  };
+  return "sire " + name(info.sire) + ", dam " + name(info.dam);
+}
+
+}  // namespace
+
+PedigreeReadSummary read_pedigree(const TextFile& file, const PrepSettings& settings,
+                                  AnimalRegister& animals, Diagnostics& diag) {
+  PedigreeReadSummary summary;
+  LineCursor cursor = start_lines(file.content);
+  std::string_view line;
+  LineFields fields;
+
+  // Find the first non-blank line: it fixes the separator and maybe the header.
+  LineCursor probe = cursor;
+  std::string_view first_line;
+  while (next_line(probe, first_line) && is_blank_line(first_line)) {}
+  summary.separator = settings.pedigree_separator == Separator::automatic
+                          ? detect_separator(first_line)
+                          : settings.pedigree_separator;
+  split_line(first_line, summary.separator, fields);
+  std::vector<std::string> first_fields(fields.fields.begin(), fields.fields.end());
+
+  bool columns_by_name = false;
+  for (const auto& column : settings.pedigree_columns)
+    if (!parse_whole(column)) columns_by_name = true;
+  std::array<std::size_t, 3> column{0, 1, 2};
+  switch (settings.pedigree_header) {
+    case HeaderMode::present: summary.header_line = true; break;
+    case HeaderMode::absent: summary.header_line = false; break;
+    case HeaderMode::automatic:
+      summary.header_line = columns_by_name ||
+                            (first_fields.size() >= 3 &&
+                             looks_like_pedigree_header(first_fields[1], first_fields[2]));
+      break;
+  }
+  if (columns_by_name && !summary.header_line)
+    throw PrepError(file.path + ": pedigree_columns names columns but pedigree_header is no");
+  if (!settings.pedigree_columns.empty()) {
+    static const char* roles[3] = {"pedigree animal", "sire", "dam"};
+    std::vector<std::string> header = summary.header_line ? first_fields : std::vector<std::string>{};
+    for (int k = 0; k < 3; ++k) column[k] = find_column(header, settings.pedigree_columns[k], file.path, roles[k]);
+  }
+  const std::size_t needed = *std::max_element(column.begin(), column.end()) + 1;
+
+  bool header_pending = summary.header_line;
+  while (next_line(cursor, line)) {
+    if (is_blank_line(line)) continue;
+    if (header_pending) {
+      header_pending = false;
+      continue;
+    }
+    const auto line_number = static_cast<std::uint32_t>(cursor.line_number);
+    const std::string where = file.path + " line " + std::to_string(line_number);
+    split_line(line, summary.separator, fields);
+    // Blank-separated lines may leave out trailing unknown parents.
+    if (fields.fields.size() < needed && !(summary.separator == Separator::whitespace && fields.fields.size() > column[0])) {
+      add_error(diag, "pedigree line", where + ": expected " + std::to_string(needed) +
+                                           " fields (animal, sire, dam), found " +
+                                           std::to_string(fields.fields.size()));
+      continue;
+    }
+    auto field = [&](std::size_t k) {
+      return column[k] < fields.fields.size() ? trim_blanks(fields.fields[column[k]]) : std::string_view{};
+    };
+    ++summary.lines_read;
+    std::string_view id = field(0);
+    if (settings.unknown_parent.contains(id)) {
+      ++summary.lines_without_animal;
+      add_warning(diag, "pedigree line without animal",
+                  where + ": no animal identifier (\"" + std::string(id) + "\"), line skipped");
+      continue;
+    }
+    std::uint32_t parents[2] = {kNoAnimal, kNoAnimal};
+    for (int k = 0; k < 2; ++k) {
+      std::string_view parent = field(k + 1);
+      if (settings.unknown_parent.contains(parent)) continue;
+      std::uint32_t p = register_animal(animals, parent);
+      parents[k] = p;
+      std::uint32_t& role_line = k == 0 ? animals.info[p].as_sire_line : animals.info[p].as_dam_line;
+      if (role_line == 0) role_line = line_number;
+    }
+    std::uint32_t self = register_animal(animals, id);
+    AnimalInfo& info = animals.info[self];
+    if (info.pedigree_line != 0) {
+      if (info.sire == parents[0] && info.dam == parents[1]) {
+        ++summary.identical_duplicates;
+        add_warning(diag, "duplicate", where + ": animal " + std::string(id) +
+                                           " listed again with the same parents (first at line " +
+                                           std::to_string(info.pedigree_line) + "), one kept");
+      } else {
+        AnimalInfo other = info;
+        other.sire = parents[0];
+        other.dam = parents[1];
+        add_error(diag, "conflicting duplicate",
+                  where + ": animal " + std::string(id) + " listed again with different parents (" +
+                      describe_parents(animals, other) + "; line " + std::to_string(info.pedigree_line) +
+                      " has " + describe_parents(animals, info) + ")");
+      }
+      continue;
+    }
+    info.pedigree_line = line_number;
+    info.sire = parents[0];
+    info.dam = parents[1];
+    if ((parents[0] == kNoAnimal) != (parents[1] == kNoAnimal)) ++summary.one_parent_known;
+  }
+  return summary;
+}
+
+void check_parent_roles(const AnimalRegister& animals, const std::string& pedigree_path,
+                        Diagnostics& diag) {
+  for (std::size_t i = 0; i < animals.info.size(); ++i) {
+    const AnimalInfo& info = animals.info[i];
+    if (info.as_sire_line != 0 && info.as_dam_line != 0)
+      add_error(diag, "sire and dam",
+                pedigree_path + ": animal " + std::string(animals.ids[i]) + " is a sire (line " +
+                    std::to_string(info.as_sire_line) + ") and a dam (line " +
+                    std::to_string(info.as_dam_line) + ")");
+  }
+}
+
+}  // namespace prep

@@ -1,0 +1,35 @@
+// Reads the breeder's pedigree table into the animal register: each listed
+// animal gets its parents; duplicates and impossible parent roles are
+// reported with their lines.
+#pragma once
+
+#include <cstddef>
+
+#include "animal_register.h"
+#include "diagnostics.h"
+#include "prep_settings.h"
+#include "text_file.h"
+
+namespace prep {
+
+struct PedigreeReadSummary {
+  Separator separator = Separator::whitespace;
+  bool header_line = false;
+  std::size_t lines_read = 0;          // pedigree records, header excluded
+  std::size_t identical_duplicates = 0;
+  std::size_t one_parent_known = 0;
+  std::size_t lines_without_animal = 0;
+};
+
+// Heuristic for `pedigree_header = auto`: the first line is a header when
+// its parent fields read like column names (sire, dam, father, ...).
+bool looks_like_pedigree_header(std::string_view sire_field, std::string_view dam_field);
+
+PedigreeReadSummary read_pedigree(const TextFile& file, const PrepSettings& settings,
+                                  AnimalRegister& animals, Diagnostics& diag);
+
+// Errors for every animal named both as a sire and as a dam.
+void check_parent_roles(const AnimalRegister& animals, const std::string& pedigree_path,
+                        Diagnostics& diag);
+
+}  // namespace prep

@@ -1,0 +1,187 @@
+#include "prep_settings.h"
+
+#include <algorithm>
+
+#include "prep_error.h"
+#include "text_file.h"
+
+namespace prep {
+
+const std::vector<SettingKey>& setting_keys() {
+  static const std::vector<SettingKey> keys = {
+      {"data", "data table (CSV or blank-separated, header line required)"},
+      {"pedigree", "pedigree table: animal, sire, dam"},
+      {"out", "output folder for data.txt, pedi.txt, answers.txt and the maps"},
+      {"animal", "data column holding the animal identifier"},
+      {"fixed", "data columns that are fixed effects (class variables), in order"},
+      {"covariates", "data columns that are covariates (regressions), in order"},
+      {"trait", "data column holding the observation"},
+      {"seed", "seed of the chain, 1..2147483646 (default: the program's own)"},
+      {"chain", "chain length in sweeps (give chain, burnin and lag together)"},
+      {"burnin", "sweeps discarded at the start"},
+      {"lag", "sweeps between saved samples"},
+      {"data_separator", "auto, comma, semicolon, tab or whitespace"},
+      {"pedigree_separator", "auto, comma, semicolon, tab or whitespace"},
+      {"pedigree_header", "auto, yes or no"},
+      {"pedigree_columns", "animal, sire and dam columns of the pedigree (default 1 2 3)"},
+      {"unknown_parent", "codes for an unknown parent (default 0 NA .; empty always)"},
+      {"missing", "codes for a missing value (default NA . NaN na nan; empty always)"},
+  };
+  return keys;
+}
+
+std::vector<std::string> split_list(const std::string& value) {
+  std::vector<std::string> items;
+  std::string current;
+  for (char c : value) {
+    if (c == ',' || c == ' ' || c == '\t') {
+      if (!current.empty()) items.push_back(current);
+      current.clear();
+    } else {
+      current += c;
+    }
+  }
+  if (!current.empty()) items.push_back(current);
+  return items;
+}
+
+namespace {
+
+std::string normalize_key(std::string key) {
+  std::replace(key.begin(), key.end(), '-', '_');
+  std::transform(key.begin(), key.end(), key.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  if (key == "burn_in") key = "burnin";
+  if (key == "covariate") key = "covariates";
+  if (key == "chain_length" || key == "length") key = "chain";
+  return key;
+}
+
+std::string resolve_path(const std::string& base_dir, const std::string& path) {
+  if (base_dir.empty() || path.empty() || path.front() == '/') return path;
+  return base_dir + "/" + path;
+}
+
+long long whole_setting(const std::string& value, const std::string& key, const std::string& where) {
+  auto number = parse_whole(value);
+  if (!number)
+    throw PrepError(where + ": " + key + " must be a whole number >= 0, found \"" + value + "\"");
+  return *number;
+}
+
+std::string single_value(const std::string& value, const std::string& key, const std::string& where) {
+  auto items = split_list(value);
+  if (items.size() != 1)
+    throw PrepError(where + ": " + key + " takes exactly one column, found \"" + value + "\"");
+  return items.front();
+}
+
+}  // namespace
+
+void apply_setting(PrepSettings& settings, const std::string& raw_key, const std::string& raw_value,
+                   const std::string& base_dir, const std::string& where) {
+  const std::string key = normalize_key(raw_key);
+  const std::string value(trim_blanks(raw_value));
+  auto chain = [&]() -> ChainSettings& {
+    if (!settings.chain) settings.chain = ChainSettings{-1, -1, -1};
+    return *settings.chain;
+  };
+  auto separator = [&](Separator& target) {
+    auto parsed = parse_separator_name(value);
+    if (!parsed)
+      throw PrepError(where + ": " + key +
+                      " must be auto, comma, semicolon, tab or whitespace, found \"" + value + "\"");
+    target = *parsed;
+  };
+
+  if (key == "data") settings.data_path = resolve_path(base_dir, value);
+  else if (key == "pedigree") settings.pedigree_path = resolve_path(base_dir, value);
+  else if (key == "out") settings.out_dir = resolve_path(base_dir, value);
+  else if (key == "animal") settings.animal_column = single_value(value, key, where);
+  else if (key == "trait") settings.trait_column = single_value(value, key, where);
+  else if (key == "fixed") settings.fixed_columns = split_list(value);
+  else if (key == "covariates") settings.covariate_columns = split_list(value);
+  else if (key == "seed") {
+    long long seed = whole_setting(value, key, where);
+    if (seed < 1 || seed > 2147483646)
+      throw PrepError(where + ": seed must be from 1 to 2147483646, found " + value);
+    settings.seed = seed;
+  } else if (key == "chain") chain().length = whole_setting(value, key, where);
+  else if (key == "burnin") chain().burn_in = whole_setting(value, key, where);
+  else if (key == "lag") chain().lag = whole_setting(value, key, where);
+  else if (key == "data_separator") separator(settings.data_separator);
+  else if (key == "pedigree_separator") separator(settings.pedigree_separator);
+  else if (key == "pedigree_header") {
+    if (value == "auto") settings.pedigree_header = HeaderMode::automatic;
+    else if (value == "yes" || value == "true" || value == "1") settings.pedigree_header = HeaderMode::present;
+    else if (value == "no" || value == "false" || value == "0") settings.pedigree_header = HeaderMode::absent;
+    else throw PrepError(where + ": pedigree_header must be auto, yes or no, found \"" + value + "\"");
+  } else if (key == "pedigree_columns") {
+    auto columns = split_list(value);
+    if (columns.size() != 3)
+      throw PrepError(where + ": pedigree_columns needs three columns (animal sire dam), found \"" +
+                      value + "\"");
+    settings.pedigree_columns = columns;
+  } else if (key == "unknown_parent") settings.unknown_parent.codes = split_list(value);
+  else if (key == "missing") settings.missing_value.codes = split_list(value);
+  else {
+    std::string known;
+    for (const auto& k : setting_keys()) known += std::string(known.empty() ? "" : ", ") + k.key;
+    throw PrepError(where + ": unknown setting \"" + raw_key + "\" (known: " + known + ")");
+  }
+}
+
+void read_model_file(PrepSettings& settings, const std::string& path) {
+  TextFile file = read_text_file(path);
+  std::string base_dir;
+  if (auto slash = path.rfind('/'); slash != std::string::npos) base_dir = path.substr(0, slash);
+  LineCursor cursor = start_lines(file.content);
+  std::string_view line;
+  while (next_line(cursor, line)) {
+    if (auto hash = line.find('#'); hash != std::string_view::npos) line = line.substr(0, hash);
+    if (is_blank_line(line)) continue;
+    const std::string where = path + " line " + std::to_string(cursor.line_number);
+    auto equals = line.find_first_of("=:");
+    if (equals == std::string_view::npos)
+      throw PrepError(where + ": expected \"key = value\", found \"" + std::string(trim_blanks(line)) + "\"");
+    apply_setting(settings, std::string(trim_blanks(line.substr(0, equals))),
+                  std::string(line.substr(equals + 1)), base_dir, where);
+  }
+}
+
+void validate_settings(const PrepSettings& settings) {
+  std::string missing;
+  auto need = [&](bool given, const char* key) {
+    if (!given) missing += std::string(missing.empty() ? "" : ", ") + key;
+  };
+  need(!settings.data_path.empty(), "data");
+  need(!settings.pedigree_path.empty(), "pedigree");
+  need(!settings.out_dir.empty(), "out");
+  need(!settings.animal_column.empty(), "animal");
+  need(!settings.trait_column.empty(), "trait");
+  if (!missing.empty())
+    throw PrepError("model description incomplete: missing " + missing +
+                    " (give them in the model file or as --key value)");
+  if (settings.chain) {
+    const ChainSettings& chain = *settings.chain;
+    if (chain.length < 0 || chain.burn_in < 0 || chain.lag < 0)
+      throw PrepError("chain settings incomplete: give chain, burnin and lag together");
+    if (chain.length < 1) throw PrepError("chain must be at least 1 sweep");
+    if (chain.lag < 1) throw PrepError("lag must be at least 1 (the program requires it)");
+    if (chain.burn_in >= chain.length)
+      throw PrepError("burnin (" + std::to_string(chain.burn_in) + ") must be smaller than chain (" +
+                      std::to_string(chain.length) + "), otherwise no sample is saved");
+    if (chain.length > 2147483647 || chain.burn_in > 2147483647 || chain.lag > 2147483647)
+      throw PrepError("chain, burnin and lag must be below 2147483648");
+  }
+  // One column in two parts of the model would make the model nonsense.
+  std::vector<std::string> used = {settings.animal_column, settings.trait_column};
+  used.insert(used.end(), settings.fixed_columns.begin(), settings.fixed_columns.end());
+  used.insert(used.end(), settings.covariate_columns.begin(), settings.covariate_columns.end());
+  for (std::size_t i = 0; i < used.size(); ++i)
+    for (std::size_t j = i + 1; j < used.size(); ++j)
+      if (used[i] == used[j])
+        throw PrepError("data column \"" + used[i] + "\" is named twice in the model description");
+}
+
+}  // namespace prep

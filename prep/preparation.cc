@@ -1,0 +1,136 @@
+#include "preparation.h"
+
+#include "identifier_maps.h"
+#include "pedigree_numbering.h"
+#include "pedigree_reader.h"
+#include "program_inputs.h"
+#include "record_reader.h"
+#include "staged_output.h"
+#include "text_file.h"
+
+namespace prep {
+namespace {
+
+struct Counts {
+  PedigreeReadSummary pedigree;
+  DataReadSummary data;
+};
+
+std::string format_report(const PrepSettings& settings, const Counts& counts, const RecordSet& records,
+                          const NumberedPedigree& ped, const Diagnostics& diag, bool written) {
+  std::string r = "repgibbs-prep report\n";
+  auto row = [&](const std::string& label, const std::string& value) {
+    r += "  " + label;
+    r += std::string(label.size() < 50 ? 50 - label.size() : 1, ' ');
+    r += value + "\n";
+  };
+  auto num = [](std::size_t n) { return std::to_string(n); };
+  r += "data " + settings.data_path + " (" + separator_name(counts.data.separator) + ")\n";
+  row("records read", num(counts.data.lines_read));
+  row("records kept (ndata)", num(records.trait.size()));
+  row("records dropped", num(counts.data.dropped_total()));
+  row("  trait missing", num(counts.data.dropped_missing_trait));
+  row("  trait not a number", num(counts.data.dropped_bad_trait));
+  row("  covariate missing", num(counts.data.dropped_missing_covariate));
+  row("  covariate not a number", num(counts.data.dropped_bad_covariate));
+  row("  fixed-effect class missing", num(counts.data.dropped_missing_level));
+  row("  animal missing", num(counts.data.dropped_missing_animal));
+  r += "pedigree " + settings.pedigree_path + " (" + separator_name(counts.pedigree.separator) +
+       ", header line " + (counts.pedigree.header_line ? "yes" : "no") + ")\n";
+  row("pedigree lines read", num(counts.pedigree.lines_read));
+  row("identical duplicate lines (one kept)", num(counts.pedigree.identical_duplicates));
+  row("lines with one known parent", num(counts.pedigree.one_parent_known));
+  r += "program numbering\n";
+  row("animals with records (nanimdata)", num(ped.nanimdata));
+  row("  of these not in the pedigree (founders)", num(ped.founders_added));
+  row("ancestors without records", num(ped.nped() - ped.nanimdata - ped.phantoms.size()));
+  row("phantom parents (for one known parent)", num(ped.phantoms.size()));
+  row("animals in pedi.txt (nped)", num(ped.nped()));
+  row("pedigree animals unrelated to records (left out)", num(ped.dropped_unrelated));
+  r += "model\n";
+  row("trait", records.trait_column);
+  for (std::size_t e = 0; e < records.effects.size(); ++e)
+    row("fixed effect " + num(e + 1) + " " + records.effects[e].column,
+        num(records.effects[e].codes.size()) + " levels (" + level_label(e + 1, 1) + ".." +
+            level_label(e + 1, records.effects[e].codes.size()) + " in Results.txt)");
+  for (std::size_t c = 0; c < records.covariate_columns.size(); ++c)
+  {
+    std::string where_shown = covariate_label(c + 1);
+    where_shown.insert(0, 1, '"');
+    where_shown.append("\" in Results.txt");
+    row("covariate " + num(c + 1) + " " + records.covariate_columns[c], where_shown);
+  }
+  row("seed", settings.seed ? std::to_string(*settings.seed) : "program default");
+  row("chain / burn-in / lag",
+      settings.chain ? std::to_string(settings.chain->length) + " / " + std::to_string(settings.chain->burn_in) +
+                           " / " + std::to_string(settings.chain->lag)
+                     : "program defaults");
+  std::string messages = format_diagnostics(diag);
+  if (!messages.empty()) r += "messages\n" + messages;
+  if (written)
+    r += "written to " + settings.out_dir +
+         ": data.txt pedi.txt answers.txt animal_map.csv level_map.csv " + kReportFile +
+         "\nnext: cd " + settings.out_dir + " && repgibbs < answers.txt\n";
+  else
+    r += "stopped by the errors above: nothing was written\n";
+  return r;
+}
+
+void check_program_minimums(std::size_t ndata, std::size_t nanimdata, std::size_t nped,
+                            Diagnostics& diag) {
+  auto need = [&](std::size_t value, const char* what) {
+    if (value < 3)
+      add_error(diag, "too small", std::string("only ") + std::to_string(value) + " " + what +
+                                       ": the program needs at least 3");
+  };
+  need(ndata, "kept records (ndata)");
+  need(nanimdata, "animals with records (nanimdata)");
+  need(nped, "pedigree animals (nped)");
+}
+
+}  // namespace
+
+PreparationResult prepare_inputs(const PrepSettings& settings) {
+  validate_settings(settings);
+  PreparationResult result;
+  Diagnostics& diag = result.diagnostics;
+  Counts counts;
+  AnimalRegister animals;
+  RecordSet records;
+  {
+    TextFile pedigree_file = read_text_file(settings.pedigree_path);
+    counts.pedigree = read_pedigree(pedigree_file, settings, animals, diag);
+  }
+  check_parent_roles(animals, settings.pedigree_path, diag);
+  {
+    TextFile data_file = read_text_file(settings.data_path);
+    counts.data = read_records(data_file, settings, animals, records, diag);
+  }
+  check_model_columns(records, settings.data_path, diag);
+  NumberedPedigree ped = number_pedigree(animals, records.recorded_animals, settings.data_path, diag);
+  check_cycles(animals, ped, settings.pedigree_path, diag);
+  check_program_minimums(records.trait.size(), ped.nanimdata, ped.nped(), diag);
+
+  result.ndata = records.trait.size();
+  result.nped = ped.nped();
+  result.nanimdata = ped.nanimdata;
+  result.phantoms = ped.phantoms.size();
+
+  if (has_errors(diag)) {
+    result.report = format_report(settings, counts, records, ped, diag, false);
+    return result;
+  }
+  result.report = format_report(settings, counts, records, ped, diag, true);
+  std::vector<OutputFile> files;
+  files.push_back({"data.txt", format_data_file(records, ped)});
+  files.push_back({"pedi.txt", format_pedigree_file(ped)});
+  files.push_back({"answers.txt", format_answers(make_answers(records, ped, settings))});
+  files.push_back({"animal_map.csv", format_animal_map(animals, ped)});
+  files.push_back({"level_map.csv", format_level_map(records)});
+  files.push_back({kReportFile, result.report});
+  write_files_together(settings.out_dir, files);
+  result.written = true;
+  return result;
+}
+
+}  // namespace prep

@@ -1,0 +1,52 @@
+#include "text_file.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "prep_error.h"
+
+namespace prep {
+
+TextFile read_text_file(const std::string& path) {
+  TextFile file;
+  file.path = path;
+  std::FILE* handle = std::fopen(path.c_str(), "rb");
+  if (!handle)
+    throw PrepError("cannot open " + path + ": " + std::strerror(errno));
+  if (std::fseek(handle, 0, SEEK_END) == 0) {
+    long size = std::ftell(handle);
+    if (size > 0) file.content.reserve(static_cast<std::size_t>(size));
+    std::fseek(handle, 0, SEEK_SET);
+  }
+  char buffer[1 << 16];
+  std::size_t got;
+  while ((got = std::fread(buffer, 1, sizeof buffer, handle)) > 0) file.content.append(buffer, got);
+  bool failed = std::ferror(handle) != 0;
+  std::fclose(handle);
+  if (failed) throw PrepError("error while reading " + path);
+  return file;
+}
+
+LineCursor start_lines(std::string_view text) {
+  LineCursor cursor;
+  cursor.text = text;
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") cursor.position = 3;
+  return cursor;
+}
+
+bool next_line(LineCursor& cursor, std::string_view& line) {
+  if (cursor.position >= cursor.text.size()) return false;
+  const char* begin = cursor.text.data() + cursor.position;
+  std::size_t remaining = cursor.text.size() - cursor.position;
+  const void* newline = std::memchr(begin, '\n', remaining);
+  std::size_t length = newline ? static_cast<std::size_t>(static_cast<const char*>(newline) - begin)
+                               : remaining;
+  cursor.position += length + (newline ? 1 : 0);
+  ++cursor.line_number;
+  line = std::string_view(begin, length);
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  return true;
+}
+
+}  // namespace prep

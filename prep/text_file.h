@@ -1,0 +1,30 @@
+// A whole text file held in memory and walked line by line with line
+// numbers, so that every message can point at the line it is about.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace prep {
+
+struct TextFile {
+  std::string path;
+  std::string content;
+};
+
+// Reads the file; throws PrepError naming the path when it cannot.
+TextFile read_text_file(const std::string& path);
+
+// Walks the lines of a text: strips a UTF-8 byte order mark at the start
+// and a carriage return at each line end (files saved on Windows).
+struct LineCursor {
+  std::string_view text;
+  std::size_t position = 0;
+  std::size_t line_number = 0;  // number of the line last returned, from 1
+};
+
+LineCursor start_lines(std::string_view text);
+bool next_line(LineCursor& cursor, std::string_view& line);
+
+}  // namespace prep

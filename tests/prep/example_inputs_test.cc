@@ -1,0 +1,113 @@
+// Runs repgibbs-prep on the worked example and checks that its output obeys
+// every rule of the program's input files, whatever the numbering chosen.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <set>
+#include <sstream>
+
+#include "prep_test_support.h"
+
+namespace {
+
+using prep_test::contains;
+
+int run_prep(const std::string& arguments, const prep_test::TempDir& dir) {
+  const std::string command = std::string(PREP_BINARY) + " " + arguments + " >" + dir.file("stdout.txt") +
+                              " 2>" + dir.file("stderr.txt");
+  int status = std::system(command.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::vector<double> numbers_of(const std::string& line) {
+  std::istringstream in(line);
+  std::vector<double> values;
+  for (double v; in >> v;) values.push_back(v);
+  return values;
+}
+
+TEST(WorkedExample, OutputsFollowTheProgramsInputRules) {
+  prep_test::TempDir dir;
+  ASSERT_EQ(run_prep(std::string(PREP_EXAMPLE) + "/model.txt --out " + dir.file("prepared"), dir), 0)
+      << prep_test::read_file(dir.file("stderr.txt"));
+  const auto answers = prep_test::lines_of(prep_test::read_file(dir.file("prepared/answers.txt")));
+  // ndata nped nanimdata nfix=2 nlev nlev ncov=1 1 seed 1 chain burnin lag, then the empty line.
+  ASSERT_EQ(answers.size(), 14u);
+  EXPECT_EQ(answers.back(), "");
+  const long ndata = std::stol(answers[0]), nped = std::stol(answers[1]), nanimdata = std::stol(answers[2]);
+  ASSERT_EQ(answers[3], "2");
+  const long levels[2] = {std::stol(answers[4]), std::stol(answers[5])};
+  EXPECT_EQ(answers[6], "1");
+  EXPECT_EQ(answers[7], "1");
+  EXPECT_EQ(answers[8], "20240611");
+  const std::vector<std::string> chain(answers.begin() + 9, answers.begin() + 13);
+  EXPECT_EQ(chain, (std::vector<std::string>{"1", "2000", "500", "10"}));
+  EXPECT_GE(ndata, 3);
+  EXPECT_GE(nanimdata, 3);
+  EXPECT_LE(nanimdata, nped);
+
+  // data.txt: animal 1..nanimdata, each used; levels 1..nlev, each used.
+  const auto data = prep_test::lines_of(prep_test::read_file(dir.file("prepared/data.txt")));
+  ASSERT_EQ(static_cast<long>(data.size()), ndata);
+  std::set<long> animals_with_records;
+  std::set<long> used_levels[2];
+  for (const auto& line : data) {
+    auto v = numbers_of(line);
+    ASSERT_EQ(v.size(), 5u) << line;
+    animals_with_records.insert(static_cast<long>(v[0]));
+    for (int e = 0; e < 2; ++e) {
+      EXPECT_GE(v[1 + e], 1) << line;
+      EXPECT_LE(v[1 + e], levels[e]) << line;
+      used_levels[e].insert(static_cast<long>(v[1 + e]));
+    }
+  }
+  EXPECT_EQ(static_cast<long>(animals_with_records.size()), nanimdata);
+  EXPECT_EQ(*animals_with_records.rbegin(), nanimdata);
+  for (int e = 0; e < 2; ++e) EXPECT_EQ(static_cast<long>(used_levels[e].size()), levels[e]);
+
+  // pedi.txt: each animal 1..nped once, both parents known or both 0,
+  // parents within 1..nped and not the animal itself.
+  const auto ped = prep_test::lines_of(prep_test::read_file(dir.file("prepared/pedi.txt")));
+  ASSERT_EQ(static_cast<long>(ped.size()), nped);
+  std::set<long> listed;
+  for (const auto& line : ped) {
+    auto v = numbers_of(line);
+    ASSERT_EQ(v.size(), 3u) << line;
+    listed.insert(static_cast<long>(v[0]));
+    EXPECT_EQ(v[1] == 0, v[2] == 0) << line;
+    for (int p = 1; p <= 2; ++p) {
+      EXPECT_LE(v[p], nped) << line;
+      EXPECT_NE(v[p], v[0]) << line;
+    }
+  }
+  EXPECT_EQ(static_cast<long>(listed.size()), nped);
+
+  // The worked example shows every kind of fault it is meant to show.
+  const std::string report = prep_test::read_file(dir.file("prepared/prep_report.txt"));
+  EXPECT_EQ(report, prep_test::read_file(dir.file("stdout.txt")));
+  for (const char* label : {"trait missing", "phantom parents (for one known parent)",
+                            "of these not in the pedigree (founders)", "ancestors without records",
+                            "identical duplicate lines (one kept)", "unrelated to records (left out)"})
+    EXPECT_GT(prep_test::report_count(report, label), 0) << label << "\n" << report;
+  const std::string map = prep_test::read_file(dir.file("prepared/level_map.csv"));
+  EXPECT_TRUE(contains(map, ",H023,")) << map;
+  EXPECT_TRUE(contains(map, ",2019-spring,")) << map;
+}
+
+TEST(CommandLine, ExitStatusTellsDataErrorsFromUsageErrors) {
+  prep_test::TempDir dir;
+  prep_test::write_file(dir.file("records.csv"), "animal,herd,age,y\nA,1,1,1\nB,2,2,2\nC,1,3,3\n");
+  prep_test::write_file(dir.file("pedigree.csv"), "animal,sire,dam\nA,B,0\nB,A,0\n");
+  const std::string model = "--data " + dir.file("records.csv") + " --pedigree " + dir.file("pedigree.csv") +
+                            " --out " + dir.file("out") + " --animal animal --fixed herd --covariates age --trait y";
+  EXPECT_EQ(run_prep(model, dir), 1);
+  EXPECT_TRUE(contains(prep_test::read_file(dir.file("stdout.txt")), "is its own ancestor"));
+  EXPECT_FALSE(std::filesystem::exists(dir.file("out/data.txt")));
+
+  EXPECT_EQ(run_prep(model + " --seed 0", dir), 2);
+  EXPECT_TRUE(contains(prep_test::read_file(dir.file("stderr.txt")), "option --seed: seed must be from 1 to"));
+  EXPECT_EQ(run_prep("backmap --dir " + dir.file("nothing"), dir), 2);
+  EXPECT_TRUE(contains(prep_test::read_file(dir.file("stderr.txt")), "cannot open " + dir.file("nothing/animal_map.csv")));
+}
+
+}  // namespace

@@ -1,0 +1,75 @@
+// Small helpers shared by the repgibbs-prep tests: a fresh folder per test
+// and whole-file reads and writes.
+#pragma once
+
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "preparation.h"
+#include "prep_settings.h"
+
+namespace prep_test {
+
+struct TempDir {
+  std::filesystem::path path;
+  TempDir() {
+    static std::atomic<int> counter{0};
+    path = std::filesystem::temp_directory_path() /
+           ("repgibbs_prep_test_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
+    std::filesystem::remove_all(path);
+    std::filesystem::create_directories(path);
+  }
+  ~TempDir() { std::filesystem::remove_all(path); }
+  std::string file(const std::string& name) const { return (path / name).string(); }
+};
+
+inline void write_file(const std::string& path, const std::string& content) {
+  std::ofstream(path, std::ios::binary) << content;
+}
+
+inline std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream buffer;
+  buffer << in.rdbuf();
+  return buffer.str();
+}
+
+inline std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// Settings for a data table "records.csv" (animal,herd,age,y) and a
+// pedigree "pedigree.csv" written into `dir`.
+inline prep::PrepSettings basic_settings(const TempDir& dir) {
+  prep::PrepSettings settings;
+  settings.data_path = dir.file("records.csv");
+  settings.pedigree_path = dir.file("pedigree.csv");
+  settings.out_dir = dir.file("out");
+  settings.animal_column = "animal";
+  settings.fixed_columns = {"herd"};
+  settings.covariate_columns = {"age"};
+  settings.trait_column = "y";
+  return settings;
+}
+
+inline bool contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+// The number printed after `label` in the preparation report, -1 if absent.
+inline long report_count(const std::string& report, const std::string& label) {
+  auto at = report.find(label);
+  if (at == std::string::npos) return -1;
+  return std::strtol(report.c_str() + at + label.size(), nullptr, 10);
+}
+
+}  // namespace prep_test

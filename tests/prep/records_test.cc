@@ -1,0 +1,119 @@
+#include <gtest/gtest.h>
+
+#include "preparation.h"
+#include "prep_test_support.h"
+#include "record_reader.h"
+
+namespace prep {
+namespace {
+
+using prep_test::contains;
+using prep_test::report_count;
+
+const char* kPedigree = "animal,sire,dam\nA1,S,D\nA2,S,D\nA3,S,D\nA4,S,D\n";
+
+PreparationResult run(const prep_test::TempDir& dir, const std::string& records) {
+  PrepSettings settings = prep_test::basic_settings(dir);
+  prep_test::write_file(settings.pedigree_path, kPedigree);
+  prep_test::write_file(settings.data_path, records);
+  return prepare_inputs(settings);
+}
+
+TEST(Records, IncompleteRecordsAreDroppedAndCountedNeverWrittenAsZero) {
+  prep_test::TempDir dir;
+  const std::string records =
+      "animal,herd,age,y\n"
+      "A1,H1,3,10.5\n"
+      "A2,H1,4,NA\n"      // missing trait
+      "A2,H2,,11\n"       // missing covariate
+      "A3,H2,5,abc\n"     // trait not a number
+      "A3,H1,5kg,12\n"    // covariate not a number
+      "A4,.,6,13\n"       // missing class
+      "A2,H2,7,14\n"
+      "A3,H2,8,15\n";
+  PreparationResult result = run(dir, records);
+  ASSERT_TRUE(result.written) << result.report;
+  EXPECT_EQ(report_count(result.report, "records read"), 8);
+  EXPECT_EQ(report_count(result.report, "records kept (ndata)"), 3);
+  EXPECT_EQ(report_count(result.report, "trait missing"), 1);
+  EXPECT_EQ(report_count(result.report, "trait not a number"), 1);
+  EXPECT_EQ(report_count(result.report, "covariate missing"), 1);
+  EXPECT_EQ(report_count(result.report, "covariate not a number"), 1);
+  EXPECT_EQ(report_count(result.report, "fixed-effect class missing"), 1);
+  EXPECT_TRUE(contains(result.report, "records.csv line 5: animal A3, trait y is not a number (\"abc\"), record dropped"))
+      << result.report;
+  // A4's only record was dropped, so A4 has no records and no relative
+  // with records: it is left out; A2 and A3 keep their complete records.
+  EXPECT_EQ(prep_test::read_file(dir.file("out/data.txt")), "1 1 3 10.5\n2 2 7 14\n3 2 8 15\n");
+  EXPECT_EQ(result.nanimdata, 3u);
+}
+
+TEST(Records, LevelsAreNumberedInSortedOrderOfTheirCodes) {
+  prep_test::TempDir dir;
+  PrepSettings settings = prep_test::basic_settings(dir);
+  settings.fixed_columns = {"herd", "season"};
+  prep_test::write_file(settings.pedigree_path, kPedigree);
+  prep_test::write_file(settings.data_path,
+                        "animal,herd,season,age,y\n"
+                        "A1,10,2019-spring,1,1\nA2,9,2019-autumn,2,2\nA3,10,H023,3,3\nA1,100,2019-spring,4,4\n");
+  PreparationResult result = prepare_inputs(settings);
+  ASSERT_TRUE(result.written) << result.report;
+  // Numbers by value (9 < 10 < 100), text by characters.
+  EXPECT_EQ(prep_test::read_file(dir.file("out/data.txt")), "1 2 2 1 1\n2 1 1 2 2\n3 2 3 3 3\n1 3 2 4 4\n");
+  const std::string map = prep_test::read_file(dir.file("out/level_map.csv"));
+  EXPECT_TRUE(contains(map, "1,herd,1,9,ef1lev1,1\n")) << map;
+  EXPECT_TRUE(contains(map, "2,season,3,H023,ef2lev3,1\n")) << map;
+}
+
+TEST(Records, SingleLevelWarnsAndConstantCovariateStops) {
+  prep_test::TempDir dir;
+  PreparationResult single = run(dir, "animal,herd,age,y\nA1,H1,1,1\nA2,H1,2,2\nA3,H1,3,3\n");
+  EXPECT_TRUE(single.written);
+  EXPECT_TRUE(contains(single.report, "warning: " + dir.file("records.csv") +
+                                          ": fixed effect herd has a single level (\"H1\")"))
+      << single.report;
+
+  // Only the kept records count: the differing age is on a dropped record.
+  PreparationResult constant = run(dir, "animal,herd,age,y\nA1,H1,5,1\nA2,H2,5.0,2\nA3,H1,5,3\nA4,H2,6,NA\n");
+  EXPECT_FALSE(constant.written);
+  EXPECT_TRUE(contains(constant.report, "covariate age is 5 in every kept record")) << constant.report;
+}
+
+TEST(Records, TableFaultsNameTheFileAndLine) {
+  prep_test::TempDir dir;
+  PreparationResult short_line = run(dir, "animal,herd,age,y\nA1,H1,1,1\nA2,H2,2\nA3,H1,3,3\n");
+  EXPECT_FALSE(short_line.written);
+  EXPECT_TRUE(contains(short_line.report, "records.csv line 3: expected at least 4 fields, found 3"))
+      << short_line.report;
+
+  PrepSettings settings = prep_test::basic_settings(dir);
+  settings.trait_column = "milk";
+  prep_test::write_file(settings.data_path, "animal,herd,age,y\nA1,H1,1,1\n");
+  try {
+    prepare_inputs(settings);
+    ADD_FAILURE() << "an unknown column must stop the preparation";
+  } catch (const std::exception& error) {
+    EXPECT_TRUE(contains(error.what(), "no column \"milk\" for the trait in the header line (columns: animal, herd, age, y)"))
+        << error.what();
+  }
+}
+
+TEST(Records, WindowsLineEndsSemicolonsAndColumnPositionsAreRead) {
+  prep_test::TempDir dir;
+  PrepSettings settings = prep_test::basic_settings(dir);
+  settings.animal_column = "1";
+  settings.fixed_columns = {"2"};
+  settings.covariate_columns = {};
+  settings.trait_column = "4";
+  prep_test::write_file(settings.pedigree_path, kPedigree);
+  prep_test::write_file(settings.data_path,
+                        "\xEF\xBB\xBFid;herd;note;kg\r\nA1;H1;\"a; b\";1,5\r\nA2;H2;x;2\r\nA3;H1;y;3\r\n");
+  PreparationResult result = prepare_inputs(settings);
+  // "1,5" is not a number in this tool (decimal point only): dropped.
+  EXPECT_EQ(report_count(result.report, "trait not a number"), 1) << result.report;
+  EXPECT_FALSE(result.written);  // two records left: below the program's minimum
+  EXPECT_TRUE(contains(result.report, "only 2 kept records (ndata)")) << result.report;
+}
+
+}  // namespace
+}  // namespace prep
