@@ -10,7 +10,7 @@
 namespace {
 
 const char* kUsage =
-    "usage: repgibbs [--engine dense] [--help] [--version]\n"
+    "usage: repgibbs [--engine sparse|dense] [--help] [--version]\n"
     "\n"
     "Estimates the residual (VE), additive genetic (VA) and permanent environmental\n"
     "(VPe) variances of an animal model with repeated records by Gibbs sampling.\n"
@@ -32,10 +32,14 @@ int main(int argc, char** argv) {
       std::cout << "repgibbs " << REPGIBBS_VERSION << '\n';
       return 0;
     }
-    if (arg == "--engine" && i + 1 < argc && std::strcmp(argv[i + 1], "dense") == 0) {
-      options.engine = EngineKind::kDense;
-      ++i;
-      continue;
+    if (arg == "--engine" && i + 1 < argc) {
+      const std::string name = argv[++i];
+      if (name == "dense" || name == "sparse") {
+        options.engine = name == "dense" ? EngineKind::kDense : EngineKind::kSparse;
+        continue;
+      }
+      std::cerr << "repgibbs: unknown engine '" << name << "' (expected sparse or dense)\n";
+      return 2;
     }
     std::cerr << "repgibbs: unknown argument '" << arg << "'\n" << kUsage;
     return 2;

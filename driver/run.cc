@@ -20,6 +20,8 @@
 #include "report/results_file.h"
 #include "sampler/chain.h"
 #include "sampler/dense_engine.h"
+#include "sampler/sparse_engine.h"
+#include "model/sparse_assembly.h"
 
 namespace {
 
@@ -42,10 +44,48 @@ void WriteLine(std::ofstream& file, const std::string& line, const char* name) {
   if (!file.flush()) throw RunError(std::string("cannot write \"") + name + "\": " + std::strerror(errno));
 }
 
+struct RunOutput {
+  std::ostream* out;
+  std::ofstream* results;
+};
+
+// From the zeroing of the solution vector to the end-of-run summary; the
+// same for both engines.
+template <typename Engine>
+void SampleAndReport(const RunSettings& settings, const DerivedCounts& counts, const ModelInputs& inputs,
+                     Engine& engine, std::vector<double>& solution, std::vector<double>& report, RunOutput output,
+                     RunDiagnostics* diagnostics) {
+  if (counts.ncycles >= 1) {
+    CheckEffectBound(inputs.effectBound);
+    CheckEquationDiagonals(settings, *inputs.layout, DataDiagonal(engine), InverseDiagonal(engine));
+  }
+  std::fill(solution.begin(), solution.end(), 0.0);
+  VarianceComponents vc;  // VE 3.0, VA 1.0, VPe 1.0
+  SeedState seed{settings.seed};
+  SamplerStats stats;
+  std::ostream& out = *output.out;
+  const ChainSums sums =
+      RunChain(inputs, counts, settings.chain.lag, engine, solution, report, vc, seed, stats, [&](std::int32_t cycle) {
+        out << CycleLine(cycle, vc) << '\n' << std::flush;
+        if (cycle > counts.nburn) {
+          WriteLine(*output.results, ResultsRow(cycle - counts.nburn, vc, report), "Results.txt");
+        }
+      });
+  WriteSummary(out, sums, counts, settings.chain.lag);
+  if (diagnostics != nullptr) {
+    const double n = double(counts.nsaved);
+    *diagnostics = RunDiagnostics{sums.sumVE / n, sums.sumVA / n, sums.sumVPe / n, seed.value, stats.rejectedAttempts,
+                                  inputs.effectBound, counts.neq, counts.nrep};
+  }
+}
+
+std::vector<PedigreeRecord> ReadPedigreeFile(const RunOptions& options, const RunSettings& settings, std::ostream& err) {
+  std::ifstream pedi = OpenInput(PathOf(options, "pedi.txt"), "pedi.txt");
+  return ReadPedigree(pedi, "pedi.txt", settings.nped, err);
+}
+
 int Run(std::istream& console, std::ostream& out, std::ostream& err, const RunOptions& options,
         RunDiagnostics* diagnostics) {
-  VarianceComponents vc;  // VE 3.0, VA 1.0, VPe 1.0
-
   std::ofstream results(PathOf(options, "Results.txt"), std::ios::trunc);
   if (!results) throw RunError(std::string("cannot create \"Results.txt\": ") + std::strerror(errno));
 
@@ -54,9 +94,20 @@ int Run(std::istream& console, std::ostream& out, std::ostream& err, const RunOp
   CheckSettings(settings);
   const DerivedCounts counts = DeriveCounts(settings);
   const EquationLayout layout = MakeEquationLayout(settings, counts);
+  const bool dense = options.engine == EngineKind::kDense;
 
-  CheckMemory(DenseStorageBytes(settings, counts), "");
-  DenseStorage st = CreateDenseStorage(settings, counts);
+  // Storage. The dense engine sizes everything now, from the answers; the
+  // sparse engine sizes its matrices from what the files hold.
+  DenseStorage st;
+  if (dense) {
+    CheckMemory(DenseStorageBytes(settings, counts),
+                "; the sparse engine (the default, without --engine dense) needs far less");
+    st = CreateDenseStorage(settings, counts);
+  } else {
+    st.records = CreateDataRecords(settings);
+    st.solution = MakeVector(counts.neq);
+    st.report = MakeVector(counts.nrep);
+  }
 
   const std::vector<std::string> labels = BuildLabels(settings, counts.nlabel, PathOf(options, "title.txt"));
   WriteLine(results, HeaderLine(labels), "Results.txt");
@@ -65,34 +116,20 @@ int Run(std::istream& console, std::ostream& out, std::ostream& err, const RunOp
     std::ifstream data = OpenInput(PathOf(options, "data.txt"), "data.txt");
     ReadDataFile(data, "data.txt", settings, counts, st.records, err);
   }
-  AssembleEquations(settings, layout, st.records, st.design, st.mme);
-  {
-    std::ifstream pedi = OpenInput(PathOf(options, "pedi.txt"), "pedi.txt");
-    BuildInverseRelationship(ReadPedigree(pedi, "pedi.txt", settings.nped, err), st.ainv);
-  }
-
-  DenseEngine engine{&layout, &st.mme.c, &st.ainv, &st.design, &st.working};
-  ModelInputs inputs{&layout, &st.mme.r, &st.records, settings.ndata, st.records.effectBound};
-  if (counts.ncycles >= 1) {
-    CheckEffectBound(inputs.effectBound);
-    CheckEquationDiagonals(settings, layout, DataDiagonal(engine), InverseDiagonal(engine));
-  }
-
-  std::fill(st.solution.begin(), st.solution.end(), 0.0);
-  SeedState seed{settings.seed};
-  SamplerStats stats;
-  const ChainSums sums = RunChain(inputs, counts, settings.chain.lag, engine, st.solution, st.report, vc, seed, stats,
-                                  [&](std::int32_t cycle) {
-                                    out << CycleLine(cycle, vc) << '\n' << std::flush;
-                                    if (cycle > counts.nburn) {
-                                      WriteLine(results, ResultsRow(cycle - counts.nburn, vc, st.report), "Results.txt");
-                                    }
-                                  });
-  WriteSummary(out, sums, counts, settings.chain.lag);
-  if (diagnostics != nullptr) {
-    const double n = double(counts.nsaved);
-    *diagnostics = RunDiagnostics{sums.sumVE / n, sums.sumVA / n, sums.sumVPe / n, seed.value, stats.rejectedAttempts,
-                                  inputs.effectBound, counts.neq, counts.nrep};
+  const RunOutput output{&out, &results};
+  if (dense) {
+    AssembleEquations(settings, layout, st.records, st.design, st.mme);
+    BuildInverseRelationship(ReadPedigreeFile(options, settings, err), st.ainv);
+    DenseEngine engine{&layout, &st.mme.c, &st.ainv, &st.design, &st.working};
+    const ModelInputs inputs{&layout, &st.mme.r, &st.records, settings.ndata, st.records.effectBound};
+    SampleAndReport(settings, counts, inputs, engine, st.solution, st.report, output, diagnostics);
+  } else {
+    SparseEquations equations = AssembleSparseEquations(settings, layout, st.records);
+    std::vector<double> rhs = std::move(equations.r);
+    SparseRows ainv = BuildSparseInverseRelationship(ReadPedigreeFile(options, settings, err), settings.nped);
+    SparseEngine engine = MakeSparseEngine(layout, std::move(equations), std::move(ainv));
+    const ModelInputs inputs{&layout, &rhs, &st.records, settings.ndata, st.records.effectBound};
+    SampleAndReport(settings, counts, inputs, engine, st.solution, st.report, output, diagnostics);
   }
 
   out << " Press Enter to end the program" << '\n' << std::flush;

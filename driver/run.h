@@ -8,10 +8,12 @@
 #include <ostream>
 #include <string>
 
-enum class EngineKind { kDense };
+// Both engines give the same chain to the last bit; the sparse one is the
+// default, the dense one is the reference.
+enum class EngineKind { kSparse, kDense };
 
 struct RunOptions {
-  EngineKind engine = EngineKind::kDense;
+  EngineKind engine = EngineKind::kSparse;
   std::string directory = ".";  // where the fixed-name files are read and written
 };
 

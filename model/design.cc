@@ -1,35 +1,14 @@
 #include "model/design.h"
 
-void CodeDesignRow(const RunSettings& s, const EquationLayout& layout, const DataRecords& records, std::int32_t i,
-                   double* row) {
-  const std::size_t levelStride = std::size_t(s.nfix > 0 ? s.nfix : 0) + 1;
-  const std::size_t covariateStride = std::size_t(s.ncov > 0 ? s.ncov : 0) + 1;
-  row[1] = 1.0;
-  for (std::int32_t j = 1; j <= s.nfix; ++j) {
-    const double lastLevel = s.nlev[j - 1];
-    const std::int32_t level = records.levels[std::size_t(i) * levelStride + j];
-    const std::int32_t first = layout.firstColumn[j];
-    for (std::int32_t m = 1; m <= layout.levelColumns[j]; ++m) {
-      double x = 0.0;
-      if (level == m) {
-        x = 1.0;
-      } else if (double(level) == lastLevel) {
-        x = -1.0;
-      }
-      row[first + m - 1] = x;
-    }
-  }
-  for (std::int32_t k = 1; k <= s.ncov; ++k) {
-    row[CovariatePosition(layout, k)] = records.covariates[std::size_t(i) * covariateStride + k] - records.covariateMeans[k];
-  }
-}
-
 void AssembleEquations(const RunSettings& s, const EquationLayout& layout, const DataRecords& records,
                        DenseMatrix& design, MixedModelEquations& mme) {
   DenseMatrix& c = mme.c;
   std::vector<double>& r = mme.r;
   const std::int32_t nfixcol = layout.nfixcol;
-  for (std::int32_t i = 1; i <= s.ndata; ++i) CodeDesignRow(s, layout, records, i, design.Row(i));
+  for (std::int32_t i = 1; i <= s.ndata; ++i) {
+    double* row = design.Row(i);
+    ForEachDesignValue(s, layout, records, i, [row](std::int32_t j, double x) { row[j] = x; });
+  }
 
   for (std::int32_t i = 1; i <= s.ndata; ++i) {
     const double* x = design.Row(i);

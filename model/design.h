@@ -5,12 +5,36 @@
 #include "driver/run_settings.h"
 #include "driver/storage.h"
 
-// Fills row[1 .. nfixcol] with the coded fixed part of record i: 1 for the
-// mean; for each effect, +1 in the column of the record's level, -1 in every
-// column of the effect when the record has its last level, 0 for a level
-// outside 1 .. nlev; then the covariates minus their means.
-void CodeDesignRow(const RunSettings& settings, const EquationLayout& layout, const DataRecords& records,
-                   std::int32_t i, double* row);
+// Calls visit(column, x) for the coded fixed part of record i, for every
+// column 1 .. nfixcol in increasing order, zeros included: 1 for the mean;
+// for each effect, +1 in the column of the record's level, -1 in every column
+// of the effect when the record has its last level, 0 for a level outside
+// 1 .. nlev; then the covariates minus their means.
+template <typename Visit>
+void ForEachDesignValue(const RunSettings& s, const EquationLayout& layout, const DataRecords& records,
+                        std::int32_t i, Visit&& visit) {
+  const std::size_t levelStride = std::size_t(s.nfix > 0 ? s.nfix : 0) + 1;
+  const std::size_t covariateStride = std::size_t(s.ncov > 0 ? s.ncov : 0) + 1;
+  visit(1, 1.0);
+  for (std::int32_t j = 1; j <= s.nfix; ++j) {
+    const double lastLevel = s.nlev[j - 1];
+    const std::int32_t level = records.levels[std::size_t(i) * levelStride + j];
+    const std::int32_t first = layout.firstColumn[j];
+    for (std::int32_t m = 1; m <= layout.levelColumns[j]; ++m) {
+      double x = 0.0;
+      if (level == m) {
+        x = 1.0;
+      } else if (double(level) == lastLevel) {
+        x = -1.0;
+      }
+      visit(first + m - 1, x);
+    }
+  }
+  for (std::int32_t k = 1; k <= s.ncov; ++k) {
+    visit(CovariatePosition(layout, k),
+          records.covariates[std::size_t(i) * covariateStride + k] - records.covariateMeans[k]);
+  }
+}
 
 // Codes the design matrix and accumulates C and r record by record in file
 // order, then copies the additive genetic rows and columns of the animals

@@ -1,0 +1,24 @@
+#pragma once
+// The data part of the mixed model equations and the inverse relationship
+// matrix built straight into row storage, without a dense matrix. Every
+// element holds exactly the double the dense assembly gives it: each one
+// receives the same contributions in the same record order, and only the
+// terms that add an exact zero are left out.
+#include <vector>
+
+#include "driver/equation_layout.h"
+#include "driver/run_settings.h"
+#include "driver/storage.h"
+#include "model/pedigree.h"
+#include "model/sparse_rows.h"
+
+struct SparseEquations {
+  SparseRows design;      // ndata rows; the non-zero columns 2 .. nfixcol of X
+  SparseRows c;           // neq rows, both triangles
+  std::vector<double> r;  // 1 .. neq
+};
+
+SparseEquations AssembleSparseEquations(const RunSettings& settings, const EquationLayout& layout,
+                                        const DataRecords& records);
+
+SparseRows BuildSparseInverseRelationship(const std::vector<PedigreeRecord>& pedigree, std::int32_t nped);

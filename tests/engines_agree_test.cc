@@ -1,0 +1,272 @@
+// The sparse engine must reproduce the dense engine's chain to the last bit.
+// Generated models (pedigrees in any order with founders and full-sib
+// families, repeated records, one-level effects, levels out of range,
+// covariates) are run through both engines: whole runs compare their files
+// and console byte for byte, and a sweep-by-sweep comparison names the first
+// sweep and position whose bits differ.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <memory>
+#include <cstring>
+#include <filesystem>
+#include <random>
+#include <sstream>
+
+#include "driver/dialogue.h"
+#include "driver/equation_layout.h"
+#include "driver/run.h"
+#include "driver/storage.h"
+#include "model/data_file.h"
+#include "model/design.h"
+#include "model/pedigree.h"
+#include "model/sparse_assembly.h"
+#include "sampler/chain.h"
+#include "sampler/dense_engine.h"
+#include "sampler/sparse_engine.h"
+#include "tests/test_support.h"
+
+namespace fs = std::filesystem;
+using namespace testing_support;
+
+namespace {
+
+struct ModelShape {
+  unsigned seed;
+  int nped;
+  int nanimdata;
+  std::vector<int> levels;  // levels of each fixed effect
+  int ncov;
+  int chainLength, burnIn, lag;
+};
+
+struct GeneratedModel {
+  std::string data, pedigree, answers;
+};
+
+// A random model that obeys the input rules: animals with records are
+// 1 .. nanimdata, every pedigree animal has one record, both parents or none,
+// listed in shuffled order.
+GeneratedModel Generate(const ModelShape& shape) {
+  std::mt19937 rng(shape.seed);
+  auto uniform = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  std::normal_distribution<double> normal(0.0, 1.0);
+  // Ancestors (numbers above nanimdata) are founders or children of earlier
+  // ancestors; animals with records descend from ancestors.
+  std::vector<std::array<int, 3>> ped;
+  const int founders = std::max(3, (shape.nped - shape.nanimdata) / 2);
+  for (int a = shape.nanimdata + 1; a <= shape.nped; ++a) {
+    const bool founder = a <= shape.nanimdata + founders;
+    if (founder) {
+      ped.push_back({a, 0, 0});
+    } else {
+      ped.push_back({a, uniform(shape.nanimdata + 1, a - 1), uniform(shape.nanimdata + 1, a - 1)});
+    }
+  }
+  // Without ancestors, animals with records descend from lower-numbered ones.
+  const bool ancestors = shape.nped > shape.nanimdata;
+  for (int a = 1; a <= shape.nanimdata; ++a) {
+    if (uniform(0, 4) == 0 || (!ancestors && a < 3)) {
+      ped.push_back({a, 0, 0});
+    } else if (ancestors) {
+      ped.push_back({a, uniform(shape.nanimdata + 1, shape.nped), uniform(shape.nanimdata + 1, shape.nped)});
+    } else {
+      ped.push_back({a, uniform(1, a - 1), uniform(1, a - 1)});
+    }
+  }
+  std::shuffle(ped.begin(), ped.end(), rng);
+  std::ostringstream pedi;
+  for (const auto& r : ped) pedi << r[0] << ' ' << r[1] << ' ' << r[2] << '\n';
+
+  std::ostringstream data;
+  int ndata = 0;
+  for (int a = 1; a <= shape.nanimdata; ++a) {
+    const double animalEffect = normal(rng);
+    const int records = uniform(1, 4);
+    for (int k = 0; k < records; ++k) {
+      ++ndata;
+      data << a;
+      for (int levels : shape.levels) {
+        // Mostly valid levels; now and then one out of range (0 or nlev + 1).
+        const int draw = uniform(0, 20);
+        const int level = draw == 0 ? 0 : draw == 1 ? levels + 1 : uniform(1, levels);
+        data << ' ' << level;
+      }
+      for (int c = 0; c < shape.ncov; ++c) data << ' ' << 20.0 + 5.0 * normal(rng);
+      data << ' ' << 50.0 + animalEffect + 1.5 * normal(rng) << '\n';
+    }
+  }
+  std::ostringstream answers;
+  answers << ndata << '\n' << shape.nped << '\n' << shape.nanimdata << '\n' << shape.levels.size() << '\n';
+  for (int levels : shape.levels) answers << levels << '\n';
+  answers << shape.ncov << "\n1\n" << shape.seed << "\n1\n"
+          << shape.chainLength << '\n' << shape.burnIn << '\n' << shape.lag << "\n\n";
+  return {data.str(), pedi.str(), answers.str()};
+}
+
+const ModelShape kShapes[] = {
+    {11, 40, 25, {3}, 1, 200, 50, 10},
+    {12, 80, 50, {1, 4, 7}, 2, 150, 37, 5},
+    {13, 30, 30, {}, 0, 60, 0, 3},
+    {14, 120, 70, {12, 2}, 1, 100, 100, 10},
+    {15, 25, 10, {5}, 3, 41, 13, 4},
+};
+
+struct EngineRun {
+  int status;
+  std::string results, console, err;
+};
+
+EngineRun RunEngine(const GeneratedModel& model, EngineKind engine) {
+  const fs::path dir = MakeTempDir("engines");
+  WriteFile(dir / "data.txt", model.data);
+  WriteFile(dir / "pedi.txt", model.pedigree);
+  std::istringstream console(model.answers);
+  std::ostringstream out, err;
+  RunOptions options;
+  options.engine = engine;
+  options.directory = dir.string();
+  const int status = RunProgram(console, out, err, options);
+  EngineRun run{status, ReadFile(dir / "Results.txt"), out.str(), err.str()};
+  fs::remove_all(dir);
+  return run;
+}
+
+class EnginesAgree : public ::testing::TestWithParam<ModelShape> {};
+
+TEST_P(EnginesAgree, WholeRunsGiveIdenticalFilesAndConsole) {
+  const GeneratedModel model = Generate(GetParam());
+  const EngineRun dense = RunEngine(model, EngineKind::kDense);
+  const EngineRun sparse = RunEngine(model, EngineKind::kSparse);
+  ASSERT_EQ(dense.status, 0) << dense.err;
+  ASSERT_EQ(sparse.status, 0) << sparse.err;
+  EXPECT_EQ(dense.results, sparse.results);
+  EXPECT_EQ(dense.console, sparse.console);
+  EXPECT_EQ(dense.err, sparse.err);
+}
+
+INSTANTIATE_TEST_SUITE_P(GeneratedModels, EnginesAgree, ::testing::ValuesIn(kShapes));
+
+// Both engines loaded from the same files, for stepping sweep by sweep.
+struct LoadedModel {
+  RunSettings settings;
+  DerivedCounts counts;
+  EquationLayout layout;
+  DenseStorage dense;
+  std::vector<double> sparseRhs;
+  SparseEngine sparse;
+};
+
+std::unique_ptr<LoadedModel> Load(const GeneratedModel& model) {
+  auto m = std::make_unique<LoadedModel>();
+  std::istringstream answers(model.answers);
+  std::ostringstream prompts, warnings;
+  FreeInput console = MakeFreeInput(answers, "console");
+  m->settings = RunDialogue(console, prompts);
+  m->counts = DeriveCounts(m->settings);
+  m->layout = MakeEquationLayout(m->settings, m->counts);
+  m->dense = CreateDenseStorage(m->settings, m->counts);
+  std::istringstream data(model.data);
+  ReadDataFile(data, "data.txt", m->settings, m->counts, m->dense.records, warnings);
+  AssembleEquations(m->settings, m->layout, m->dense.records, m->dense.design, m->dense.mme);
+  std::istringstream pedi(model.pedigree);
+  const std::vector<PedigreeRecord> pedigree = ReadPedigree(pedi, "pedi.txt", m->settings.nped, warnings);
+  BuildInverseRelationship(pedigree, m->dense.ainv);
+  SparseEquations equations = AssembleSparseEquations(m->settings, m->layout, m->dense.records);
+  m->sparseRhs = equations.r;
+  m->sparse = MakeSparseEngine(m->layout, std::move(equations), BuildSparseInverseRelationship(pedigree, m->settings.nped));
+  return m;
+}
+
+bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// Runs `sweeps` sweeps with the dense engine and with `sparse`, and returns
+// "" when solution, variances and generator state agree bit for bit after
+// every sweep, or a description of the first difference.
+template <typename Sparse>
+std::string FirstDifference(LoadedModel& m, Sparse& sparse, int sweeps) {
+  DenseEngine dense{&m.layout, &m.dense.mme.c, &m.dense.ainv, &m.dense.design, &m.dense.working};
+  const ModelInputs denseIn{&m.layout, &m.dense.mme.r, &m.dense.records, m.settings.ndata, m.dense.records.effectBound};
+  const ModelInputs sparseIn{&m.layout, &m.sparseRhs, &m.dense.records, m.settings.ndata, m.dense.records.effectBound};
+  std::vector<double> bd = MakeVector(m.layout.neq), bs = MakeVector(m.layout.neq);
+  VarianceComponents vd, vs;
+  SeedState sd{m.settings.seed}, ss{m.settings.seed};
+  SamplerStats stats;
+  for (int sweep = 1; sweep <= sweeps; ++sweep) {
+    SampleLocationEffects(denseIn, vd, dense, bd, sd, stats);
+    SampleLocationEffects(sparseIn, vs, sparse, bs, ss, stats);
+    for (int i = 1; i <= m.layout.neq; ++i) {
+      if (!SameBits(bd[i], bs[i])) return "sweep " + std::to_string(sweep) + ", position " + std::to_string(i);
+    }
+    SampleVarianceComponents(denseIn, dense, bd, vd, sd);
+    SampleVarianceComponents(sparseIn, sparse, bs, vs, ss);
+    if (!SameBits(vd.ve, vs.ve) || !SameBits(vd.va, vs.va) || !SameBits(vd.vpe, vs.vpe) || !SameBits(sd.value, ss.value)) {
+      return "sweep " + std::to_string(sweep) + ", variances or generator state";
+    }
+  }
+  return "";
+}
+
+TEST(EnginesAgreeBySweep, SolutionVariancesAndStateHaveTheSameBitsAfterEverySweep) {
+  for (const ModelShape& shape : kShapes) {
+    auto m = Load(Generate(shape));
+    // The working coefficients agree element by element, stored or not.
+    DenseEngine dense{&m->layout, &m->dense.mme.c, &m->dense.ainv, &m->dense.design, &m->dense.working};
+    RebuildWorkingCoefficients(dense, 1.7, 0.3);
+    RebuildWorkingCoefficients(m->sparse, 1.7, 0.3);
+    for (int i = 1; i <= m->layout.neq; ++i) {
+      for (int j = 1; j <= m->layout.neq; ++j) {
+        ASSERT_EQ(m->dense.working(i, j), SparseAt(m->sparse.working, i, j)) << "W(" << i << ", " << j << ")";
+      }
+      ASSERT_TRUE(SameBits(m->dense.mme.r[i], m->sparseRhs[i])) << "r(" << i << ")";
+    }
+    EXPECT_EQ(FirstDifference(*m, m->sparse, 30), "") << "model seed " << shape.seed;
+  }
+}
+
+// An engine that sums the rows of the conditional means in reverse order
+// (row 0: every row): the sweep-by-sweep comparison must notice it.
+struct ReversedRowEngine {
+  SparseEngine* inner;
+  std::int32_t row;
+};
+void RebuildWorkingCoefficients(ReversedRowEngine& e, double a, double p) { RebuildWorkingCoefficients(*e.inner, a, p); }
+double ConditionalNumerator(const ReversedRowEngine& e, const std::vector<double>& r, const std::vector<double>& b,
+                            std::int32_t i) {
+  if (e.row != 0 && i != e.row) return ConditionalNumerator(*e.inner, r, b, i);
+  const SparseRows& w = e.inner->working;
+  double t = r[i];
+  for (std::int64_t k = w.start[i + 1] - 1; k >= w.start[i]; --k) {
+    if (k != e.inner->diagonal[i]) t = t - b[w.column[k]] * w.value[k];
+  }
+  return t;
+}
+double WorkingDiagonal(const ReversedRowEngine& e, std::int32_t i) { return WorkingDiagonal(*e.inner, i); }
+double SubtractFixedPart(const ReversedRowEngine& e, std::int32_t k, const std::vector<double>& b, double x) {
+  return SubtractFixedPart(*e.inner, k, b, x);
+}
+double AddQuadraticRow(const ReversedRowEngine& e, const std::vector<double>& b, std::int32_t i, double q) {
+  return AddQuadraticRow(*e.inner, b, i, q);
+}
+
+TEST(EnginesAgreeBySweep, SumsInAnotherOrderAreCaught) {
+  auto m = Load(Generate(kShapes[1]));
+  ReversedRowEngine everyRow{&m->sparse, 0};
+  EXPECT_NE(FirstDifference(*m, everyRow, 30), "");
+  // One row alone: the first row whose reversed sum differs at a test state
+  // is enough to make the chains part.
+  std::vector<double> b = MakeVector(m->layout.neq);
+  std::mt19937 rng(3);
+  for (double& x : b) x = std::normal_distribution<double>(0.0, 1.0)(rng);
+  RebuildWorkingCoefficients(m->sparse, 3.0, 3.0);
+  std::int32_t row = 1;
+  while (row < m->layout.neq && ConditionalNumerator(m->sparse, m->sparseRhs, b, row) ==
+                                   ConditionalNumerator(ReversedRowEngine{&m->sparse, row}, m->sparseRhs, b, row)) {
+    ++row;
+  }
+  ReversedRowEngine oneRow{&m->sparse, row};
+  EXPECT_NE(FirstDifference(*m, oneRow, 30), "") << "row " << row;
+}
+
+}  // namespace
