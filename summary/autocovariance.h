@@ -1,0 +1,17 @@
+#pragma once
+// Autocovariances of one chain, computed through the fast Fourier transform
+// so that long, slowly mixing chains cost O(n log n) instead of O(n^2).
+#include <vector>
+
+namespace repgibbs::summary {
+
+// acov[k] = (1/n) * sum_{i=0}^{n-1-k} (x_i - mean)(x_{i+k} - mean), k = 0..n-1:
+// the biased estimator (divisor n, not n-k), as used by R's acf() and by
+// Stan; it keeps the sequence positive semi-definite.
+std::vector<double> autocovariance(const std::vector<double>& x);
+
+// Autocorrelation at `lag` from autocovariances; NaN when acov[0] is zero
+// (constant chain) or the lag is out of range.
+double autocorrelation(const std::vector<double>& acov, std::size_t lag);
+
+}  // namespace repgibbs::summary

@@ -1,0 +1,68 @@
+#include "command_line.h"
+
+#include <cstdlib>
+
+#include "input_error.h"
+
+namespace repgibbs::summary {
+namespace {
+
+std::size_t whole_number(const std::string& option, const std::string& text, std::size_t minimum) {
+  char* end = nullptr;
+  const long long value = text.empty() || text[0] == '-' ? -1 : std::strtoll(text.c_str(), &end, 10);
+  if (value < 0 || end != text.c_str() + text.size() || static_cast<std::size_t>(value) < minimum)
+    throw InputError("option " + option + ": expected a whole number >= " + std::to_string(minimum) +
+                     ", found '" + text + "'");
+  return static_cast<std::size_t>(value);
+}
+
+}  // namespace
+
+const char* usage_text() {
+  return R"(Usage: repgibbs-summary [options] Results.txt [Results2.txt ...]
+
+Posterior analysis of the samples that repgibbs writes to Results.txt.
+Give several files for independent chains of the same model (e.g. runs
+with different seeds): they are pooled for the posterior figures and
+compared for convergence (R-hat).
+
+Options:
+  --burn N     drop the first N saved samples of each chain (default 0)
+  --thin K     then keep every K-th sample (default 1)
+  --csv FILE   also write the table as CSV (NA for figures not available)
+  --html FILE  also write a self-contained HTML report with trace and
+               density plots of the variances and genetic parameters
+  --help       show this text
+
+For every column (VE, RSD, VA, VPe, MEAN, levels, covariates) and for
+VP = VA+VPe+VE, h2 = VA/VP, rep = (VA+VPe)/VP and c2 = VPe/VP it reports
+the posterior mean, SD, median, 2.5 % and 97.5 % quantiles, 95 % HPD
+interval, effective sample size, Monte Carlo standard error, Geweke z,
+autocorrelations at lags 1, 10, 50 and the rank-normalised split-R-hat.
+
+Exit status: 0 done, 1 input or output error, 2 wrong command line.
+)";
+}
+
+CommandLine parse_command_line(const std::vector<std::string>& arguments) {
+  CommandLine cl;
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& a = arguments[i];
+    const auto value = [&]() -> const std::string& {
+      if (i + 1 >= arguments.size()) throw InputError("option " + a + ": expected a value after it");
+      return arguments[++i];
+    };
+    if (a == "--help" || a == "-h") cl.help = true;
+    else if (a == "--burn") cl.selection.burn = whole_number(a, value(), 0);
+    else if (a == "--thin") cl.selection.thin = whole_number(a, value(), 1);
+    else if (a == "--csv") cl.csv_path = value();
+    else if (a == "--html") cl.html_path = value();
+    else if (a.size() > 1 && a[0] == '-') throw InputError("unknown option '" + a + "' (see --help)");
+    else cl.result_files.push_back(a);
+  }
+  if (!cl.help && cl.result_files.empty())
+    throw InputError("no Results.txt file given (see --help)");
+  return cl;
+}
+
+}  // namespace repgibbs::summary

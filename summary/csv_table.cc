@@ -1,0 +1,26 @@
+#include "csv_table.h"
+
+#include "number_text.h"
+
+namespace repgibbs::summary {
+
+std::string format_csv(const SummaryReport& report) {
+  // Eight significant digits: more than the four decimals the chain is
+  // written with, and stable against the last bits of the arithmetic.
+  constexpr const char* kFormat = "%.8g";
+  std::string csv =
+      "parameter,draws,mean,sd,median,q2.5,q97.5,hpd95_lower,hpd95_upper,ess,mcse,"
+      "geweke_z,geweke_chain,ac_lag1,ac_lag10,ac_lag50,rhat\n";
+  for (const auto& r : report.rows) {
+    csv += r.name + ',' + std::to_string(r.draws);
+    for (double v : {r.mean, r.sd, r.median, r.q025, r.q975, r.hpd_lower, r.hpd_upper, r.ess, r.mcse,
+                     r.geweke_z})
+      csv += ',' + format_or_na(kFormat, v);
+    csv += ',' + (r.geweke_chain == 0 ? std::string("NA") : std::to_string(r.geweke_chain));
+    for (double v : {r.ac_lag1, r.ac_lag10, r.ac_lag50, r.rhat}) csv += ',' + format_or_na(kFormat, v);
+    csv += '\n';
+  }
+  return csv;
+}
+
+}  // namespace repgibbs::summary

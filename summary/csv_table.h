@@ -1,0 +1,13 @@
+#pragma once
+// The same figures as the text table, as CSV for R or a spreadsheet:
+// one header row, one row per parameter, NA for a figure that is not
+// available (read.csv turns it into NA).
+#include <string>
+
+#include "summary_report.h"
+
+namespace repgibbs::summary {
+
+std::string format_csv(const SummaryReport& report);
+
+}  // namespace repgibbs::summary

@@ -1,0 +1,24 @@
+#pragma once
+// Kernel density estimate of pooled draws, for the posterior density plots.
+#include <vector>
+
+namespace repgibbs::summary {
+
+struct DensityCurve {
+  double bandwidth = 0.0;
+  std::vector<double> x, density;  // empty when it cannot be estimated
+};
+
+// Silverman's rule of thumb (Silverman 1986, Density Estimation for
+// Statistics and Data Analysis, eq. 3.31):
+//   h = 0.9 * min(sd, IQR / 1.34) * n^(-1/5),
+// falling back to sd when the IQR is zero. 0 for constant draws.
+double silverman_bandwidth(const std::vector<double>& sorted);
+
+// Gaussian kernel density on `points` equally spaced points from
+// min - 3h to max + 3h. The draws are first binned linearly on the grid
+// (Wand 1994, Journal of Computational and Graphical Statistics 3(4)), so
+// the cost does not grow with draws x points.
+DensityCurve kernel_density(const std::vector<double>& sorted, int points = 256);
+
+}  // namespace repgibbs::summary

@@ -1,0 +1,129 @@
+#include "draw_set.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+#include "derived_parameters.h"
+#include "input_error.h"
+
+namespace repgibbs::summary {
+namespace {
+
+std::vector<std::size_t> kept_rows(std::size_t nrows, const DrawSelection& s) {
+  std::vector<std::size_t> rows;
+  for (std::size_t r = s.burn; r < nrows; r += s.thin) rows.push_back(r);
+  return rows;
+}
+
+std::string meaning_of(const std::string& name) {
+  if (name == "VE") return "residual variance";
+  if (name == "RSD") return "residual standard deviation, sqrt(VE)";
+  if (name == "VA") return "additive genetic variance";
+  if (name == "VPe") return "permanent environmental variance";
+  if (name == "MEAN") return "overall mean";
+  if (name.rfind("cov", 0) == 0) return "regression on covariate " + name.substr(3);
+  const auto lev = name.find("lev");
+  if (name.rfind("ef", 0) == 0 && lev != std::string::npos)
+    return "fixed effect " + name.substr(2, lev - 2) + ", level " + name.substr(lev + 3);
+  return "";
+}
+
+std::string unreadable_note(const std::string& name, const std::vector<ResultsFile>& files,
+                            const std::vector<std::vector<std::size_t>>& kept, std::size_t column) {
+  std::size_t count = 0;
+  std::string first;
+  for (std::size_t c = 0; c < files.size(); ++c) {
+    for (std::size_t r : kept[c]) {
+      if (!std::isnan(files[c].columns[column][r])) continue;
+      if (count++ == 0) first = files[c].path + ", line " + std::to_string(files[c].row_lines[r]);
+    }
+  }
+  if (count == 0) return "";
+  return name + ": " + std::to_string(count) +
+         " kept value(s) printed as ************ (too wide for the column; the chain has probably "
+         "diverged), first at " + first + "; its statistics are NA";
+}
+
+}  // namespace
+
+DrawSet select_draws(const std::vector<ResultsFile>& files, const DrawSelection& selection) {
+  DrawSet set;
+  set.selection = selection;
+  if (files.empty()) return set;
+  const ResultsFile& reference = files.front();
+  for (const ResultsFile& f : files) {
+    if (f.column_names != reference.column_names) {
+      std::size_t j = 0;
+      while (j < f.column_names.size() && j < reference.column_names.size() &&
+             f.column_names[j] == reference.column_names[j])
+        ++j;
+      const auto name_at = [](const ResultsFile& r, std::size_t k) {
+        return k < r.column_names.size() ? "'" + r.column_names[k] + "'" : std::string("no column");
+      };
+      throw InputError(f.path + ", line 1: header column " + std::to_string(j + 2) + ": expected " +
+                       name_at(reference, j) + " as in " + reference.path + ", found " + name_at(f, j) +
+                       " (all chains must come from the same model)");
+    }
+    set.sources.push_back(f.path);
+    set.rows_read.push_back(f.columns.empty() ? 0 : f.row_lines.size());
+  }
+  std::vector<std::vector<std::size_t>> kept;
+  for (const ResultsFile& f : files) kept.push_back(kept_rows(f.row_lines.size(), selection));
+
+  std::vector<ParameterDraws> columns;
+  for (std::size_t j = 0; j < reference.column_names.size(); ++j) {
+    ParameterDraws p;
+    p.name = reference.column_names[j];
+    p.meaning = meaning_of(p.name);
+    p.plotted = p.name == "VE" || p.name == "VA" || p.name == "VPe";
+    for (std::size_t c = 0; c < files.size(); ++c) {
+      std::vector<double> chain;
+      chain.reserve(kept[c].size());
+      for (std::size_t r : kept[c]) chain.push_back(files[c].columns[j][r]);
+      p.chains.push_back(std::move(chain));
+    }
+    p.unreadable_note = unreadable_note(p.name, files, kept, j);
+    columns.push_back(std::move(p));
+  }
+
+  const auto find = [&](const std::string& name) -> const ParameterDraws& {
+    return *std::find_if(columns.begin(), columns.end(), [&](const auto& p) { return p.name == name; });
+  };
+  const ParameterDraws& ve = find("VE");
+  const ParameterDraws& va = find("VA");
+  const ParameterDraws& vpe = find("VPe");
+  const auto derive = [&](const std::string& name, const std::string& meaning,
+                          const std::function<double(const VarianceDraw&)>& f) {
+    ParameterDraws p{name, meaning, true, {}, ""};
+    for (std::size_t c = 0; c < files.size(); ++c) {
+      std::vector<double> chain(ve.chains[c].size());
+      for (std::size_t i = 0; i < chain.size(); ++i)
+        chain[i] = f({ve.chains[c][i], va.chains[c][i], vpe.chains[c][i]});
+      p.chains.push_back(std::move(chain));
+    }
+    for (const ParameterDraws* source : {&ve, &va, &vpe})
+      if (!source->unreadable_note.empty())
+        p.unreadable_note = name + ": NA because " + source->name + " has unreadable values";
+    return p;
+  };
+
+  std::vector<ParameterDraws>& out = set.parameters;
+  for (const char* name : {"VE", "RSD", "VA", "VPe"}) out.push_back(find(name));
+  out.push_back(derive("VP", "phenotypic variance VA+VPe+VE", phenotypic_variance));
+  out.push_back(derive("h2", "heritability VA/VP", heritability));
+  out.push_back(derive("rep", "repeatability (VA+VPe)/VP", repeatability));
+  out.push_back(derive("c2", "permanent environmental ratio VPe/VP", permanent_ratio));
+  for (const ParameterDraws& p : columns)
+    if (p.name != "VE" && p.name != "RSD" && p.name != "VA" && p.name != "VPe") out.push_back(p);
+  return set;
+}
+
+std::size_t shortest_chain(const DrawSet& draws) {
+  if (draws.parameters.empty() || draws.parameters.front().chains.empty()) return 0;
+  std::size_t n = draws.parameters.front().chains.front().size();
+  for (const auto& chain : draws.parameters.front().chains) n = std::min(n, chain.size());
+  return n;
+}
+
+}  // namespace repgibbs::summary

@@ -1,0 +1,41 @@
+#pragma once
+// The draws that enter the summary: every column of the Results files after
+// the extra burn-in and thinning, plus the derived genetic parameters, in the
+// order they are reported (variances and derived parameters first).
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "results_file.h"
+
+namespace repgibbs::summary {
+
+struct DrawSelection {
+  std::size_t burn = 0;  // samples dropped from the start of each chain
+  std::size_t thin = 1;  // keep every thin-th sample after the burn-in
+};
+
+struct ParameterDraws {
+  std::string name;
+  std::string meaning;  // short explanation for the reader
+  bool plotted = false;  // variance or derived parameter: gets plots in the report
+  std::vector<std::vector<double>> chains;  // draws per chain; NaN = unreadable value
+  // Non-empty when some kept draws could not be read (printed as asterisks):
+  // every statistic of this parameter is then NA.
+  std::string unreadable_note;
+};
+
+struct DrawSet {
+  std::vector<std::string> sources;        // one file per chain
+  std::vector<std::size_t> rows_read;      // rows per file before selection
+  DrawSelection selection;
+  std::vector<ParameterDraws> parameters;  // in report order
+};
+
+// Throws InputError when the files do not have the same columns.
+DrawSet select_draws(const std::vector<ResultsFile>& files, const DrawSelection& selection);
+
+// Shortest chain length after selection (0 when there is no chain).
+std::size_t shortest_chain(const DrawSet& draws);
+
+}  // namespace repgibbs::summary

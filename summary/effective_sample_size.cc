@@ -1,0 +1,116 @@
+#include "effective_sample_size.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "autocovariance.h"
+
+namespace repgibbs::summary {
+namespace {
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+}
+
+// Geyer's initial monotone sequence estimator (Geyer 1992, Statistical
+// Science 7(4), 473-483, sections 3.3), in the multi-chain form of Vehtari,
+// Gelman, Simpson, Carpenter and Buerkner (2021, Bayesian Analysis 16(2),
+// 667-718, section 3.2 and appendix A), which is what Stan's ess.hpp and the
+// R package posterior compute:
+//   W        = mean over chains of the chain variances s_m^2        (eq. 4)
+//   var+     = (N-1)/N * W + B/N, B/N = variance of the chain means (eq. 3)
+//   rho_t    = 1 - (W - mean_m acov_{m,t}) / var+                   (eq. 10)
+//   P_k      = rho_{2k} + rho_{2k+1}, summed while positive (initial positive
+//              sequence), then made monotone (initial monotone sequence)
+//   tau      = -1 + 2 * sum_{t=0}^{2k'-1} rho_t + rho_{2k'}          (eq. 11 with
+//              the last even lag counted once, which lowers the variance
+//              for antithetic chains)
+//   ESS      = M * N / tau, at most M*N*log10(M*N).
+double effective_sample_size_from_acov(const std::vector<std::vector<double>>& acovs,
+                                       const std::vector<double>& chain_means) {
+  const std::size_t chains = acovs.size();
+  if (chains == 0) return kNaN;
+  const std::size_t n = acovs.front().size();
+  if (n < kMinDrawsForEss) return kNaN;
+  for (const auto& a : acovs)
+    if (a.size() != n) return kNaN;
+
+  const double nd = double(n);
+  double mean_var = 0.0;  // W: mean of the unbiased chain variances
+  for (const auto& a : acovs) mean_var += a[0] * nd / (nd - 1.0);
+  mean_var /= double(chains);
+  double var_plus = mean_var * (nd - 1.0) / nd;
+  if (chains > 1) {
+    double grand = 0.0;
+    for (double m : chain_means) grand += m;
+    grand /= double(chains);
+    double between = 0.0;
+    for (double m : chain_means) between += (m - grand) * (m - grand);
+    var_plus += between / double(chains - 1);
+  }
+  if (!(var_plus > 0.0) || !std::isfinite(var_plus)) return kNaN;
+
+  const auto rho_at = [&](std::size_t lag) {
+    double mean_acov = 0.0;
+    for (const auto& a : acovs) mean_acov += a[lag];
+    mean_acov /= double(chains);
+    return 1.0 - (mean_var - mean_acov) / var_plus;
+  };
+
+  std::vector<double> rho(n, 0.0);
+  double rho_even = 1.0;
+  double rho_odd = rho_at(1);
+  rho[0] = rho_even;
+  rho[1] = rho_odd;
+  // Initial positive sequence; the loop stops short of the last lags, whose
+  // estimates rest on very few products.
+  std::size_t t = 0;
+  while (t + 5 < n && rho_even + rho_odd > 0.0) {
+    t += 2;
+    rho_even = rho_at(t);
+    rho_odd = rho_at(t + 1);
+    if (rho_even + rho_odd >= 0.0) {
+      rho[t] = rho_even;
+      rho[t + 1] = rho_odd;
+    }
+  }
+  const std::size_t max_t = t;
+  if (rho_even > 0.0) rho[max_t] = rho_even;
+
+  // Initial monotone sequence: no pair sum may exceed the one before it.
+  for (t = 2; t + 2 <= max_t; t += 2) {
+    if (rho[t] + rho[t + 1] > rho[t - 2] + rho[t - 1]) {
+      rho[t] = (rho[t - 2] + rho[t - 1]) / 2.0;
+      rho[t + 1] = rho[t];
+    }
+  }
+
+  double sum = 0.0;
+  for (std::size_t k = 0; k < max_t; ++k) sum += rho[k];
+  const double total = double(chains) * nd;
+  double tau = -1.0 + 2.0 * sum + rho[max_t];
+  tau = std::max(tau, 1.0 / std::log10(total));
+  return total / tau;
+}
+
+double effective_sample_size(const std::vector<std::vector<double>>& chains) {
+  std::vector<std::vector<double>> acovs;
+  std::vector<double> means;
+  for (const auto& chain : chains) {
+    acovs.push_back(autocovariance(chain));
+    double m = 0.0;
+    for (double v : chain) m += v;
+    means.push_back(chain.empty() ? kNaN : m / double(chain.size()));
+  }
+  return effective_sample_size_from_acov(acovs, means);
+}
+
+double spectral_density_at_zero(const std::vector<double>& chain) {
+  const std::vector<double> acov = autocovariance(chain);
+  double m = 0.0;
+  for (double v : chain) m += v;
+  if (chain.empty()) return kNaN;
+  const double ess = effective_sample_size_from_acov({acov}, {m / double(chain.size())});
+  return acov[0] * double(chain.size()) / ess;
+}
+
+}  // namespace repgibbs::summary

@@ -1,0 +1,22 @@
+#pragma once
+// Effective sample size (ESS) of the mean of one or more chains.
+#include <cstddef>
+#include <vector>
+
+namespace repgibbs::summary {
+
+// Fewest draws per chain the estimator works with; fewer gives NaN.
+constexpr std::size_t kMinDrawsForEss = 6;
+
+// ESS from the chains' autocovariances (see autocovariance.h); all chains
+// must have the same length. NaN when the draws are constant or too few.
+double effective_sample_size(const std::vector<std::vector<double>>& chains);
+double effective_sample_size_from_acov(const std::vector<std::vector<double>>& acovs,
+                                       const std::vector<double>& chain_means);
+
+// Variance of the chain's spectral density at frequency zero (the
+// asymptotic variance sigma^2 * tau of the chain mean times n), estimated by
+// the same initial monotone sequence: acov[0] * n / ESS.
+double spectral_density_at_zero(const std::vector<double>& chain);
+
+}  // namespace repgibbs::summary

@@ -1,0 +1,147 @@
+#include "html_report.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "density_estimate.h"
+#include "number_text.h"
+#include "svg_plot.h"
+
+namespace repgibbs::summary {
+namespace {
+
+std::string escape(const std::string& text) {
+  std::string out;
+  for (char ch : text) {
+    switch (ch) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '\'': out += "&#39;"; break;
+      case '"': out += "&quot;"; break;
+      default: out += ch;
+    }
+  }
+  return out;
+}
+
+const char* kStyle = R"(
+body{font-family:"DejaVu Sans",Arial,Helvetica,sans-serif;margin:24px auto;max-width:1180px;color:#1d2430;background:#fff}
+h1{font-size:24px;margin:0 0 4px}h2{font-size:18px;margin:28px 0 10px;border-bottom:2px solid #1f5fa8;padding-bottom:4px}
+.sub{color:#555;margin:0 0 14px}
+.chains span{display:inline-block;margin-right:16px}.swatch{display:inline-block;width:14px;height:4px;margin-right:5px;vertical-align:middle}
+.notes{background:#fff6dd;border:1px solid #e8c770;border-radius:6px;padding:8px 14px;margin:12px 0}
+.notes li{margin:3px 0}
+.card{border:1px solid #d6dae2;border-radius:8px;padding:10px 14px;margin:14px 0;break-inside:avoid}
+.card h3{margin:0;font-size:17px}.card .meaning{color:#555;font-weight:normal;font-size:14px}
+.key{margin:4px 0 6px;font-size:14px}.key b{color:#123e6e}
+.plots{display:flex;gap:12px}.plots svg{width:50%;height:auto;font-size:11px;fill:#333}
+svg text.t{font-size:13px;font-weight:bold}svg text.l{font-size:11px;fill:#555}
+table{border-collapse:collapse;font-size:13px;width:100%}
+th,td{padding:4px 7px;text-align:right;border-bottom:1px solid #e3e6eb;white-space:nowrap}
+th{background:#eef2f8;position:sticky;top:0}td:first-child,th:first-child{text-align:left;font-weight:bold}
+tr.group td{background:#f6f8fb}
+td.warn{background:#fde2c4}td.bad{background:#f7c3c9}
+.help dt{font-weight:bold;margin-top:6px}.help dd{margin:2px 0 0 18px}
+)";
+
+std::string fixed(double v, int decimals) {
+  return format_or_na(("%." + std::to_string(decimals) + "f").c_str(), v);
+}
+
+// Cell classes flag figures a breeder should look at before trusting a run.
+std::string rhat_class(double r) { return !std::isfinite(r) ? "" : r > 1.1 ? "bad" : r > 1.01 ? "warn" : ""; }
+std::string ess_class(double e) { return !std::isfinite(e) ? "" : e < 100 ? "bad" : e < 400 ? "warn" : ""; }
+std::string z_class(double z) { return !std::isfinite(z) ? "" : std::abs(z) > 3 ? "bad" : std::abs(z) > 2 ? "warn" : ""; }
+
+std::string cell(const std::string& text, const std::string& css_class = "") {
+  return css_class.empty() ? "<td>" + text + "</td>" : "<td class='" + css_class + "'>" + text + "</td>";
+}
+
+std::string parameter_card(const ParameterDraws& draws, const ParameterSummary& s) {
+  std::vector<double> pooled;
+  for (const auto& chain : draws.chains)
+    for (double v : chain)
+      if (std::isfinite(v)) pooled.push_back(v);
+  std::sort(pooled.begin(), pooled.end());
+  const DensityCurve curve = s.notes.empty() ? kernel_density(pooled) : DensityCurve{};
+  std::string html = "<div class='card'><h3>" + escape(s.name) + " <span class='meaning'>" +
+                     escape(s.meaning) + "</span></h3>";
+  html += "<div class='key'>mean <b>" + fixed(s.mean, 4) + "</b> &nbsp; SD " + fixed(s.sd, 4) +
+          " &nbsp; 95% HPD <b>[" + fixed(s.hpd_lower, 4) + ", " + fixed(s.hpd_upper, 4) + "]</b> &nbsp; ESS " +
+          fixed(s.ess, 0) + " &nbsp; R-hat " + fixed(s.rhat, 3);
+  if (curve.bandwidth > 0) html += " &nbsp; <span class='meaning'>KDE bandwidth " + format_or_na("%.4g", curve.bandwidth) + "</span>";
+  html += "</div><div class='plots'>" + trace_plot_svg(draws.chains, "Trace of " + escape(s.name)) +
+          density_plot_svg(curve, s.hpd_lower, s.hpd_upper, s.mean, "Posterior density of " + escape(s.name)) +
+          "</div></div>\n";
+  return html;
+}
+
+std::string statistics_table(const SummaryReport& report) {
+  std::string html = "<table><tr><th>parameter</th><th>mean</th><th>SD</th><th>median</th><th>2.5%</th>"
+                     "<th>97.5%</th><th>HPD95 low</th><th>HPD95 high</th><th>ESS</th><th>MCSE</th>"
+                     "<th>Geweke z</th><th>ac lag 1</th><th>ac lag 10</th><th>ac lag 50</th><th>R-hat</th></tr>\n";
+  for (std::size_t i = 0; i < report.rows.size(); ++i) {
+    const ParameterSummary& r = report.rows[i];
+    const bool group = report.draws.parameters[i].plotted;
+    html += group ? "<tr class='group'>" : "<tr>";
+    html += "<td title='" + escape(r.meaning) + "'>" + escape(r.name) + "</td>";
+    for (double v : {r.mean, r.sd, r.median, r.q025, r.q975, r.hpd_lower, r.hpd_upper}) html += cell(fixed(v, 4));
+    html += cell(fixed(r.ess, 0), ess_class(r.ess)) + cell(fixed(r.mcse, 4));
+    html += cell(fixed(r.geweke_z, 2) + (r.geweke_chain ? " <small>(" + std::to_string(r.geweke_chain) + ")</small>" : ""),
+                 z_class(r.geweke_z));
+    for (double v : {r.ac_lag1, r.ac_lag10, r.ac_lag50}) html += cell(fixed(v, 3));
+    html += cell(fixed(r.rhat, 3), rhat_class(r.rhat)) + "</tr>\n";
+  }
+  return html + "</table>\n";
+}
+
+const char* kHelp = R"(<h2>How to read this report</h2><dl class='help'>
+<dt>Trace plot</dt><dd>Each chain's draws in order, one colour per chain. A good chain looks like a flat, hairy band; chains that drift, show long excursions or sit at different heights have not converged: run longer or drop more burn-in (<code>--burn</code>).</dd>
+<dt>Posterior density</dt><dd>Kernel density estimate of all chains pooled (Gaussian kernel, Silverman's rule-of-thumb bandwidth, stated above each plot). The dark band is the 95 % highest posterior density (HPD) interval, the shortest range holding 95 % of the draws; the red line is the posterior mean. Variances and ratios are bounded at zero, so a density piled up near zero means the data say little about that component.</dd>
+<dt>Mean, SD, median, 2.5 % / 97.5 %</dt><dd>Posterior mean, standard deviation, median and the equal-tailed 95 % credible interval of the pooled draws.</dd>
+<dt>ESS</dt><dd>Effective sample size: how many independent draws the correlated chain is worth for estimating the mean (Geyer's initial monotone sequence, multi-chain form of Vehtari et al. 2021). Aim for at least 400; shaded orange below 400, red below 100.</dd>
+<dt>MCSE</dt><dd>Monte Carlo standard error of the posterior mean, SD/&radic;ESS: how much the reported mean would change if the chain were run again.</dd>
+<dt>Geweke z</dt><dd>Compares the mean of the first 10 % with the last 50 % of each chain; roughly standard normal when the chain is stationary. The chain with the largest |z| is shown; |z| &gt; 2 (orange) or &gt; 3 (red) hints at a trend, usually too short a burn-in.</dd>
+<dt>ac lag 1 / 10 / 50</dt><dd>Autocorrelation of successive saved draws, averaged over chains. Values near 1 at lag 50 mean very slow mixing: a longer chain or a larger lag is needed.</dd>
+<dt>R-hat</dt><dd>Rank-normalised split-R-hat (Vehtari et al. 2021): compares the halves of all chains. Close to 1.00 when they agree; above 1.01 (orange) or 1.1 (red) the chains have not mixed and the figures are not yet reliable.</dd>
+<dt>VP, h2, rep, c2</dt><dd>Computed from each draw: VP = VA+VPe+VE, heritability h2 = VA/VP, repeatability rep = (VA+VPe)/VP, permanent environmental ratio c2 = VPe/VP.</dd>
+</dl>
+)";
+
+}  // namespace
+
+std::string render_html_report(const SummaryReport& report) {
+  const DrawSet& draws = report.draws;
+  std::size_t pooled = 0;
+  if (!draws.parameters.empty())
+    for (const auto& chain : draws.parameters.front().chains) pooled += chain.size();
+  std::string html = "<!DOCTYPE html>\n<html lang='en'><head><meta charset='utf-8'><title>repgibbs posterior summary</title><style>";
+  html += kStyle;
+  html += "</style></head><body>\n<h1>Posterior summary of the variance components</h1>\n";
+  html += "<p class='sub'>" + std::to_string(draws.sources.size()) +
+          (draws.sources.size() == 1 ? " chain" : " chains") + ", extra burn-in " +
+          std::to_string(draws.selection.burn) + " samples, thinning " + std::to_string(draws.selection.thin) +
+          ", " + std::to_string(pooled) + " draws in all.</p>\n<div class='chains'>";
+  for (std::size_t c = 0; c < draws.sources.size(); ++c) {
+    const std::size_t kept = draws.parameters.empty() ? 0 : draws.parameters.front().chains[c].size();
+    html += "<span><span class='swatch' style='background:" + std::string(chain_colour(c)) + "'></span>chain " +
+            std::to_string(c + 1) + ": " + escape(draws.sources[c]) + " (" + std::to_string(draws.rows_read[c]) +
+            " read, " + std::to_string(kept) + " kept)</span>";
+  }
+  html += "</div>\n";
+  if (!report.notes.empty()) {
+    html += "<div class='notes'><b>Notes</b><ul>";
+    for (const std::string& note : report.notes) html += "<li>" + escape(note) + "</li>";
+    html += "</ul></div>\n";
+  }
+  html += "<h2>Variance components and genetic parameters</h2>\n";
+  for (std::size_t i = 0; i < draws.parameters.size(); ++i)
+    if (draws.parameters[i].plotted) html += parameter_card(draws.parameters[i], report.rows[i]);
+  html += "<h2>All parameters</h2>\n" + statistics_table(report);
+  html += kHelp;
+  html += "</body></html>\n";
+  return html;
+}
+
+}  // namespace repgibbs::summary

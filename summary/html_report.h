@@ -1,0 +1,12 @@
+#pragma once
+// A self-contained HTML report: trace and density plots of the variances
+// and genetic parameters, then the full table, all inline (CSS and SVG).
+#include <string>
+
+#include "summary_report.h"
+
+namespace repgibbs::summary {
+
+std::string render_html_report(const SummaryReport& report);
+
+}  // namespace repgibbs::summary

@@ -1,0 +1,10 @@
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "summary_tool.h"
+
+int main(int argc, char** argv) {
+  return repgibbs::summary::run_summary_tool(std::vector<std::string>(argv + 1, argv + argc), std::cout,
+                                             std::cerr);
+}

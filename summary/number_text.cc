@@ -1,0 +1,15 @@
+#include "number_text.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace repgibbs::summary {
+
+std::string format_or_na(const char* format, double value) {
+  if (!std::isfinite(value)) return "NA";
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, format, value);
+  return buffer;
+}
+
+}  // namespace repgibbs::summary

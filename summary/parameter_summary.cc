@@ -1,0 +1,143 @@
+#include "parameter_summary.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "autocovariance.h"
+#include "effective_sample_size.h"
+#include "geweke.h"
+#include "quantiles.h"
+#include "split_rhat.h"
+
+namespace repgibbs::summary {
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+ParameterSummary all_na(const ParameterDraws& p) {
+  ParameterSummary s{};
+  s.name = p.name;
+  s.meaning = p.meaning;
+  for (double* v : {&s.mean, &s.sd, &s.median, &s.q025, &s.q975, &s.hpd_lower, &s.hpd_upper, &s.ess,
+                    &s.mcse, &s.geweke_z, &s.ac_lag1, &s.ac_lag10, &s.ac_lag50, &s.rhat})
+    *v = kNaN;
+  for (const auto& chain : p.chains) s.draws += chain.size();
+  return s;
+}
+
+double mean_autocorrelation(const std::vector<std::vector<double>>& acovs, std::size_t lag) {
+  double sum = 0.0;
+  for (const auto& acov : acovs) {
+    if (acov.size() < kMinDrawsPerLag * lag) return kNaN;
+    sum += autocorrelation(acov, lag);
+  }
+  return acovs.empty() ? kNaN : sum / double(acovs.size());
+}
+
+}  // namespace
+
+ParameterSummary summarise_parameter(const ParameterDraws& p) {
+  ParameterSummary s = all_na(p);
+  if (!p.unreadable_note.empty()) {
+    s.notes.push_back(p.unreadable_note);
+    return s;
+  }
+  std::vector<double> pooled;
+  for (const auto& chain : p.chains) pooled.insert(pooled.end(), chain.begin(), chain.end());
+  if (pooled.empty()) return s;
+  std::size_t shortest = p.chains.front().size();
+  for (const auto& chain : p.chains) shortest = std::min(shortest, chain.size());
+
+  const double n = double(pooled.size());
+  double sum = 0.0;
+  for (double v : pooled) sum += v;
+  s.mean = sum / n;
+  if (pooled.size() >= kMinDrawsForSd) {
+    double ss = 0.0;
+    for (double v : pooled) ss += (v - s.mean) * (v - s.mean);
+    s.sd = std::sqrt(ss / (n - 1.0));
+  }
+  std::sort(pooled.begin(), pooled.end());
+  s.median = sorted_quantile(pooled, 0.5);
+  if (pooled.size() >= 2) {
+    s.q025 = sorted_quantile(pooled, 0.025);
+    s.q975 = sorted_quantile(pooled, 0.975);
+  }
+  const Interval hpd = highest_density_interval(pooled, 0.95);
+  s.hpd_lower = hpd.lower;
+  s.hpd_upper = hpd.upper;
+
+  if (pooled.front() == pooled.back()) {
+    s.notes.push_back(p.name + ": the same value in every draw (a fixed parameter, e.g. the only "
+                               "level of an effect); its spread and convergence figures are NA");
+    return s;
+  }
+
+  // Chain-structure statistics use the same number of draws from each chain.
+  std::vector<std::vector<double>> equal;
+  for (const auto& chain : p.chains) equal.emplace_back(chain.begin(), chain.begin() + shortest);
+  std::vector<std::vector<double>> acovs;
+  std::vector<double> means;
+  for (const auto& chain : equal) {
+    acovs.push_back(autocovariance(chain));
+    double m = 0.0;
+    for (double v : chain) m += v;
+    means.push_back(chain.empty() ? kNaN : m / double(chain.size()));
+  }
+  s.ess = effective_sample_size_from_acov(acovs, means);
+  s.mcse = s.sd / std::sqrt(s.ess);
+  s.ac_lag1 = mean_autocorrelation(acovs, 1);
+  s.ac_lag10 = mean_autocorrelation(acovs, 10);
+  s.ac_lag50 = mean_autocorrelation(acovs, 50);
+  for (std::size_t c = 0; c < p.chains.size(); ++c) {
+    const double z = geweke_z(p.chains[c]);
+    if (std::isfinite(z) && (s.geweke_chain == 0 || std::abs(z) > std::abs(s.geweke_z))) {
+      s.geweke_z = z;
+      s.geweke_chain = c + 1;
+    }
+  }
+  s.rhat = split_rhat(equal);
+  return s;
+}
+
+std::vector<std::string> sample_size_notes(const DrawSet& draws) {
+  std::vector<std::string> notes;
+  if (draws.parameters.empty()) return notes;
+  const auto& chains = draws.parameters.front().chains;
+  std::size_t pooled = 0, longest = 0;
+  for (const auto& chain : chains) {
+    pooled += chain.size();
+    longest = std::max(longest, chain.size());
+  }
+  const std::size_t shortest = shortest_chain(draws);
+  const std::string per_chain = "the shortest chain has " + std::to_string(shortest) +
+                                " draws after burn-in and thinning";
+  if (pooled == 0)
+    notes.push_back("no draws left after burn-in and thinning: every statistic is NA");
+  else if (pooled < kMinDrawsForSd)
+    notes.push_back("SD and quantiles need at least 2 draws in all, there is 1: NA");
+  if (pooled > 0 && pooled < kMinDrawsForHpd)
+    notes.push_back("the 95 % HPD interval needs at least " + std::to_string(kMinDrawsForHpd) +
+                    " draws in all, there are " + std::to_string(pooled) + ": NA");
+  if (pooled > 0 && shortest < kMinDrawsForEss)
+    notes.push_back("ESS and MCSE need at least " + std::to_string(kMinDrawsForEss) +
+                    " draws per chain, " + per_chain + ": NA");
+  if (pooled > 0 && shortest < kMinDrawsForGeweke)
+    notes.push_back("Geweke z needs at least " + std::to_string(kMinDrawsForGeweke) +
+                    " draws per chain, " + per_chain + ": NA");
+  if (pooled > 0 && shortest < kMinDrawsForRhat)
+    notes.push_back("R-hat needs at least " + std::to_string(kMinDrawsForRhat) + " draws per chain, " +
+                    per_chain + ": NA");
+  for (std::size_t lag : {1, 10, 50})
+    if (pooled > 0 && shortest < kMinDrawsPerLag * lag)
+      notes.push_back("the autocorrelation at lag " + std::to_string(lag) + " needs at least " +
+                      std::to_string(kMinDrawsPerLag * lag) + " draws per chain, " + per_chain + ": NA");
+  if (shortest != longest)
+    notes.push_back("the chains have different lengths (" + std::to_string(shortest) + " to " +
+                    std::to_string(longest) + " draws): ESS, autocorrelations and R-hat use the first " +
+                    std::to_string(shortest) + " draws of each chain; mean, SD, quantiles and HPD use all");
+  return notes;
+}
+
+}  // namespace repgibbs::summary

@@ -1,0 +1,36 @@
+#pragma once
+// All the figures reported for one parameter. NaN stands for NA: the reason
+// is in the parameter's notes or in the run's notes (too few draws).
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "draw_set.h"
+
+namespace repgibbs::summary {
+
+struct ParameterSummary {
+  std::string name;
+  std::string meaning;
+  std::size_t draws = 0;  // pooled over chains
+  double mean, sd, median, q025, q975;
+  double hpd_lower, hpd_upper;  // 95 % highest posterior density interval
+  double ess, mcse;             // effective sample size, Monte Carlo SE of the mean
+  double geweke_z;              // the chain with the largest |z|
+  std::size_t geweke_chain = 0; // 1-based; 0 when NA
+  double ac_lag1, ac_lag10, ac_lag50;  // mean over chains of the autocorrelations
+  double rhat;                  // rank-normalised split-R-hat
+  std::vector<std::string> notes;
+};
+
+// Autocorrelation at lag k is reported when every chain has >= 2k draws.
+constexpr std::size_t kMinDrawsPerLag = 2;
+constexpr std::size_t kMinDrawsForSd = 2;
+
+ParameterSummary summarise_parameter(const ParameterDraws& draws);
+
+// Notes that apply to every parameter: statistics left NA because the
+// chains are too short, chains of unequal length.
+std::vector<std::string> sample_size_notes(const DrawSet& draws);
+
+}  // namespace repgibbs::summary

@@ -1,0 +1,26 @@
+#pragma once
+// Quantiles and the highest posterior density interval of pooled draws.
+#include <cstddef>
+#include <vector>
+
+namespace repgibbs::summary {
+
+// Quantile p of sorted draws, interpolating linearly between order
+// statistics (Hyndman and Fan 1996, The American Statistician 50(4),
+// definition 7; R's default). NaN for no draws.
+double sorted_quantile(const std::vector<double>& sorted, double p);
+
+struct Interval {
+  double lower, upper;
+};
+
+// Fewest draws for which a 95 % interval can leave out at least one draw.
+constexpr std::size_t kMinDrawsForHpd = 20;
+
+// Shortest interval [x_(i), x_(i+m-1)] holding m = ceil(mass * n) of the
+// sorted draws (Chen and Shao 1999, Journal of Computational and Graphical
+// Statistics 8(1), 69-92). Ties go to the lowest such interval. NaN bounds
+// when there are fewer than kMinDrawsForHpd draws.
+Interval highest_density_interval(const std::vector<double>& sorted, double mass);
+
+}  // namespace repgibbs::summary

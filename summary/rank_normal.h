@@ -1,0 +1,17 @@
+#pragma once
+// Rank normalisation of draws, the first step of the split-R-hat of
+// Vehtari et al. (2021).
+#include <vector>
+
+namespace repgibbs::summary {
+
+// Quantile function of the standard normal distribution, accurate to about
+// 1e-15 for 0 < p < 1.
+double normal_quantile(double p);
+
+// z_i = Phi^{-1}((r_i - 3/8) / (S + 1/4)), r_i the rank of draw i among all
+// S draws of all chains, ties given their average rank (Vehtari et al. 2021,
+// eq. 14; the offsets are Blom's 1958). Keeps the chain structure.
+std::vector<std::vector<double>> rank_normalise(const std::vector<std::vector<double>>& chains);
+
+}  // namespace repgibbs::summary

@@ -1,0 +1,13 @@
+#pragma once
+// The whole tool behind main(): parse arguments, summarise, write outputs.
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace repgibbs::summary {
+
+// Returns the exit status: 0 done, 1 input or output error, 2 wrong
+// command line. Messages go to `err`, the table to `out`.
+int run_summary_tool(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err);
+
+}  // namespace repgibbs::summary

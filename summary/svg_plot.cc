@@ -1,0 +1,165 @@
+#include "svg_plot.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+namespace repgibbs::summary {
+namespace {
+
+constexpr double kWidth = 560, kHeight = 230;
+constexpr double kLeft = 62, kRight = 14, kTop = 26, kBottom = 34;
+constexpr std::size_t kTraceBuckets = 600;
+
+struct Axis {
+  double lo, hi;  // data range mapped onto the plot
+  double pixel_lo, pixel_hi;
+  double map(double v) const { return pixel_lo + (v - lo) / (hi - lo) * (pixel_hi - pixel_lo); }
+};
+
+std::string num(double v) {
+  char b[32];
+  std::snprintf(b, sizeof b, "%.2f", v);
+  return b;
+}
+
+// Ticks at 1, 2 or 5 times a power of ten, about `target` of them.
+std::vector<double> nice_ticks(double lo, double hi, int target, double& step) {
+  const double raw = (hi - lo) / target;
+  const double magnitude = std::pow(10.0, std::floor(std::log10(raw)));
+  const double fraction = raw / magnitude;
+  step = (fraction < 1.5 ? 1.0 : fraction < 3.5 ? 2.0 : fraction < 7.5 ? 5.0 : 10.0) * magnitude;
+  std::vector<double> ticks;
+  for (double t = std::ceil(lo / step) * step; t <= hi + step * 1e-9; t += step)
+    ticks.push_back(std::abs(t) < step * 1e-9 ? 0.0 : t);
+  return ticks;
+}
+
+std::string tick_label(double v, double step) {
+  const int decimals = std::max(0, int(-std::floor(std::log10(step) + 1e-9)));
+  char b[48];
+  std::snprintf(b, sizeof b, "%.*f", decimals, v);
+  return b;
+}
+
+std::string frame(const Axis& x, const Axis& y, const std::string& title, const std::string& x_label,
+                  bool y_ticks) {
+  std::string s = "<rect x='" + num(kLeft) + "' y='" + num(kTop) + "' width='" +
+                  num(kWidth - kLeft - kRight) + "' height='" + num(kHeight - kTop - kBottom) +
+                  "' fill='#fbfbfd' stroke='#c8ccd4'/>";
+  s += "<text x='" + num(kLeft) + "' y='16' class='t'>" + title + "</text>";
+  double step;
+  for (double t : nice_ticks(x.lo, x.hi, 6, step)) {
+    const double px = x.map(t);
+    s += "<line x1='" + num(px) + "' y1='" + num(kHeight - kBottom) + "' x2='" + num(px) + "' y2='" +
+         num(kHeight - kBottom + 4) + "' stroke='#555'/>";
+    s += "<text x='" + num(px) + "' y='" + num(kHeight - kBottom + 16) + "' text-anchor='middle'>" +
+         tick_label(t, step) + "</text>";
+  }
+  s += "<text x='" + num((kLeft + kWidth - kRight) / 2) + "' y='" + num(kHeight - 3) +
+       "' text-anchor='middle' class='l'>" + x_label + "</text>";
+  if (y_ticks) {
+    for (double t : nice_ticks(y.lo, y.hi, 5, step)) {
+      const double py = y.map(t);
+      s += "<line x1='" + num(kLeft) + "' y1='" + num(py) + "' x2='" + num(kWidth - kRight) + "' y2='" +
+           num(py) + "' stroke='#e3e6eb'/>";
+      s += "<text x='" + num(kLeft - 5) + "' y='" + num(py + 4) + "' text-anchor='end'>" +
+           tick_label(t, step) + "</text>";
+    }
+  }
+  return s;
+}
+
+std::string open_svg() {
+  return "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 " + num(kWidth) + " " + num(kHeight) +
+         "' role='img'>";
+}
+
+Axis padded(double lo, double hi, double pixel_lo, double pixel_hi) {
+  if (!(hi > lo)) {
+    const double half = std::max(std::abs(lo) * 0.05, 0.5);
+    return {lo - half, hi + half, pixel_lo, pixel_hi};
+  }
+  const double pad = (hi - lo) * 0.04;
+  return {lo - pad, hi + pad, pixel_lo, pixel_hi};
+}
+
+}  // namespace
+
+const char* chain_colour(std::size_t chain) {
+  static const char* const palette[] = {"#1f5fa8", "#d1495b", "#2e933c", "#e08e0b",
+                                        "#6a4c93", "#00798c", "#8c564b", "#b5179e"};
+  return palette[chain % std::size(palette)];
+}
+
+std::string trace_plot_svg(const std::vector<std::vector<double>>& chains, const std::string& title) {
+  double lo = std::numeric_limits<double>::infinity(), hi = -lo;
+  std::size_t longest = 0;
+  for (const auto& chain : chains) {
+    longest = std::max(longest, chain.size());
+    for (double v : chain)
+      if (std::isfinite(v)) lo = std::min(lo, v), hi = std::max(hi, v);
+  }
+  std::string s = open_svg();
+  if (longest == 0 || !std::isfinite(lo)) return s + "<text x='20' y='40'>no draws to plot</text></svg>";
+  const Axis x{1.0, std::max(2.0, double(longest)), kLeft, kWidth - kRight};
+  const Axis y = padded(lo, hi, kHeight - kBottom, kTop);
+  s += frame(x, y, title, "draw (after burn-in and thinning)", true);
+  for (std::size_t c = 0; c < chains.size(); ++c) {
+    const auto& chain = chains[c];
+    const std::size_t per_bucket = std::max<std::size_t>(1, (chain.size() + kTraceBuckets - 1) / kTraceBuckets);
+    std::string points;
+    for (std::size_t start = 0; start < chain.size(); start += per_bucket) {
+      const std::size_t end = std::min(chain.size(), start + per_bucket);
+      std::size_t first = start, second = start;  // positions of min and max, in draw order
+      for (std::size_t i = start; i < end; ++i) {
+        if (chain[i] < chain[first]) first = i;
+        if (chain[i] > chain[second]) second = i;
+      }
+      if (first > second) std::swap(first, second);
+      for (std::size_t i : {first, second}) {
+        if (!std::isfinite(chain[i])) continue;
+        points += num(x.map(double(i + 1))) + "," + num(y.map(chain[i])) + " ";
+        if (first == second) break;
+      }
+    }
+    s += "<polyline fill='none' stroke='" + std::string(chain_colour(c)) +
+         "' stroke-width='0.8' stroke-opacity='0.75' points='" + points + "'/>";
+  }
+  return s + "</svg>";
+}
+
+std::string density_plot_svg(const DensityCurve& curve, double hpd_lower, double hpd_upper, double mean,
+                             const std::string& title) {
+  std::string s = open_svg();
+  if (curve.x.empty()) return s + "<text x='20' y='40'>density not available (constant or too few draws)</text></svg>";
+  const double top = *std::max_element(curve.density.begin(), curve.density.end());
+  const Axis x{curve.x.front(), curve.x.back(), kLeft, kWidth - kRight};
+  const Axis y{0.0, top * 1.08, kHeight - kBottom, kTop};
+  s += frame(x, y, title, "value", true);
+  const auto area = [&](double from, double to) {
+    std::string path = "M" + num(x.map(from)) + "," + num(y.map(0.0));
+    for (std::size_t i = 0; i < curve.x.size(); ++i)
+      if (curve.x[i] >= from && curve.x[i] <= to)
+        path += " L" + num(x.map(curve.x[i])) + "," + num(y.map(curve.density[i]));
+    return path + " L" + num(x.map(to)) + "," + num(y.map(0.0)) + " Z";
+  };
+  s += "<path d='" + area(curve.x.front(), curve.x.back()) + "' fill='#dbe6f3' stroke='none'/>";
+  if (std::isfinite(hpd_lower) && std::isfinite(hpd_upper)) {
+    s += "<path d='" + area(hpd_lower, hpd_upper) + "' fill='#8fb3dc' stroke='none'/>";
+    for (double b : {hpd_lower, hpd_upper})
+      s += "<line x1='" + num(x.map(b)) + "' y1='" + num(y.map(0.0)) + "' x2='" + num(x.map(b)) + "' y2='" +
+           num(kTop) + "' stroke='#1f5fa8' stroke-dasharray='4 3'/>";
+  }
+  std::string line;
+  for (std::size_t i = 0; i < curve.x.size(); ++i)
+    line += num(x.map(curve.x[i])) + "," + num(y.map(curve.density[i])) + " ";
+  s += "<polyline fill='none' stroke='#123e6e' stroke-width='1.6' points='" + line + "'/>";
+  if (std::isfinite(mean))
+    s += "<line x1='" + num(x.map(mean)) + "' y1='" + num(y.map(0.0)) + "' x2='" + num(x.map(mean)) +
+         "' y2='" + num(kTop) + "' stroke='#d1495b' stroke-width='1.5'/>";
+  return s + "</svg>";
+}
+
+}  // namespace repgibbs::summary

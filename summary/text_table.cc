@@ -1,0 +1,74 @@
+#include "text_table.h"
+
+#include <cstdio>
+#include <string>
+
+#include "number_text.h"
+
+namespace repgibbs::summary {
+namespace {
+
+std::string pad_left(const std::string& s, std::size_t width) {
+  return s.size() >= width ? s : std::string(width - s.size(), ' ') + s;
+}
+std::string pad_right(const std::string& s, std::size_t width) {
+  return s.size() >= width ? s : s + std::string(width - s.size(), ' ');
+}
+
+std::size_t name_width(const SummaryReport& report) {
+  std::size_t width = 9;
+  for (const auto& row : report.rows) width = std::max(width, row.name.size());
+  return width + 1;
+}
+
+}  // namespace
+
+void write_text_table(const SummaryReport& report, std::ostream& out) {
+  const DrawSet& draws = report.draws;
+  const std::size_t chains = draws.sources.size();
+  std::size_t pooled = 0;
+  if (!draws.parameters.empty())
+    for (const auto& chain : draws.parameters.front().chains) pooled += chain.size();
+  out << "Posterior summary of " << chains << (chains == 1 ? " chain" : " chains")
+      << " (extra burn-in " << draws.selection.burn << " samples, thinning " << draws.selection.thin
+      << "), " << pooled << " draws in all\n";
+  for (std::size_t c = 0; c < chains; ++c) {
+    out << "  chain " << c + 1 << ": " << draws.sources[c] << ", " << draws.rows_read[c] << " samples read, "
+        << (draws.parameters.empty() ? 0 : draws.parameters.front().chains[c].size()) << " kept\n";
+  }
+
+  const std::size_t w = name_width(report);
+  out << "\nPosterior distribution\n"
+      << pad_right("parameter", w);
+  for (const char* h : {"mean", "SD", "median", "2.5%", "97.5%", "HPD95 low", "HPD95 high"})
+    out << pad_left(h, 12);
+  out << '\n';
+  for (const auto& r : report.rows) {
+    out << pad_right(r.name, w);
+    for (double v : {r.mean, r.sd, r.median, r.q025, r.q975, r.hpd_lower, r.hpd_upper})
+      out << pad_left(format_or_na("%.4f", v), 12);
+    out << '\n';
+  }
+
+  out << "\nConvergence\n" << pad_right("parameter", w);
+  for (const char* h : {"ESS", "MCSE", "Geweke z", "(chain)", "ac lag1", "ac lag10", "ac lag50", "R-hat"})
+    out << pad_left(h, 10);
+  out << '\n';
+  for (const auto& r : report.rows) {
+    out << pad_right(r.name, w) << pad_left(format_or_na("%.0f", r.ess), 10)
+        << pad_left(format_or_na("%.4f", r.mcse), 10) << pad_left(format_or_na("%.2f", r.geweke_z), 10)
+        << pad_left(r.geweke_chain == 0 ? "" : "(" + std::to_string(r.geweke_chain) + ")", 10);
+    for (double v : {r.ac_lag1, r.ac_lag10, r.ac_lag50}) out << pad_left(format_or_na("%.3f", v), 10);
+    out << pad_left(format_or_na("%.3f", r.rhat), 10) << '\n';
+  }
+
+  out << "\nVP = VA+VPe+VE, h2 = VA/VP, rep = (VA+VPe)/VP, c2 = VPe/VP (computed per draw).\n"
+         "Geweke z is the one with the largest |z| over the chains; |z| > 2 hints at a trend.\n"
+         "R-hat > 1.01 (rank-normalised split-R-hat) means the chains have not mixed.\n";
+  if (!report.notes.empty()) {
+    out << "\nNotes:\n";
+    for (const std::string& note : report.notes) out << "  - " << note << '\n';
+  }
+}
+
+}  // namespace repgibbs::summary

@@ -1,0 +1,11 @@
+#pragma once
+// The readable summary printed on standard output.
+#include <ostream>
+
+#include "summary_report.h"
+
+namespace repgibbs::summary {
+
+void write_text_table(const SummaryReport& report, std::ostream& out);
+
+}  // namespace repgibbs::summary

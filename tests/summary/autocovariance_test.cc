@@ -1,0 +1,43 @@
+#include "autocovariance.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "synthetic_chains.h"
+
+namespace repgibbs::summary {
+namespace {
+
+std::vector<double> direct_autocovariance(const std::vector<double>& x) {
+  const std::size_t n = x.size();
+  double mean = 0.0;
+  for (double v : x) mean += v;
+  mean /= double(n);
+  std::vector<double> acov(n, 0.0);
+  for (std::size_t k = 0; k < n; ++k) {
+    for (std::size_t i = 0; i + k < n; ++i) acov[k] += (x[i] - mean) * (x[i + k] - mean);
+    acov[k] /= double(n);
+  }
+  return acov;
+}
+
+// The FFT path must equal the textbook sum at every lag, for lengths that
+// are and are not powers of two (padding errors show at the far lags).
+TEST(Autocovariance, MatchesDirectSumAtEveryLag) {
+  for (std::size_t n : {1u, 2u, 7u, 64u, 100u, 333u}) {
+    const std::vector<double> x = testing::ar1_series(n, 0.6, n);
+    const std::vector<double> fast = autocovariance(x), slow = direct_autocovariance(x);
+    ASSERT_EQ(fast.size(), n);
+    for (std::size_t k = 0; k < n; ++k) EXPECT_NEAR(fast[k], slow[k], 1e-12) << "n=" << n << " lag " << k;
+  }
+}
+
+TEST(Autocovariance, AutocorrelationIsNaNForConstantChain) {
+  const std::vector<double> acov = autocovariance(std::vector<double>(10, 3.25));
+  EXPECT_TRUE(std::isnan(autocorrelation(acov, 1)));
+  EXPECT_TRUE(std::isnan(autocorrelation(autocovariance({1.0, 2.0, 4.0}), 3)));
+}
+
+}  // namespace
+}  // namespace repgibbs::summary

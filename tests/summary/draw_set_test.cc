@@ -1,0 +1,89 @@
+#include "draw_set.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "input_error.h"
+#include "summary_report.h"
+
+namespace repgibbs::summary {
+namespace {
+
+ResultsFile chain(std::size_t rows, std::vector<std::string> labels = {"ef1lev1"}) {
+  ResultsFile f;
+  f.path = "chain.txt";
+  f.column_names = {"VE", "RSD", "VA", "VPe", "MEAN"};
+  for (auto& l : labels) f.column_names.push_back(l);
+  f.columns.assign(f.column_names.size(), {});
+  for (std::size_t r = 0; r < rows; ++r) {
+    const double ve = 1.0 + double(r), va = 2.0 * double(r + 1), vpe = 0.5;
+    f.columns[0].push_back(ve);
+    f.columns[1].push_back(std::sqrt(ve));
+    f.columns[2].push_back(va);
+    f.columns[3].push_back(vpe);
+    f.columns[4].push_back(50.0 + double(r));
+    for (std::size_t j = 5; j < f.column_names.size(); ++j) f.columns[j].push_back(0.1 * double(r));
+    f.row_lines.push_back(r + 2);
+  }
+  return f;
+}
+
+const ParameterDraws& find(const DrawSet& set, const std::string& name) {
+  for (const auto& p : set.parameters)
+    if (p.name == name) return p;
+  throw std::runtime_error("no parameter " + name);
+}
+
+TEST(DrawSet, BurnInThenThinningKeepsTheRightRows) {
+  // rows 0..9, burn 3, thin 3: rows 3, 6, 9 -> MEAN 53, 56, 59
+  const DrawSet set = select_draws({chain(10)}, {3, 3});
+  EXPECT_EQ(find(set, "MEAN").chains[0], (std::vector<double>{53, 56, 59}));
+  EXPECT_EQ(select_draws({chain(3)}, {5, 1}).parameters[0].chains[0].size(), 0u);
+}
+
+TEST(DrawSet, VariancesAndDerivedParametersComeFirstAndArePerDraw) {
+  const DrawSet set = select_draws({chain(3)}, {});
+  std::vector<std::string> order;
+  for (const auto& p : set.parameters) order.push_back(p.name);
+  EXPECT_EQ(order, (std::vector<std::string>{"VE", "RSD", "VA", "VPe", "VP", "h2", "rep", "c2", "MEAN", "ef1lev1"}));
+  // Row 1: VE 2, VA 4, VPe 0.5 -> VP 6.5
+  EXPECT_DOUBLE_EQ(find(set, "VP").chains[0][1], 6.5);
+  EXPECT_DOUBLE_EQ(find(set, "h2").chains[0][1], 4.0 / 6.5);
+  EXPECT_DOUBLE_EQ(find(set, "rep").chains[0][1], 4.5 / 6.5);
+  EXPECT_DOUBLE_EQ(find(set, "c2").chains[0][1], 0.5 / 6.5);
+}
+
+TEST(DrawSet, ChainsWithDifferentColumnsAreRefused) {
+  ResultsFile other = chain(5, {"ef1lev1", "cov1"});
+  other.path = "other.txt";
+  try {
+    select_draws({chain(5), other}, {});
+    FAIL();
+  } catch (const InputError& e) {
+    EXPECT_NE(std::string(e.what()).find("other.txt, line 1: header column 8: expected no column as in chain.txt, found 'cov1'"),
+              std::string::npos) << e.what();
+  }
+}
+
+// An unreadable VA must make VA and everything derived from it NA, name the
+// file and line, and leave VE alone; one in the burn-in does not matter.
+TEST(DrawSet, UnreadableValuesMakeTheirParametersNa) {
+  ResultsFile f = chain(30);
+  f.columns[2][20] = NAN;
+  const SummaryReport report = summarise_draws(select_draws({f}, {}));
+  for (const auto& row : report.rows) {
+    const bool affected = row.name == "VA" || row.name == "VP" || row.name == "h2" || row.name == "rep" || row.name == "c2";
+    EXPECT_EQ(std::isnan(row.mean), affected) << row.name;
+  }
+  ASSERT_FALSE(report.notes.empty());
+  bool named = false;
+  for (const auto& note : report.notes) named |= note.find("VA: 1 kept value(s) printed as ************") != std::string::npos &&
+                                                  note.find("chain.txt, line 22") != std::string::npos;
+  EXPECT_TRUE(named);
+  const SummaryReport burnt = summarise_draws(select_draws({f}, {21, 1}));
+  EXPECT_FALSE(std::isnan(burnt.rows[2].mean));
+}
+
+}  // namespace
+}  // namespace repgibbs::summary

@@ -1,0 +1,48 @@
+#include "geweke.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "synthetic_chains.h"
+
+namespace repgibbs::summary {
+namespace {
+
+// Over many stationary autocorrelated chains, z must look standard normal:
+// mean near 0, SD near 1, about 5 % beyond 1.96. A spectral density that
+// ignores autocorrelation would give an SD near 2 for rho = 0.7.
+TEST(Geweke, StationaryChainsGiveStandardNormalZ) {
+  const std::size_t replicates = 400;
+  double sum = 0, sum_sq = 0;
+  std::size_t beyond = 0;
+  for (std::size_t r = 0; r < replicates; ++r) {
+    const double z = geweke_z(testing::ar1_series(2000, 0.7, 500 + r));
+    ASSERT_TRUE(std::isfinite(z));
+    sum += z;
+    sum_sq += z * z;
+    beyond += std::abs(z) > 1.959964;
+  }
+  const double mean = sum / replicates;
+  const double sd = std::sqrt((sum_sq - sum * sum / replicates) / (replicates - 1));
+  EXPECT_NEAR(mean, 0.0, 0.15);
+  EXPECT_NEAR(sd, 1.0, 0.15);
+  EXPECT_LT(double(beyond) / replicates, 0.10);
+}
+
+TEST(Geweke, TrendingChainGivesLargeZ) {
+  std::vector<double> x = testing::ar1_series(2000, 0.5, 3);
+  for (std::size_t i = 0; i < x.size(); ++i) x[i] += 2.0 * double(i) / double(x.size());
+  EXPECT_GT(std::abs(geweke_z(x)), 5.0);
+  // Sign: the first part lies below the last, so z is negative.
+  EXPECT_LT(geweke_z(x), 0.0);
+}
+
+TEST(Geweke, NaNForShortOrConstantChains) {
+  EXPECT_TRUE(std::isnan(geweke_z(testing::ar1_series(kMinDrawsForGeweke - 1, 0.1, 1))));
+  EXPECT_FALSE(std::isnan(geweke_z(testing::ar1_series(kMinDrawsForGeweke, 0.1, 1))));
+  EXPECT_TRUE(std::isnan(geweke_z(std::vector<double>(500, 1.0))));
+}
+
+}  // namespace
+}  // namespace repgibbs::summary

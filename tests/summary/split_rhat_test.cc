@@ -1,0 +1,69 @@
+#include "split_rhat.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "rank_normal.h"
+#include "synthetic_chains.h"
+
+namespace repgibbs::summary {
+namespace {
+
+std::vector<std::vector<double>> four_chains(double shift_of_last, double rho = 0.5) {
+  std::vector<std::vector<double>> chains;
+  for (std::uint64_t seed = 1; seed <= 4; ++seed) {
+    std::vector<double> chain = testing::ar1_series(1000, rho, seed);
+    if (seed == 4)
+      for (double& v : chain) v += shift_of_last;
+    chains.push_back(chain);
+  }
+  return chains;
+}
+
+TEST(SplitRhat, NearOneForChainsOfOneDistribution) {
+  const double rhat = split_rhat(four_chains(0.0));
+  EXPECT_GT(rhat, 0.995);
+  EXPECT_LT(rhat, 1.01);
+}
+
+TEST(SplitRhat, AboveOnePointOneWhenOneChainSitsElsewhere) {
+  EXPECT_GT(split_rhat(four_chains(1.0)), 1.1);
+}
+
+// A single chain drifting upwards: its two halves disagree.
+TEST(SplitRhat, DetectsTrendWithinOneChain) {
+  std::vector<double> chain = testing::ar1_series(1000, 0.5, 9);
+  for (std::size_t i = 0; i < chain.size(); ++i) chain[i] += 3.0 * double(i) / 1000.0;
+  EXPECT_GT(split_rhat({chain}), 1.1);
+}
+
+// Ranks make R-hat blind to monotone transformations: the same on the
+// variance scale as on the log scale, and finite for heavy tails.
+TEST(SplitRhat, InvariantUnderMonotoneTransformation) {
+  auto chains = four_chains(0.3);
+  const double on_log_scale = split_rhat(chains);
+  for (auto& chain : chains)
+    for (double& v : chain) v = std::exp(3.0 * v);
+  EXPECT_DOUBLE_EQ(split_rhat(chains), on_log_scale);
+}
+
+TEST(NormalQuantile, MatchesKnownValuesAndInvertsErfc) {
+  EXPECT_NEAR(normal_quantile(0.975), 1.959963984540054, 1e-14);
+  EXPECT_NEAR(normal_quantile(0.5), 0.0, 1e-15);
+  EXPECT_NEAR(normal_quantile(1e-10), -6.361340902404056, 1e-12);
+  for (double p : {1e-300, 1e-8, 0.01, 0.02425, 0.3, 0.7, 0.97575, 0.999999})
+    EXPECT_NEAR(0.5 * std::erfc(-normal_quantile(p) / std::sqrt(2.0)) / p, 1.0, 1e-12) << p;
+}
+
+// Blom offsets with average ranks for ties.
+TEST(RankNormalise, UsesAverageRanksForTies) {
+  const auto z = rank_normalise({{3.0, 1.0}, {3.0, 2.0}});
+  EXPECT_DOUBLE_EQ(z[0][1], normal_quantile((1 - 0.375) / 4.25));
+  EXPECT_DOUBLE_EQ(z[1][1], normal_quantile((2 - 0.375) / 4.25));
+  EXPECT_DOUBLE_EQ(z[0][0], normal_quantile((3.5 - 0.375) / 4.25));
+  EXPECT_EQ(z[0][0], z[1][0]);
+}
+
+}  // namespace
+}  // namespace repgibbs::summary

@@ -1,0 +1,128 @@
+#include "summary_tool.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "synthetic_chains.h"
+
+namespace repgibbs::summary {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string read_all(const fs::path& path) {
+  std::ifstream in(path);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+struct ToolRun {
+  int status;
+  std::string out, err;
+};
+
+ToolRun run_tool(const std::vector<std::string>& args) {
+  std::ostringstream out, err;
+  const int status = run_summary_tool(args, out, err);
+  return {status, out.str(), err.str()};
+}
+
+class SummaryTool : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::temp_directory_path() / ("summary_tool_test_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+  }
+  void TearDown() override { fs::remove_all(dir); }
+  std::string write_chain(const std::string& name, const testing::SyntheticResults& settings) {
+    const fs::path path = dir / name;
+    std::ofstream(path) << testing::synthetic_results_text(settings);
+    return path.string();
+  }
+  fs::path dir;
+};
+
+// The golden run summarised to a stored table, byte for byte. The expected
+// file was generated once by this tool and checked by hand: the mean of VE
+// is (1.3403+1.0882+2.2076+1.8539+1.3331+1.5435+1.4296)/7 = 1.5423143, its
+// median the 4th of 7 sorted values, 1.4296; with 7 draws the HPD interval,
+// Geweke z and lags 10 and 50 are NA.
+TEST_F(SummaryTool, GoldenRunGivesStoredCsv) {
+  const fs::path csv = dir / "summary.csv";
+  const ToolRun run = run_tool({std::string(SUMMARY_FIXTURES) + "/given_seed_105_37_10_Results.txt", "--csv", csv.string()});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(read_all(csv), read_all(std::string(SUMMARY_FIXTURES) + "/given_seed_105_37_10_summary.csv"));
+  EXPECT_NE(run.out.find("the 95 % HPD interval needs at least 20 draws in all, there are 7: NA"), std::string::npos);
+  EXPECT_EQ(run.out.find("nan"), std::string::npos);
+}
+
+TEST_F(SummaryTool, SeveralChainsGiveTableCsvAndHtml) {
+  testing::SyntheticResults settings;
+  settings.rows = 400;
+  std::vector<std::string> args;
+  for (std::uint64_t seed = 1; seed <= 3; ++seed) {
+    settings.seed = seed;
+    args.push_back(write_chain("chain" + std::to_string(seed) + ".txt", settings));
+  }
+  for (const std::string& a : {std::string("--burn"), std::string("100"), std::string("--thin"), std::string("2"),
+                               std::string("--csv"), (dir / "s.csv").string(), std::string("--html"), (dir / "r.html").string()})
+    args.push_back(a);
+  const ToolRun run = run_tool(args);
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("3 chains (extra burn-in 100 samples, thinning 2), 450 draws in all"), std::string::npos) << run.out;
+  const std::string csv = read_all(dir / "s.csv");
+  EXPECT_NE(csv.find("\nh2,450,"), std::string::npos);
+  EXPECT_EQ(csv.find("NA"), std::string::npos) << csv;  // enough draws for every figure
+  const std::string html = read_all(dir / "r.html");
+  EXPECT_NE(html.find("<svg"), std::string::npos);
+  EXPECT_EQ(html.find("<script"), std::string::npos);
+  EXPECT_EQ(html.find("http://"), html.find("http://www.w3.org/2000/svg"));  // no external resource
+  EXPECT_TRUE(html.ends_with("</html>\n"));
+}
+
+struct ErrorCase {
+  const char* what;
+  std::vector<std::string> args;
+  int status;
+  std::string message;
+};
+
+TEST_F(SummaryTool, ErrorsGiveStatusAndMessageWithoutOutputFiles) {
+  const std::string good = write_chain("good.txt", {});
+  std::ofstream(dir / "bad.txt") << "    ITER        VE\n";
+  const std::string csv = (dir / "out.csv").string();
+  const std::vector<ErrorCase> cases = {
+      {"no file", {}, 2, "no Results.txt file given"},
+      {"bad thin", {good, "--thin", "0"}, 2, "option --thin: expected a whole number >= 1, found '0'"},
+      {"negative burn", {good, "--burn", "-4"}, 2, "option --burn: expected a whole number >= 0"},
+      {"missing value", {good, "--csv"}, 2, "option --csv: expected a value after it"},
+      {"unknown option", {good, "--lag", "3"}, 2, "unknown option '--lag'"},
+      {"missing file", {good, (dir / "none.txt").string(), "--csv", csv}, 1, "none.txt: cannot open"},
+      {"malformed", {good, (dir / "bad.txt").string(), "--csv", csv}, 1, "bad.txt, line 1: header column 3: expected 'RSD'"},
+      {"unwritable output", {good, "--csv", (dir / "no_folder" / "x.csv").string()}, 1, "x.csv: cannot write"},
+  };
+  for (const ErrorCase& c : cases) {
+    const ToolRun run = run_tool(c.args);
+    EXPECT_EQ(run.status, c.status) << c.what;
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << c.what << ": " << run.err;
+    EXPECT_FALSE(fs::exists(csv)) << c.what;
+  }
+  std::size_t leftovers = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(dir)) leftovers += entry.path().string().find(".tmp") != std::string::npos;
+  EXPECT_EQ(leftovers, 0u);
+}
+
+TEST_F(SummaryTool, HelpExplainsOptions) {
+  const ToolRun run = run_tool({"--help"});
+  EXPECT_EQ(run.status, 0);
+  for (const char* option : {"--burn", "--thin", "--csv", "--html"}) EXPECT_NE(run.out.find(option), std::string::npos);
+}
+
+}  // namespace
+}  // namespace repgibbs::summary

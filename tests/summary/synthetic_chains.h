@@ -1,0 +1,27 @@
+#pragma once
+// Artificial chains with known properties, for tests and benchmarks.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace repgibbs::summary::testing {
+
+// Stationary Gaussian AR(1): x_t = rho x_{t-1} + e_t, e_t ~ N(0, 1 - rho^2),
+// started from N(0, 1), so every x_t is N(0, 1) and the chain's ESS is
+// n (1 - rho) / (1 + rho).
+std::vector<double> ar1_series(std::size_t n, double rho, std::uint64_t seed);
+
+struct SyntheticResults {
+  std::size_t rows = 1000;
+  std::vector<std::size_t> effect_levels = {3};
+  std::size_t covariates = 1;
+  double rho = 0.7;           // autocorrelation of every column
+  double variance_shift = 0;  // added to log VA, to make chains disagree
+  std::uint64_t seed = 1;
+};
+
+// A Results.txt as repgibbs writes it, with plausible variance components.
+std::string synthetic_results_text(const SyntheticResults& settings);
+
+}  // namespace repgibbs::summary::testing
