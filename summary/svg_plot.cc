@@ -139,7 +139,7 @@ std::string density_plot_svg(const DensityCurve& curve, double hpd_lower, double
   const Axis y{0.0, top * 1.08, kHeight - kBottom, kTop};
   s += frame(x, y, title, "value", true);
   const auto area = [&](double from, double to) {
-    std::string path = "M" + num(x.map(from)) + "," + num(y.map(0.0));
+    std::string path = std::string("M").append(num(x.map(from))).append(",").append(num(y.map(0.0)));
     for (std::size_t i = 0; i < curve.x.size(); ++i)
       if (curve.x[i] >= from && curve.x[i] <= to)
         path += " L" + num(x.map(curve.x[i])) + "," + num(y.map(curve.density[i]));

@@ -57,7 +57,7 @@ void write_text_table(const SummaryReport& report, std::ostream& out) {
   for (const auto& r : report.rows) {
     out << pad_right(r.name, w) << pad_left(format_or_na("%.0f", r.ess), 10)
         << pad_left(format_or_na("%.4f", r.mcse), 10) << pad_left(format_or_na("%.2f", r.geweke_z), 10)
-        << pad_left(r.geweke_chain == 0 ? "" : "(" + std::to_string(r.geweke_chain) + ")", 10);
+        << pad_left(r.geweke_chain == 0 ? std::string() : std::string("(").append(std::to_string(r.geweke_chain)).append(")"), 10);
     for (double v : {r.ac_lag1, r.ac_lag10, r.ac_lag50}) out << pad_left(format_or_na("%.3f", v), 10);
     out << pad_left(format_or_na("%.3f", r.rhat), 10) << '\n';
   }
