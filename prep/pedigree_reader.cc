@@ -77,6 +77,14 @@ PedigreeReadSummary read_pedigree(const TextFile& file, const PrepSettings& sett
   }
   const std::size_t needed = *std::max_element(column.begin(), column.end()) + 1;
 
+  // Room for every animal and a parent or two per line, so that the table
+  // never rehashes while a million-animal pedigree is read.
+  const auto line_estimate = static_cast<std::size_t>(
+      std::count(file.content.begin(), file.content.end(), '\n'));
+  animals.index_of.reserve(animals.index_of.size() + line_estimate + line_estimate / 4);
+  animals.ids.reserve(animals.ids.size() + line_estimate + line_estimate / 4);
+  animals.info.reserve(animals.info.size() + line_estimate + line_estimate / 4);
+
   bool header_pending = summary.header_line;
   while (next_line(cursor, line)) {
     if (is_blank_line(line)) continue;

@@ -36,12 +36,12 @@ std::string animal_id(std::size_t index) {
 }
 
 // Ancestors without records come first in the index space, recorded cows
-// (a fifth of them per record count) after; parents always have a lower
+// (five records each) after; parents always have a lower
 // index, so the pedigree is acyclic; the file lists it shuffled.
 void write_data_set(const std::string& folder, std::size_t animals, std::size_t records) {
   std::filesystem::create_directories(folder);
   std::mt19937_64 rng(20240611);
-  const std::size_t records_per_cow = 4;
+  const std::size_t records_per_cow = 5;
   const std::size_t cows = records / records_per_cow;
   const std::size_t ancestors = animals > cows ? animals - cows : animals / 5;
   const std::size_t founders = std::max<std::size_t>(ancestors / 10, 4);
