@@ -1,0 +1,197 @@
+// The whole program on inputs it must refuse, and on chains that save
+// nothing. Each fault fixture under tests/fixtures/ replaces one file of
+// tests/fixtures/small_model/ and says in its README what it shows.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/test_support.h"
+
+namespace fs = std::filesystem;
+using namespace testing_support;
+
+namespace {
+
+const char* kHeader =
+    "    ITER        VE          RSD           VA         VPe       MEAN     ef1lev1     ef1lev2     cov 1     \n";
+
+// The small model's answers with chain length, burn-in and lag of our own
+// (seed refused: the default seed).
+std::string SmallAnswers(const std::string& levels, int chainLength, int burnIn, int lag) {
+  return "6\n5\n3\n1\n" + levels + "\n1\n2\n1\n" + std::to_string(chainLength) + "\n" + std::to_string(burnIn) + "\n" +
+         std::to_string(lag) + "\n\n";
+}
+
+// A run directory holding the small model with the fault fixture's files
+// put over it; `missing` names an input file to leave out.
+fs::path PrepareRun(const std::string& fixture, const std::string& missing) {
+  const fs::path dir = MakeTempDir("fault");
+  for (const char* name : {"data.txt", "pedi.txt"}) fs::copy_file(FixturePath("small_model") / name, dir / name);
+  if (!fixture.empty()) {
+    for (const auto& entry : fs::directory_iterator(FixturePath(fixture))) {
+      if (entry.path().extension() == ".txt") {
+        fs::copy_file(entry.path(), dir / entry.path().filename(), fs::copy_options::overwrite_existing);
+      }
+    }
+  }
+  if (!missing.empty()) fs::remove(dir / missing);
+  return dir;
+}
+
+std::vector<std::string> LinesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+struct FaultCase {
+  const char* name;
+  const char* fixture;  // folder under tests/fixtures, or "" for the small model as it is
+  const char* missing;  // input file left out, or ""
+  std::string answers;
+  const char* message;  // standard error, without the program's name
+};
+
+void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
+
+class Fault : public ::testing::TestWithParam<FaultCase> {};
+
+TEST_P(Fault, StopsBeforeTheChainWithAMessageAndLeavesNoRows) {
+  const FaultCase& c = GetParam();
+  const fs::path dir = PrepareRun(c.fixture, c.missing);
+  const ProgramRun run = RunBinary(dir, c.answers);
+  EXPECT_NE(run.exitStatus, 0);
+  EXPECT_EQ(run.err, std::string("repgibbs: ") + c.message + "\n");
+  // Only prompts reached the console: no cycle line, no summary.
+  for (const std::string& line : LinesOf(run.out)) {
+    EXPECT_TRUE(line.size() > 1 && line[0] == ' ' && std::isupper(static_cast<unsigned char>(line[1])))
+        << "unexpected console line: " << line;
+  }
+  // "Results.txt" holds at most its header: no sample looks saved.
+  if (fs::exists(dir / "Results.txt")) {
+    const std::vector<std::string> results = LinesOf(ReadFile(dir / "Results.txt"));
+    EXPECT_LE(results.size(), 1u);
+  }
+  EXPECT_FALSE(fs::exists(dir / "title.txt"));
+  // A missing input file is reported, not created empty.
+  if (*c.missing) {
+    EXPECT_FALSE(fs::exists(dir / c.missing));
+  }
+  fs::remove_all(dir);
+}
+
+const std::string kRun = SmallAnswers("2", 20, 0, 10);
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, Fault,
+    ::testing::Values(
+        FaultCase{"missing_data_file", "", "data.txt", kRun,
+                  "cannot open \"data.txt\": No such file or directory (it must be in the working directory)"},
+        FaultCase{"missing_pedigree_file", "", "pedi.txt", kRun,
+                  "cannot open \"pedi.txt\": No such file or directory (it must be in the working directory)"},
+        FaultCase{"data_animal_outside_range", "data_animal_outside_range", "", kRun,
+                  "data.txt:4: record 4: the animal number 4 is outside 1 .. 3 (animals with data are numbered from 1 "
+                  "to the number of animals with data)"},
+        FaultCase{"data_ends_early", "data_ends_early", "", kRun,
+                  "data.txt: expected the animal number of record 6 (a number), found the end of the file after line "
+                  "5"},
+        FaultCase{"data_letter_for_observation", "data_letter_for_observation", "", kRun,
+                  "data.txt:3: expected the observation of record 3 (a number), found 'n/a'"},
+        FaultCase{"data_level_with_fraction", "data_level_with_fraction", "", kRun,
+                  "data.txt:2: expected the level of fixed effect 1 of record 2 (a whole number), found '1.5'"},
+        FaultCase{"pedigree_animal_outside_range", "pedigree_animal_outside_range", "", kRun,
+                  "pedi.txt:5: record 5: the animal 6 is outside 1 .. 5 (animals are numbered 1 to 5)"},
+        FaultCase{"pedigree_parent_outside_range", "pedigree_parent_outside_range", "", kRun,
+                  "pedi.txt:2: record 2: the sire 7 of animal 2 is outside 0 .. 5 (0 = unknown)"},
+        FaultCase{"pedigree_one_known_parent", "pedigree_one_known_parent", "", kRun,
+                  "pedi.txt:2: record 2: animal 2 has only one known parent (sire 4, dam 0); give both parents or "
+                  "neither (repgibbs-prep replaces a missing parent by a founder)"},
+        FaultCase{"pedigree_ends_early", "pedigree_ends_early", "", kRun,
+                  "pedi.txt: expected the animal of record 5 (a whole number), found the end of the file after line 4"},
+        FaultCase{"negative_effect_bound", "negative_effect_bound", "", kRun,
+                  "data.txt: the bound on the sampled effects, the mean of the observations plus 10 standard "
+                  "deviations, is -92.433823546377482, not positive, so no sampled value could be accepted; shift the "
+                  "observations so that their mean is positive (add a constant to every observation)"},
+        FaultCase{"constant_covariate", "constant_covariate", "", kRun,
+                  "covariate 1 has the same value in every record, so its equation has no information and the chain "
+                  "cannot run"},
+        FaultCase{"uninformed_level_column", "uninformed_level_column", "", SmallAnswers("3", 20, 0, 10),
+                  "fixed effect 1: no record has level 1 or the last level 3, so its equation has no information and "
+                  "the chain cannot run"}),
+    [](const ::testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });
+
+// The summary block of the console: from " ve=" to the line before the
+// waiting notice (whose wording is free).
+std::string SummaryOf(const std::string& out) {
+  const std::size_t start = out.find(" ve=");
+  if (start == std::string::npos) return "(no summary)";
+  const std::size_t lag = out.find(" lag = ", start);
+  return out.substr(start, out.find('\n', lag) + 1 - start);
+}
+
+TEST(SavesNothing, ChainShorterThanTheLagRunsNoCycleAndGoesToTheSummary) {
+  const fs::path dir = PrepareRun("", "");
+  const ProgramRun run = RunBinary(dir, SmallAnswers("2", 9, 0, 10));
+  EXPECT_EQ(run.exitStatus, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  const std::string afterPrompts = run.out.substr(run.out.find(" Enter lag between samples\n") + 27);
+  EXPECT_EQ(afterPrompts.substr(0, afterPrompts.find(" lag = ")),
+            " ve=    no saved samples\n"
+            " va=    no saved samples\n"
+            " vpe=   no saved samples\n"
+            " Chain length =            0\n"
+            " Burn-in  =            0\n"
+            " Saved chain length =            0\n");
+  EXPECT_EQ(ReadFile(dir / "Results.txt"), kHeader);
+  fs::remove_all(dir);
+}
+
+TEST(SavesNothing, BurnInCoveringTheChainWritesConsoleLinesButNoRows) {
+  const fs::path dir = PrepareRun("", "");
+  const ProgramRun run = RunBinary(dir, SmallAnswers("2", 30, 35, 10));
+  EXPECT_EQ(run.exitStatus, 0) << run.err;
+  std::vector<std::string> cycleNumbers;
+  for (const std::string& line : LinesOf(run.out)) {
+    const std::string field = line.substr(0, 8);
+    const std::size_t digits = field.find_first_not_of(' ');
+    if (line.size() == 44 && digits < 8 && field.find_first_not_of("0123456789", digits) == std::string::npos) {
+      cycleNumbers.push_back(field);
+    }
+  }
+  EXPECT_EQ(cycleNumbers, (std::vector<std::string>{"       1", "       2", "       3"}));
+  EXPECT_EQ(SummaryOf(run.out),
+            " ve=    no saved samples\n"
+            " va=    no saved samples\n"
+            " vpe=   no saved samples\n"
+            " Chain length =           30\n"
+            " Burn-in  =           30\n"
+            " Saved chain length =            0\n"
+            " lag =           10\n");
+  EXPECT_EQ(ReadFile(dir / "Results.txt"), kHeader);
+  fs::remove_all(dir);
+}
+
+TEST(OldFiles, TitleAndResultsFromAnEarlierRunAreReplaced) {
+  const fs::path dir = PrepareRun("", "");
+  std::string oldTitles, oldResults;
+  for (int i = 0; i < 30; ++i) oldTitles += "an old label of another model " + std::to_string(i) + "\n";
+  for (int i = 0; i < 100; ++i) oldResults += "an old row " + std::to_string(i) + "\n";
+  WriteFile(dir / "title.txt", oldTitles);
+  WriteFile(dir / "Results.txt", oldResults);
+  const ProgramRun run = RunBinary(dir, SmallAnswers("2", 20, 0, 10));
+  EXPECT_EQ(run.exitStatus, 0) << run.err;
+  EXPECT_FALSE(fs::exists(dir / "title.txt"));
+  const std::vector<std::string> results = LinesOf(ReadFile(dir / "Results.txt"));
+  ASSERT_EQ(results.size(), 3u);  // the header and two saved cycles
+  EXPECT_EQ(results[0] + "\n", kHeader);
+  EXPECT_EQ(results[1].substr(0, 8), "       1");
+  EXPECT_EQ(results[2].substr(0, 8), "       2");
+  EXPECT_EQ(results[2].size(), 8u + 12u * (4u + 4u));
+  fs::remove_all(dir);
+}
+
+}  // namespace
