@@ -35,6 +35,7 @@ std::vector<PedigreeRecord> ReadPedigree(std::istream& in, const std::string& na
     rec.animal = ReadWhole(input, field("the animal"));
     const std::int64_t animalLine = input.lineNumber;
     rec.sire = ReadWhole(input, field("the sire"));
+    const std::int64_t sireLine = input.lineNumber;
     rec.dam = ReadWhole(input, field("the dam"));
     const std::int64_t line = input.lineNumber;
     EndRead(input);
@@ -43,7 +44,7 @@ std::vector<PedigreeRecord> ReadPedigree(std::istream& in, const std::string& na
                      std::to_string(nped) + range);
     }
     if (rec.sire < 0 || rec.sire > nped) {
-      throw RunError(Where(name, line, i) + "the sire " + std::to_string(rec.sire) + " of animal " +
+      throw RunError(Where(name, sireLine, i) + "the sire " + std::to_string(rec.sire) + " of animal " +
                      std::to_string(rec.animal) + " is outside 0 .. " + std::to_string(nped) + " (0 = unknown)");
     }
     if (rec.dam < 0 || rec.dam > nped) {

@@ -110,6 +110,8 @@ INSTANTIATE_TEST_SUITE_P(
                           "pedi.txt:1: record 1: the animal 0 is outside 1 .. 3 (animals are numbered 1 to 3)"},
         PedigreeErrorCase{"negative_sire", "1 0 0\n2 0 0\n3 -1 2\n",
                           "pedi.txt:3: record 3: the sire -1 of animal 3 is outside 0 .. 3 (0 = unknown)"},
+        PedigreeErrorCase{"sire_on_a_line_of_its_own", "1 0 0\n2 0 0\n3\n7\n1\n",
+                          "pedi.txt:4: record 3: the sire 7 of animal 3 is outside 0 .. 3 (0 = unknown)"},
         PedigreeErrorCase{"dam_above_nped", "1 0 0\n2 0 0\n3 1\n4\n",
                           "pedi.txt:4: record 3: the dam 4 of animal 3 is outside 0 .. 3 (0 = unknown)"},
         PedigreeErrorCase{"only_the_sire_known", "1 0 0\n2 0 0\n3 1 0\n",

@@ -1,0 +1,83 @@
+// Checks made before the chain, so that every conditional distribution the
+// sweep draws from is defined.
+#include "model/model_checks.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "io/run_error.h"
+
+namespace {
+
+std::string ErrorOf(const std::function<void()>& check) {
+  try {
+    check();
+  } catch (const RunError& e) {
+    return e.what();
+  }
+  return "(no error)";
+}
+
+TEST(EffectBoundCheck, OnlyAPositiveBoundLetsTheChainRun) {
+  EXPECT_NO_THROW(CheckEffectBound(1e-300));
+  EXPECT_NO_THROW(CheckEffectBound(21.0));
+  EXPECT_EQ(ErrorOf([] { CheckEffectBound(0.0); }),
+            "data.txt: the bound on the sampled effects, the mean of the observations plus 10 standard deviations, is "
+            "0, not positive, so no sampled value could be accepted; shift the observations so that their mean is "
+            "positive (add a constant to every observation)");
+  EXPECT_NE(ErrorOf([] { CheckEffectBound(-50.0); }).find("is -50, not positive"), std::string::npos);
+}
+
+// One effect with 3 levels (positions 2, 3), one covariate (4), 3 pedigree
+// animals (5 .. 7), 2 with records (8, 9).
+struct Model {
+  RunSettings settings;
+  EquationLayout layout;
+  std::vector<double> dataDiagonal = std::vector<double>(10, 1.0);
+  std::vector<double> inverseDiagonal = std::vector<double>(4, 1.0);
+
+  Model() {
+    settings.nfix = 1;
+    settings.nlev = {3.0};
+    settings.nlevcol = 2;
+    settings.ncov = 1;
+    settings.nped = 3;
+    settings.nanimdata = 2;
+    settings.chain = kDefaultChain;
+    layout = MakeEquationLayout(settings, DeriveCounts(settings));
+  }
+  std::string Check() const {
+    return ErrorOf([&] { CheckEquationDiagonals(settings, layout, dataDiagonal, inverseDiagonal); });
+  }
+};
+
+TEST(DiagonalCheck, EveryEquationWithInformationPasses) {
+  Model m;
+  // An animal without records is informed by the pedigree alone.
+  m.dataDiagonal[7] = 0.0;
+  EXPECT_EQ(m.Check(), "(no error)");
+}
+
+TEST(DiagonalCheck, NamesTheEffectWhoseEquationIsEmpty) {
+  Model level;
+  level.dataDiagonal[3] = 0.0;
+  EXPECT_EQ(level.Check(),
+            "fixed effect 1: no record has level 2 or the last level 3, so its equation has no information and the "
+            "chain cannot run");
+  Model covariate;
+  covariate.dataDiagonal[4] = 0.0;
+  EXPECT_EQ(covariate.Check(),
+            "covariate 1 has the same value in every record, so its equation has no information and the chain cannot "
+            "run");
+  Model animal;
+  animal.dataDiagonal[7] = 0.0;
+  animal.inverseDiagonal[3] = 0.0;
+  EXPECT_EQ(animal.Check(),
+            "animal 3 has no records and appears nowhere in pedi.txt, so its equation has no information and the "
+            "chain cannot run");
+}
+
+}  // namespace

@@ -1,0 +1,51 @@
+// Dense storage: sizes, and the refusal of a model that cannot fit in memory
+// before anything is allocated.
+#include "driver/storage.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "io/run_error.h"
+
+namespace {
+
+TEST(DenseStorage, ExtentsFollowTheCountsAndNegativeCountsGiveNone) {
+  RunSettings s;
+  s.ndata = 3;
+  s.nped = 4;
+  s.nanimdata = 2;
+  s.nfix = 1;
+  s.nlev = {3.0};
+  s.nlevcol = 2;
+  s.ncov = 1;
+  s.chain = kDefaultChain;
+  const DerivedCounts c = DeriveCounts(s);
+  const DenseStorage st = CreateDenseStorage(s, c);
+  EXPECT_EQ(st.mme.c.rows, 10);
+  EXPECT_EQ(st.mme.c.cols, 10);
+  EXPECT_EQ(st.design.rows, 3);
+  EXPECT_EQ(st.design.cols, 4);
+  EXPECT_EQ(st.ainv.rows, 4);
+  EXPECT_EQ(st.report.size(), 6u);  // 1 .. nrep, element 0 unused
+  EXPECT_EQ(MakeDenseMatrix(-2, 5).rows, 0);
+  EXPECT_EQ(MakeVector(-1).size(), 1u);
+  // The two neq x neq matrices dominate: at least 16 neq^2 bytes.
+  EXPECT_GE(DenseStorageBytes(s, c), 16.0 * 10 * 10);
+}
+
+TEST(DenseStorage, AModelLargerThanMemoryIsRefusedNamingTheSize) {
+  const double available = AvailableMemoryBytes();
+  if (available <= 0) GTEST_SKIP() << "available memory cannot be told here";
+  try {
+    CheckMemory(1e18, "; try the sparse engine");
+    FAIL() << "no error";
+  } catch (const RunError& e) {
+    const std::string message = e.what();
+    EXPECT_EQ(message.rfind("this model needs 1000000000.00 GB of memory, but only ", 0), 0u) << message;
+    EXPECT_NE(message.find("; try the sparse engine"), std::string::npos) << message;
+  }
+  EXPECT_NO_THROW(CheckMemory(1024.0, ""));
+}
+
+}  // namespace
