@@ -107,8 +107,13 @@ prep::PrepSettings settings_for(const std::string& folder) {
   return settings;
 }
 
-const GeneratedSet& generated(std::size_t animals, std::size_t records) {
+std::vector<GeneratedSet>& generated_sets() {
   static std::vector<GeneratedSet> sets;
+  return sets;
+}
+
+const GeneratedSet& generated(std::size_t animals, std::size_t records) {
+  std::vector<GeneratedSet>& sets = generated_sets();
   for (const auto& set : sets)
     if (set.animals == animals && set.records == records) return set;
   GeneratedSet set;
@@ -159,5 +164,6 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+  for (const auto& set : generated_sets()) std::filesystem::remove_all(set.folder);
   return 0;
 }
