@@ -9,6 +9,12 @@
 
 namespace {
 
+// The generator state, whatever its one member is called.
+double State(const SeedState& seed) {
+  const auto& [value] = seed;
+  return value;
+}
+
 // A generator that counts its steps, to check how many uniforms a routine
 // takes (the chain's sequence shifts if CHIN takes one too many or few).
 struct CountingSeed {
@@ -23,15 +29,15 @@ double NextUniform(CountingSeed& g) {
 TEST(GeneratorStep, ThreeStatesFromTheDefaultSeed) {
   SeedState s{96761279.0};
   const double u = UNIF1(s);
-  EXPECT_EQ(s.value, 621695374.0);
+  EXPECT_EQ(State(s), 621695374.0);
   EXPECT_EQ(u, 0.28949946830491513);
   EXPECT_EQ(u, 621695374.0 / 2147483647.0);
   double u2 = 0.0;
   UNIF(s, u2);
-  EXPECT_EQ(s.value, 1326208163.0);
+  EXPECT_EQ(State(s), 1326208163.0);
   EXPECT_EQ(u2, 1326208163.0 / 2147483647.0);
   UNIF1(s);
-  EXPECT_EQ(s.value, 847823328.0);
+  EXPECT_EQ(State(s), 847823328.0);
 }
 
 TEST(GeneratorStep, IsExactlyMultiplicationModuloTheModulus) {
@@ -40,7 +46,7 @@ TEST(GeneratorStep, IsExactlyMultiplicationModuloTheModulus) {
   for (std::int64_t s : {1LL, 2LL, 127773LL, 127774LL, 96761279LL, 1407677000LL, 2147483645LL, 2147483646LL}) {
     SeedState state{double(s)};
     UNIF1(state);
-    EXPECT_EQ(state.value, double((16807 * s) % 2147483647)) << "from state " << s;
+    EXPECT_EQ(State(state), double((16807 * s) % 2147483647)) << "from state " << s;
   }
 }
 
@@ -50,26 +56,26 @@ TEST(GeneratorStep, WholeSeedAboveTheModulusGivesTheSequenceOfSeedModM) {
   for (int i = 0; i < 5; ++i) {
     const double expected = UNIF1(reduced);
     EXPECT_EQ(UNIF1(large), expected) << "step " << i + 1;
-    EXPECT_EQ(large.value, reduced.value);
+    EXPECT_EQ(State(large), State(reduced));
   }
 }
 
 TEST(Xnor, KnownValuesFromTheDefaultSeed) {
   SeedState s{96761279.0};
   EXPECT_EQ(XNOR(s), -0.5544656762018303);
-  EXPECT_EQ(s.value, 621695374.0);
+  EXPECT_EQ(State(s), 621695374.0);
   // The second call has u = 0.6175638007081876, above 0.5: the other branch.
   EXPECT_EQ(XNOR(s), 0.2986543654978986);
-  EXPECT_EQ(s.value, 1326208163.0);
+  EXPECT_EQ(State(s), 1326208163.0);
 }
 
 TEST(Xnor, ExtremesAreReachedAtTheSmallestAndLargestUniform) {
   SeedState smallest{1407677000.0};  // the next state is 1, u = 1/m
   EXPECT_EQ(XNOR(smallest), -6.120374834273576);
-  EXPECT_EQ(smallest.value, 1.0);
+  EXPECT_EQ(State(smallest), 1.0);
   SeedState largest{2147483647.0 - 1407677000.0};  // the next state is m - 1
   EXPECT_EQ(XNOR(largest), 6.1203748343477615);
-  EXPECT_EQ(largest.value, 2147483646.0);
+  EXPECT_EQ(State(largest), 2147483646.0);
   EXPECT_EQ(NormalFromUniform(2147483646.0 / 2147483647.0), 6.1203748343477615);
 }
 
@@ -86,7 +92,7 @@ TEST(Normal, BoxMullerFromTheDefaultSeedTakesTwoSteps) {
   double z = 0.0;
   NORMAL(s, z);
   EXPECT_EQ(z, -1.1641508118105213);
-  EXPECT_EQ(s.value, 1326208163.0);
+  EXPECT_EQ(State(s), 1326208163.0);
 }
 
 TEST(Chin, AcceptsOnItsFifthTrialAfterTwelveSteps) {
@@ -95,14 +101,14 @@ TEST(Chin, AcceptsOnItsFifthTrialAfterTwelveSteps) {
   double x = 0.0;
   CHIN(s2, nu, g, x);
   EXPECT_EQ(x, 2.619531376575833);
-  EXPECT_EQ(g.seed.value, 1062650411.0);
+  EXPECT_EQ(State(g.seed), 1062650411.0);
   EXPECT_EQ(g.steps, 12);
   EXPECT_EQ(s2, 2.5);
   EXPECT_EQ(nu, 100.0);
   // The plain generator reaches the same state after the same 12 steps.
   SeedState plain{96761279.0};
   for (int i = 0; i < 12; ++i) UNIF1(plain);
-  EXPECT_EQ(plain.value, 1062650411.0);
+  EXPECT_EQ(State(plain), 1062650411.0);
 }
 
 TEST(Chin, OneDegreeOfFreedomRedrawsProposalsBelowZero) {
