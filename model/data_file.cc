@@ -85,7 +85,9 @@ void ReadDataFile(std::istream& in, const std::string& name, const RunSettings& 
   records.effectBound = EffectBoundFromSums(sum, sumOfSquares, s.ndata);
   if (levelsOutside > 0) {
     warnings << "warning: " << firstOutside << "; such a level codes as 0 in every column of its effect";
-    if (levelsOutside > 1) warnings << " (" << levelsOutside - 1 << " more levels out of range)";
+    if (levelsOutside > 1) {
+      warnings << " (" << levelsOutside - 1 << (levelsOutside == 2 ? " more level" : " more levels") << " out of range)";
+    }
     warnings << '\n';
   }
 }

@@ -194,4 +194,25 @@ TEST(OldFiles, TitleAndResultsFromAnEarlierRunAreReplaced) {
   fs::remove_all(dir);
 }
 
+TEST(Warnings, LevelsOutsideTheirRangeAreReportedOnceAndTheRunGoesOn) {
+  const fs::path dir = PrepareRun("data_levels_outside_range", "");
+  const ProgramRun run = RunBinary(dir, SmallAnswers("2", 20, 0, 10));
+  EXPECT_EQ(run.exitStatus, 0) << run.err;
+  EXPECT_EQ(run.err,
+            "warning: data.txt:2: record 2 has level 3 of fixed effect 1, outside 1 .. 2; such a level codes as 0 in "
+            "every column of its effect (1 more level out of range)\n");
+  EXPECT_EQ(LinesOf(ReadFile(dir / "Results.txt")).size(), 3u);
+  fs::remove_all(dir);
+}
+
+TEST(FinalWait, InputEndingBeforeTheEnterEndsTheRunNormally) {
+  const fs::path dir = PrepareRun("", "");
+  std::string answers = SmallAnswers("2", 20, 0, 10);
+  answers.pop_back();  // no line for the final Enter
+  const ProgramRun run = RunBinary(dir, answers);
+  EXPECT_EQ(run.exitStatus, 0) << run.err;
+  EXPECT_NE(run.out.find(" lag =           10\n"), std::string::npos);
+  fs::remove_all(dir);
+}
+
 }  // namespace
