@@ -10,12 +10,23 @@
 namespace {
 
 const char* kUsage =
-    "usage: repgibbs [--engine sparse|dense] [--help] [--version]\n"
+    "usage: repgibbs [--engine sparse|dense] [--generator classic|xoshiro256] [--help] [--version]\n"
     "\n"
     "Estimates the residual (VE), additive genetic (VA) and permanent environmental\n"
     "(VPe) variances of an animal model with repeated records by Gibbs sampling.\n"
     "It asks its questions on the console (answers can be piped: repgibbs < answers.txt),\n"
-    "reads data.txt and pedi.txt from the working directory and writes Results.txt.\n";
+    "reads data.txt and pedi.txt from the working directory and writes Results.txt\n"
+    "(one row per saved sample) and Solutions.txt (posterior means of all effects).\n"
+    "\n"
+    "  --engine sparse      equations stored sparse (default): fast, little memory\n"
+    "  --engine dense       the dense reference engine; the same chain to the last bit\n"
+    "  --generator classic  the multiplicative congruential generator 16807 mod 2^31-1\n"
+    "                       (default; its period is 2147483646 numbers, and the program\n"
+    "                       warns when a run would draw more)\n"
+    "  --generator xoshiro256  xoshiro256** (period 2^256-1), seeded from the seed answer\n"
+    "\n"
+    "A seed answer other than 1, or a chain-settings answer other than 1, takes the\n"
+    "defaults: seed 96761279; chain length 60000, burn-in 10000, lag 10.\n";
 
 }  // namespace
 
@@ -39,6 +50,15 @@ int main(int argc, char** argv) {
         continue;
       }
       std::cerr << "repgibbs: unknown engine '" << name << "' (expected sparse or dense)\n";
+      return 2;
+    }
+    if (arg == "--generator" && i + 1 < argc) {
+      const std::string name = argv[++i];
+      if (const auto kind = ParseGeneratorKind(name)) {
+        options.generator = *kind;
+        continue;
+      }
+      std::cerr << "repgibbs: unknown generator '" << name << "' (expected " << kGeneratorNames << ")\n";
       return 2;
     }
     std::cerr << "repgibbs: unknown argument '" << arg << "'\n" << kUsage;

@@ -1,6 +1,8 @@
 #include "driver/run.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <new>
@@ -18,7 +20,11 @@
 #include "report/console_report.h"
 #include "report/labels.h"
 #include "report/results_file.h"
+#include "report/solutions_file.h"
 #include "sampler/chain.h"
+#include "sampler/deviate_buffer.h"
+#include "sampler/generators/draw_budget.h"
+#include "sampler/generators/xoshiro256.h"
 #include "sampler/dense_engine.h"
 #include "sampler/sparse_engine.h"
 #include "model/sparse_assembly.h"
@@ -47,36 +53,73 @@ void WriteLine(std::ofstream& file, const std::string& line, const char* name) {
 struct RunOutput {
   std::ostream* out;
   std::ofstream* results;
+  SolutionMoments* solutions;
 };
+
+// The chain with its per-cycle output, for one engine and one source of
+// deviates; returns the sums of the saved cycles.
+template <typename Engine, typename Source>
+ChainSums ChainWithOutput(const RunSettings& settings, const DerivedCounts& counts, const ModelInputs& inputs,
+                          Engine& engine, std::vector<double>& solution, std::vector<double>& report, Source& source,
+                          SamplerStats& stats, RunOutput output) {
+  VarianceComponents vc;  // VE 3.0, VA 1.0, VPe 1.0
+  std::ostream& out = *output.out;
+  return RunChain(inputs, counts, settings.chain.lag, engine, solution, report, vc, source, stats,
+                  [&](std::int32_t cycle) {
+                    out << CycleLine(cycle, vc) << '\n' << std::flush;
+                    if (cycle > counts.nburn) {
+                      WriteLine(*output.results, ResultsRow(cycle - counts.nburn, vc, report), "Results.txt");
+                      AddSample(*output.solutions, solution);
+                    }
+                  });
+}
+
+void WarnAboutPeriod(const RunSettings& settings, const DerivedCounts& counts, std::ostream& err) {
+  const std::int64_t sweeps = std::int64_t(settings.chain.lag) * std::max(counts.ncycles, 0);
+  if (!ExceedsClassicPeriod(sweeps, counts.neq)) return;
+  err << "warning: this run draws about " << EstimatedDraws(sweeps, counts.neq) << " random numbers (" << sweeps
+      << " sweeps of " << counts.neq << " equations), more than the " << kClassicPeriod
+      << " the default generator gives before it repeats itself; the later sweeps reuse earlier numbers. "
+         "Run with --generator xoshiro256 for a generator whose period no run can reach.\n";
+}
 
 // From the zeroing of the solution vector to the end-of-run summary; the
 // same for both engines.
 template <typename Engine>
-void SampleAndReport(const RunSettings& settings, const DerivedCounts& counts, const ModelInputs& inputs,
+ChainSums SampleAndReport(const RunSettings& settings, const DerivedCounts& counts, const ModelInputs& inputs,
                      Engine& engine, std::vector<double>& solution, std::vector<double>& report, RunOutput output,
-                     RunDiagnostics* diagnostics) {
+                     GeneratorKind generator, std::ostream& err, RunDiagnostics* diagnostics) {
   if (counts.ncycles >= 1) {
     CheckEffectBound(inputs.effectBound);
     CheckEquationDiagonals(settings, *inputs.layout, DataDiagonal(engine), InverseDiagonal(engine));
   }
   std::fill(solution.begin(), solution.end(), 0.0);
-  VarianceComponents vc;  // VE 3.0, VA 1.0, VPe 1.0
-  SeedState seed{settings.seed};
   SamplerStats stats;
-  std::ostream& out = *output.out;
-  const ChainSums sums =
-      RunChain(inputs, counts, settings.chain.lag, engine, solution, report, vc, seed, stats, [&](std::int32_t cycle) {
-        out << CycleLine(cycle, vc) << '\n' << std::flush;
-        if (cycle > counts.nburn) {
-          WriteLine(*output.results, ResultsRow(cycle - counts.nburn, vc, report), "Results.txt");
-        }
-      });
-  WriteSummary(out, sums, counts, settings.chain.lag);
+  ChainSums sums;
+  double finalState = 0.0;
+  if (generator == GeneratorKind::kXoshiro256) {
+    auto source = MakeDeviateBuffer(SeedLongPeriod(settings.seed));
+    sums = ChainWithOutput(settings, counts, inputs, engine, solution, report, source, stats, output);
+  } else {
+    WarnAboutPeriod(settings, counts, err);
+    if (IsValidClassicState(settings.seed)) {
+      // Whole-number states step faster in integers, to the same numbers.
+      auto source = MakeDeviateBuffer(WholeClassicGenerator{static_cast<std::uint64_t>(settings.seed)});
+      sums = ChainWithOutput(settings, counts, inputs, engine, solution, report, source, stats, output);
+      finalState = double(ConsumedState(source).state);
+    } else {
+      auto source = MakeDeviateBuffer(SeedState{settings.seed});
+      sums = ChainWithOutput(settings, counts, inputs, engine, solution, report, source, stats, output);
+      finalState = ConsumedState(source).state;
+    }
+  }
+  WriteSummary(*output.out, sums, counts, settings.chain.lag);
   if (diagnostics != nullptr) {
     const double n = double(counts.nsaved);
-    *diagnostics = RunDiagnostics{sums.sumVE / n, sums.sumVA / n, sums.sumVPe / n, seed.value, stats.rejectedAttempts,
+    *diagnostics = RunDiagnostics{sums.sumVE / n, sums.sumVA / n, sums.sumVPe / n, finalState, stats.rejectedAttempts,
                                   inputs.effectBound, counts.neq, counts.nrep};
   }
+  return sums;
 }
 
 std::vector<PedigreeRecord> ReadPedigreeFile(const RunOptions& options, const RunSettings& settings, std::ostream& err) {
@@ -88,6 +131,8 @@ int Run(std::istream& console, std::ostream& out, std::ostream& err, const RunOp
         RunDiagnostics* diagnostics) {
   std::ofstream results(PathOf(options, "Results.txt"), std::ios::trunc);
   if (!results) throw RunError(std::string("cannot create \"Results.txt\": ") + std::strerror(errno));
+  // The solutions of an earlier run must not stand beside this run's results.
+  std::remove(PathOf(options, "Solutions.txt").c_str());
 
   FreeInput answers = MakeFreeInput(console, "console");
   const RunSettings settings = RunDialogue(answers, out);
@@ -116,20 +161,28 @@ int Run(std::istream& console, std::ostream& out, std::ostream& err, const RunOp
     std::ifstream data = OpenInput(PathOf(options, "data.txt"), "data.txt");
     ReadDataFile(data, "data.txt", settings, counts, st.records, err);
   }
-  const RunOutput output{&out, &results};
+  SolutionMoments solutions = MakeSolutionMoments(counts.neq);
+  ChainSums sums;
+  const RunOutput output{&out, &results, &solutions};
   if (dense) {
     AssembleEquations(settings, layout, st.records, st.design, st.mme);
     BuildInverseRelationship(ReadPedigreeFile(options, settings, err), st.ainv);
     DenseEngine engine{&layout, &st.mme.c, &st.ainv, &st.design, &st.working};
     const ModelInputs inputs{&layout, &st.mme.r, &st.records, settings.ndata, st.records.effectBound};
-    SampleAndReport(settings, counts, inputs, engine, st.solution, st.report, output, diagnostics);
+    sums = SampleAndReport(settings, counts, inputs, engine, st.solution, st.report, output, options.generator, err,
+                    diagnostics);
   } else {
     SparseEquations equations = AssembleSparseEquations(settings, layout, st.records);
     std::vector<double> rhs = std::move(equations.r);
     SparseRows ainv = BuildSparseInverseRelationship(ReadPedigreeFile(options, settings, err), settings.nped);
     SparseEngine engine = MakeSparseEngine(layout, std::move(equations), std::move(ainv));
     const ModelInputs inputs{&layout, &rhs, &st.records, settings.ndata, st.records.effectBound};
-    SampleAndReport(settings, counts, inputs, engine, st.solution, st.report, output, diagnostics);
+    sums = SampleAndReport(settings, counts, inputs, engine, st.solution, st.report, output, options.generator, err,
+                    diagnostics);
+  }
+
+  if (counts.nsaved > 0) {
+    WriteSolutionsFile(PathOf(options, "Solutions.txt"), SolutionsTable(layout, solutions, sums.sumVA / counts.nsaved));
   }
 
   out << " Press Enter to end the program" << '\n' << std::flush;

@@ -8,12 +8,15 @@
 #include <ostream>
 #include <string>
 
+#include "sampler/generators/generator_kind.h"
+
 // Both engines give the same chain to the last bit; the sparse one is the
 // default, the dense one is the reference.
 enum class EngineKind { kSparse, kDense };
 
 struct RunOptions {
   EngineKind engine = EngineKind::kSparse;
+  GeneratorKind generator = kDefaultGenerator;  // classic unless asked otherwise
   std::string directory = ".";  // where the fixed-name files are read and written
 };
 

@@ -11,13 +11,10 @@
 #include <cstdint>
 
 #include "io/run_error.h"
+#include "sampler/generators/classic_generator.h"
 
-struct SeedState {
-  double value = 0.0;
-};
-
-inline constexpr double kModulus = 2147483647.0;  // 2^31 - 1
-inline constexpr double kMultiplier = 16807.0;    // 7^5
+// The generator state of the run: one double, started at the seed.
+using SeedState = ClassicGenerator;
 
 // Abramowitz & Stegun 26.2.23; the coefficients are single-precision
 // literals, and the chain depends on exactly these values.
@@ -32,16 +29,9 @@ inline constexpr double kAngle = static_cast<double>(6.2832f);
 
 // One generator step: s' = a*s - trunc(a*s/m)*m, which is a*s mod m exactly
 // for whole states 1 .. m-1 (a*s < 2^53); the deviate is s'/m.
-inline double UNIF1(SeedState& seed) {
-  const double product = kMultiplier * seed.value;
-  const std::int32_t k = static_cast<std::int32_t>(product / kModulus);
-  seed.value = product - k * kModulus;
-  return seed.value / kModulus;
-}
+inline double UNIF1(SeedState& seed) { return NextUniform(seed); }
 
-inline void UNIF(SeedState& seed, double& u) { u = UNIF1(seed); }
-
-inline double NextUniform(SeedState& seed) { return UNIF1(seed); }
+inline void UNIF(SeedState& seed, double& u) { u = NextUniform(seed); }
 
 // The rational approximation t - N(t)/D(t) of the upper-tail normal quantile.
 inline double TailQuantileCorrection(double t) {

@@ -201,7 +201,7 @@ std::string FirstDifference(LoadedModel& m, Sparse& sparse, int sweeps) {
     }
     SampleVarianceComponents(denseIn, dense, bd, vd, sd);
     SampleVarianceComponents(sparseIn, sparse, bs, vs, ss);
-    if (!SameBits(vd.ve, vs.ve) || !SameBits(vd.va, vs.va) || !SameBits(vd.vpe, vs.vpe) || !SameBits(sd.value, ss.value)) {
+    if (!SameBits(vd.ve, vs.ve) || !SameBits(vd.va, vs.va) || !SameBits(vd.vpe, vs.vpe) || !SameBits(sd.state, ss.state)) {
       return "sweep " + std::to_string(sweep) + ", variances or generator state";
     }
   }

@@ -1,0 +1,153 @@
+// Time per sweep of the sparse engine against the size of the model, against
+// a lower bound that does only the obvious work of a sweep, and against the
+// dense reference engine.
+//
+//   build/sweep_bench --benchmark_filter=Sparse
+//
+// Counters: ns_per_nonzero (per stored entry of the working coefficients),
+// nonzeros, equations.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <map>
+
+#include "bench/bench_model.h"
+#include "model/design.h"
+#include "sampler/chain.h"
+#include "sampler/dense_engine.h"
+#include "sampler/deviate_buffer.h"
+
+namespace {
+
+struct SparseFixture {
+  std::unique_ptr<BenchModel> model;
+  std::vector<double> rhs;
+  SparseEngine engine;
+};
+
+SparseFixture& Sparse(std::int64_t animals) {
+  static std::map<std::int64_t, std::unique_ptr<SparseFixture>> cache;
+  auto& slot = cache[animals];
+  if (!slot) {
+    slot = std::make_unique<SparseFixture>();
+    slot->model = LoadBenchModel(SimulateBenchModel(animals));
+    slot->engine = MakeBenchSparseEngine(*slot->model, slot->rhs);
+  }
+  return *slot;
+}
+
+void SetCounters(benchmark::State& state, std::int64_t nonzeros, std::int32_t neq) {
+  state.counters["nonzeros"] = double(nonzeros);
+  state.counters["equations"] = double(neq);
+  state.counters["ns_per_nonzero"] = benchmark::Counter(double(nonzeros) * 1e-9,
+                                                        benchmark::Counter::kIsIterationInvariantRate |
+                                                            benchmark::Counter::kInvert);
+}
+
+// One location sweep (the working coefficients rebuilt, every position
+// drawn), deviates buffered as the program draws them.
+void BM_SparseSweep(benchmark::State& state) {
+  SparseFixture& f = Sparse(state.range(0));
+  const ModelInputs in{&f.model->layout, &f.rhs, &f.model->records, f.model->settings.ndata,
+                       f.model->records.effectBound};
+  std::vector<double> b = MakeVector(f.model->layout.neq);
+  VarianceComponents vc{1.5, 2.0, 1.0};
+  auto source = MakeDeviateBuffer(WholeClassicGenerator{12345});
+  SamplerStats stats;
+  SampleLocationEffects(in, vc, f.engine, b, source, stats);  // away from the zero start
+  for (auto _ : state) {
+    SampleLocationEffects(in, vc, f.engine, b, source, stats);
+    benchmark::DoNotOptimize(b.data());
+  }
+  SetCounters(state, EntryCount(f.engine.working), f.model->layout.neq);
+}
+BENCHMARK(BM_SparseSweep)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// A whole sweep of the chain: locations, report vector, the three variances.
+void BM_SparseChainSweep(benchmark::State& state) {
+  SparseFixture& f = Sparse(state.range(0));
+  const ModelInputs in{&f.model->layout, &f.rhs, &f.model->records, f.model->settings.ndata,
+                       f.model->records.effectBound};
+  std::vector<double> b = MakeVector(f.model->layout.neq), report = MakeVector(f.model->layout.nrep);
+  VarianceComponents vc;
+  auto source = MakeDeviateBuffer(WholeClassicGenerator{12345});
+  SamplerStats stats;
+  DerivedCounts oneSweep = f.model->counts;
+  oneSweep.ncycles = 1;
+  oneSweep.nburn = 0;
+  for (auto _ : state) {
+    RunChain(in, oneSweep, 1, f.engine, b, report, vc, source, stats, [](std::int32_t) {});
+  }
+  SetCounters(state, EntryCount(f.engine.working), f.model->layout.neq);
+}
+BENCHMARK(BM_SparseChainSweep)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// The obvious work of a sweep and nothing else: per position one generator
+// step, the logarithm, square root and divisions of the normal deviate, then
+// one multiply-subtract per stored entry of its row, in sequence.
+void BM_LowerBound(benchmark::State& state) {
+  SparseFixture& f = Sparse(state.range(0));
+  const SparseRows& w = f.engine.working;
+  const std::int32_t neq = f.model->layout.neq;
+  std::vector<double> b = MakeVector(neq);
+  WholeClassicGenerator generator{12345};
+  for (auto _ : state) {
+    for (std::int32_t i = 1; i <= neq; ++i) {
+      const double z = NormalFromUniform(NextUniform(generator));
+      double t = f.rhs[i];
+      for (std::int64_t k = w.start[i]; k < w.start[i + 1]; ++k) t = t - b[w.column[k]] * w.value[k];
+      b[i] = t * 1e-9 + z;
+    }
+    benchmark::DoNotOptimize(b.data());
+  }
+  SetCounters(state, EntryCount(w), neq);
+}
+BENCHMARK(BM_LowerBound)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// Dense against sparse at about 10 000 equations (6 000 pedigree animals,
+// 4 000 with 4 records each): the same sweep, the same numbers.
+struct DenseFixture {
+  std::unique_ptr<BenchModel> model;
+  DenseStorage storage;
+};
+
+DenseFixture& Dense() {
+  static std::unique_ptr<DenseFixture> f;
+  if (!f) {
+    f = std::make_unique<DenseFixture>();
+    f->model = LoadBenchModel(SimulateBenchModel(6000));
+    f->storage = CreateDenseStorage(f->model->settings, f->model->counts);
+    AssembleEquations(f->model->settings, f->model->layout, f->model->records, f->storage.design, f->storage.mme);
+    BuildInverseRelationship(f->model->pedigree, f->storage.ainv);
+  }
+  return *f;
+}
+
+void BM_DenseSweep10k(benchmark::State& state) {
+  DenseFixture& f = Dense();
+  DenseEngine engine{&f.model->layout, &f.storage.mme.c, &f.storage.ainv, &f.storage.design, &f.storage.working};
+  const ModelInputs in{&f.model->layout, &f.storage.mme.r, &f.model->records, f.model->settings.ndata,
+                       f.model->records.effectBound};
+  std::vector<double> b = MakeVector(f.model->layout.neq);
+  VarianceComponents vc{1.5, 2.0, 1.0};
+  auto source = MakeDeviateBuffer(WholeClassicGenerator{12345});
+  SamplerStats stats;
+  for (auto _ : state) SampleLocationEffects(in, vc, engine, b, source, stats);
+  state.counters["equations"] = double(f.model->layout.neq);
+}
+BENCHMARK(BM_DenseSweep10k)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_SparseSweep10k(benchmark::State& state) {
+  SparseFixture& f = Sparse(6000);
+  const ModelInputs in{&f.model->layout, &f.rhs, &f.model->records, f.model->settings.ndata,
+                       f.model->records.effectBound};
+  std::vector<double> b = MakeVector(f.model->layout.neq);
+  VarianceComponents vc{1.5, 2.0, 1.0};
+  auto source = MakeDeviateBuffer(WholeClassicGenerator{12345});
+  SamplerStats stats;
+  for (auto _ : state) SampleLocationEffects(in, vc, f.engine, b, source, stats);
+  state.counters["equations"] = double(f.model->layout.neq);
+}
+BENCHMARK(BM_SparseSweep10k)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,0 +1,34 @@
+#pragma once
+// "Solutions.txt": the posterior mean and standard deviation of every
+// equation position over the saved samples, from the same end-of-cycle
+// states that "Results.txt" shows, and the reliability of every breeding
+// value. It never influences the chain.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "driver/equation_layout.h"
+
+// Running mean and sum of squared deviations of each position (Welford's
+// algorithm, stable for long chains).
+struct SolutionMoments {
+  std::int64_t count = 0;
+  std::vector<double> mean;  // 1 .. neq
+  std::vector<double> m2;    // 1 .. neq
+};
+
+SolutionMoments MakeSolutionMoments(std::int32_t neq);
+
+// Adds one saved sample b(1 .. neq); O(neq), no allocation.
+void AddSample(SolutionMoments& moments, const std::vector<double>& b);
+
+// The table: one header line "position kind effect level animal mean sd
+// reliability", then one row per position. kind is mean, level, covariate,
+// additive or permanent; sd divides by count - 1 (NA below two samples);
+// reliability is 1 - PEV / VA for additive rows, with PEV the posterior
+// variance of the breeding value and VA the posterior mean of VA.
+std::string SolutionsTable(const EquationLayout& layout, const SolutionMoments& moments, double meanVA);
+
+// Writes the table through a temporary file renamed into place, so that a
+// failed write never leaves a partial "Solutions.txt" behind.
+void WriteSolutionsFile(const std::string& path, const std::string& table);

@@ -1,0 +1,85 @@
+#pragma once
+// Deviates computed ahead of the sweep. The generator's states do not depend
+// on the data, so the coming uniforms, and the normal deviates XNOR would make
+// of them, can be formed in a batch by the very same functions, giving the
+// same doubles. The sweep then finds its normal deviate ready instead of
+// waiting for a logarithm and a square root. Consumers take the numbers in
+// exactly the order they would have drawn them: a normal deviate (XNOR) or a
+// uniform (CHIN) uses up the next buffered number either way.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "sampler/deviates.h"
+
+// The classic generator over whole states 1 .. 2^31 - 2 in integer
+// arithmetic: 16807 s mod (2^31 - 1) by folding the high bits, the same
+// state the double-precision step gives for those states, and the same
+// uniform state / (2^31 - 1).
+struct WholeClassicGenerator {
+  std::uint64_t state = 1;
+};
+
+inline double NextUniform(WholeClassicGenerator& g) {
+  const std::uint64_t product = 16807u * g.state;
+  std::uint64_t next = (product & 0x7fffffffu) + (product >> 31);
+  if (next >= 0x7fffffffu) next -= 0x7fffffffu;
+  g.state = next;
+  return double(next) / kClassicModulus;
+}
+
+template <typename Generator>
+struct DeviateBuffer {
+  Generator generator;   // state after the last buffered number
+  Generator chunkStart;  // state before the first number of the buffer
+  std::vector<double> uniform;
+  std::vector<double> normal;
+  std::size_t next = 0;
+  std::size_t filled = 0;
+};
+
+template <typename Generator>
+DeviateBuffer<Generator> MakeDeviateBuffer(const Generator& generator, std::size_t capacity = 2048) {
+  DeviateBuffer<Generator> d;
+  d.generator = generator;
+  d.chunkStart = generator;
+  d.uniform.assign(capacity, 0.0);
+  d.normal.assign(capacity, 0.0);
+  return d;
+}
+
+template <typename Generator>
+void Refill(DeviateBuffer<Generator>& d) {
+  d.chunkStart = d.generator;
+  const std::size_t n = d.uniform.size();
+  for (std::size_t k = 0; k < n; ++k) {
+    const double u = NextUniform(d.generator);
+    if (!(u > 0.0 && u < 1.0)) InternalError("the random generator produced a uniform deviate outside (0, 1)");
+    d.uniform[k] = u;
+    d.normal[k] = NormalFromUniform(u);
+  }
+  d.next = 0;
+  d.filled = n;
+}
+
+template <typename Generator>
+inline double NextUniform(DeviateBuffer<Generator>& d) {
+  if (d.next == d.filled) Refill(d);
+  return d.uniform[d.next++];
+}
+
+// The standard normal deviate of the next number, as XNOR gives it.
+template <typename Generator>
+inline double XNOR(DeviateBuffer<Generator>& d) {
+  if (d.next == d.filled) Refill(d);
+  return d.normal[d.next++];
+}
+
+// The generator as it would stand had the numbers been drawn one by one:
+// the state after the last number consumed.
+template <typename Generator>
+Generator ConsumedState(const DeviateBuffer<Generator>& d) {
+  Generator g = d.chunkStart;
+  for (std::size_t k = 0; k < d.next; ++k) NextUniform(g);
+  return g;
+}
