@@ -1,11 +1,14 @@
 #include "sampler/sparse_engine.h"
 
+#include <climits>
+
 #include "driver/storage.h"
+#include "io/run_error.h"
 
 SparseEngine MakeSparseEngine(const EquationLayout& layout, SparseEquations&& equations, SparseRows&& ainv) {
   SparseEngine e;
   e.layout = &layout;
-  const SparseRows& c = equations.c;
+  SparseRows& c = equations.c;
   const std::int32_t f = layout.nfixcol, nped = layout.nped, neq = layout.neq;
   e.dataDiagonal = MakeVector(neq);
   e.inverseDiagonal = MakeVector(nped);
@@ -14,15 +17,18 @@ SparseEngine MakeSparseEngine(const EquationLayout& layout, SparseEquations&& eq
 
   SparseRows& w = e.working;
   w = MakeSparseRows(neq);
-  w.column.reserve(c.column.size() + ainv.column.size());
-  w.value.reserve(c.column.size() + ainv.column.size());
+  w.column.reserve(c.column.size() + ainv.column.size() + std::size_t(neq));
+  w.value.reserve(w.column.capacity());
   e.diagonal.assign(std::size_t(neq) + 1, 0);
+  e.blockBegin.assign(std::size_t(neq) + 1, 0);
+  e.blockEnd.assign(std::size_t(neq) + 1, 0);
   for (std::int32_t i = 1; i <= neq; ++i) {
     const bool additiveRow = i > f && i <= f + nped;
     const std::int32_t animal = i - f;
     std::int64_t kc = c.start[i], endc = c.start[i + 1];
     std::int64_t ka = additiveRow ? ainv.start[animal] : 0, enda = additiveRow ? ainv.start[animal + 1] : 0;
     bool diagonalDone = false;
+    e.blockBegin[i] = e.blockEnd[i] = -1;
     // Merge the row of C with the row of A^-1 (shifted into the additive
     // block) and the diagonal, in increasing column order.
     for (;;) {
@@ -33,33 +39,35 @@ SparseEngine MakeSparseEngine(const EquationLayout& layout, SparseEquations&& eq
       if (j == INT32_MAX) break;
       const double cv = (jc == j) ? c.value[kc++] : 0.0;
       const double av = (ja == j) ? ainv.value[ka++] : 0.0;
+      const std::int64_t index = EntryCount(w);
       if (j == i) {
         diagonalDone = true;
-        e.diagonal[i] = EntryCount(w);
+        e.diagonal[i] = index;
       }
-      const std::int64_t index = EntryCount(w);
-      if (additiveRow && j > f && j <= f + nped) {
-        e.additiveIndex.push_back(index);
-        e.additiveData.push_back(cv);
-        e.additiveInverse.push_back(av);
-      } else if (j == i && i > f + nped) {
-        e.permanentIndex.push_back(index);
-        e.permanentData.push_back(cv);
+      const bool inBlock = additiveRow && j > f && j <= f + nped;
+      if (inBlock) {
+        if (e.blockBegin[i] < 0) e.blockBegin[i] = index;
+        e.blockEnd[i] = index + 1;
+        if (j != i && cv != 0.0) InternalError("records linked two different animals' additive effects");
       }
-      AppendEntry(w, j, cv);
+      AppendEntry(w, j, inBlock && j != i ? av : cv);
     }
+    if (e.blockBegin[i] < 0) e.blockBegin[i] = e.blockEnd[i] = e.diagonal[i];
     FinishRow(w, i);
   }
   e.design = std::move(equations.design);
   e.ainv = std::move(ainv);
-  equations.c = SparseRows();
+  c = SparseRows();
   return e;
 }
 
-void RebuildWorkingCoefficients(SparseEngine& e, double lambdaA, double lambdaP) {
-  double* w = e.working.value.data();
-  const std::size_t na = e.additiveIndex.size();
-  for (std::size_t k = 0; k < na; ++k) w[e.additiveIndex[k]] = e.additiveData[k] + lambdaA * e.additiveInverse[k];
-  const std::size_t np = e.permanentIndex.size();
-  for (std::size_t k = 0; k < np; ++k) w[e.permanentIndex[k]] = e.permanentData[k] + lambdaP;
+double WorkingElement(const SparseEngine& engine, std::int32_t i, std::int32_t j) {
+  if (i == j) return WorkingDiagonal(engine, i);
+  const SparseRows& w = engine.working;
+  for (std::int64_t k = w.start[i]; k < w.start[i + 1]; ++k) {
+    if (w.column[k] != j) continue;
+    const bool inBlock = k >= engine.blockBegin[i] && k < engine.blockEnd[i];
+    return inBlock ? engine.lambdaA * w.value[k] : w.value[k];
+  }
+  return 0.0;
 }

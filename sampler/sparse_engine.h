@@ -1,12 +1,20 @@
 #pragma once
-// The sparse engine: the working coefficients stored by rows over the union
-// of the patterns of C, of A^-1 in the additive block and of the diagonal.
-// Every kernel visits the stored entries of a row in increasing column order
-// and forms each element with the same expression as the dense engine
-// (C + lambdaA * A^-1 in the additive block, C + lambdaP on the permanent
-// environmental diagonal, C elsewhere). A term left out has a matrix element
-// of exactly zero and would change no running sum, so the chain is the dense
-// engine's to the last bit.
+// The sparse engine: the working coefficients W stored by rows over the
+// union of the patterns of C, of A^-1 in the additive block and of the
+// diagonal. Every kernel visits the stored entries of a row in increasing
+// column order and forms each element with the same expression as the dense
+// engine, so the chain is the dense engine's to the last bit: a term left
+// out has a matrix element of exactly zero and would change no running sum.
+//
+// Only the additive block and the permanent environmental diagonal change
+// with the variance ratios, and the sweep forms those elements where it uses
+// them instead of rewriting W every sweep:
+//  - off the diagonal of the additive block C is exactly +0, so
+//    W = C + lambdaA * A^-1 = lambdaA * A^-1, and the stored value there is
+//    the element of A^-1;
+//  - on the diagonal W is C + lambdaA * A^-1 (additive), C + lambdaP
+//    (permanent environmental) or C (fixed part), from the kept diagonals.
+// Every other stored value is the element of C.
 #include <cstdint>
 #include <vector>
 
@@ -16,26 +24,29 @@
 
 struct SparseEngine {
   const EquationLayout* layout = nullptr;
-  SparseRows working;                  // pattern fixed, values rebuilt every sweep
-  std::vector<std::int64_t> diagonal;  // index of W(i, i) in `working`, i = 1 .. neq
-  // The entries of the additive block: W = c + lambdaA * ainv.
-  std::vector<std::int64_t> additiveIndex;
-  std::vector<double> additiveData;
-  std::vector<double> additiveInverse;
-  // The permanent environmental diagonal: W = c + lambdaP.
-  std::vector<std::int64_t> permanentIndex;
-  std::vector<double> permanentData;
+  SparseRows working;                  // pattern of W; values as described above
+  std::vector<std::int64_t> diagonal;  // index of (i, i) in `working`, i = 1 .. neq
+  // For additive rows, the stored entries [blockBegin, blockEnd) lie in the
+  // additive block; for other rows the range is empty.
+  std::vector<std::int64_t> blockBegin;
+  std::vector<std::int64_t> blockEnd;
   SparseRows ainv;    // inverse relationship matrix, nped rows
   SparseRows design;  // non-zero columns 2 .. nfixcol of X, by record
-  std::vector<double> dataDiagonal;     // C(i, i)
-  std::vector<double> inverseDiagonal;  // A^-1(a, a)
+  std::vector<double> dataDiagonal;     // C(i, i), i = 1 .. neq
+  std::vector<double> inverseDiagonal;  // A^-1(a, a), a = 1 .. nped
+  double lambdaA = 0.0;                 // ratios of the current sweep
+  double lambdaP = 0.0;
 };
 
 // Takes the assembled equations and the inverse relationship matrix; C is
 // folded into the working pattern and not kept twice.
 SparseEngine MakeSparseEngine(const EquationLayout& layout, SparseEquations&& equations, SparseRows&& ainv);
 
-void RebuildWorkingCoefficients(SparseEngine& engine, double lambdaA, double lambdaP);
+// Sets the ratios of the sweep that starts.
+inline void RebuildWorkingCoefficients(SparseEngine& engine, double lambdaA, double lambdaP) {
+  engine.lambdaA = lambdaA;
+  engine.lambdaP = lambdaP;
+}
 
 inline double ConditionalNumerator(const SparseEngine& engine, const std::vector<double>& r,
                                    const std::vector<double>& b, std::int32_t i) {
@@ -43,16 +54,33 @@ inline double ConditionalNumerator(const SparseEngine& engine, const std::vector
   const std::int32_t* column = w.column.data();
   const double* value = w.value.data();
   const std::int64_t d = engine.diagonal[i];
-  double t = r[i];
-  for (std::int64_t k = w.start[i]; k < d; ++k) t = t - b[column[k]] * value[k];
   const std::int64_t end = w.start[i + 1];
-  for (std::int64_t k = d + 1; k < end; ++k) t = t - b[column[k]] * value[k];
+  double t = r[i];
+  const std::int64_t blockBegin = engine.blockBegin[i];
+  const std::int64_t blockEnd = engine.blockEnd[i];
+  if (blockBegin == blockEnd) {
+    for (std::int64_t k = w.start[i]; k < d; ++k) t = t - b[column[k]] * value[k];
+    for (std::int64_t k = d + 1; k < end; ++k) t = t - b[column[k]] * value[k];
+    return t;
+  }
+  const double lambdaA = engine.lambdaA;
+  for (std::int64_t k = w.start[i]; k < blockBegin; ++k) t = t - b[column[k]] * value[k];
+  for (std::int64_t k = blockBegin; k < d; ++k) t = t - b[column[k]] * (lambdaA * value[k]);
+  for (std::int64_t k = d + 1; k < blockEnd; ++k) t = t - b[column[k]] * (lambdaA * value[k]);
+  for (std::int64_t k = blockEnd; k < end; ++k) t = t - b[column[k]] * value[k];
   return t;
 }
 
 inline double WorkingDiagonal(const SparseEngine& engine, std::int32_t i) {
-  return engine.working.value[std::size_t(engine.diagonal[i])];
+  const EquationLayout& l = *engine.layout;
+  const double c = engine.dataDiagonal[std::size_t(i)];
+  if (i <= l.nfixcol) return c;
+  if (i <= l.nfixcol + l.nped) return c + engine.lambdaA * engine.inverseDiagonal[std::size_t(i - l.nfixcol)];
+  return c + engine.lambdaP;
 }
+
+// W(i, j) as the sweep uses it (0 where nothing is stored); for checks.
+double WorkingElement(const SparseEngine& engine, std::int32_t i, std::int32_t j);
 
 inline double SubtractFixedPart(const SparseEngine& engine, std::int32_t k, const std::vector<double>& b, double e) {
   const SparseRows& x = engine.design;

@@ -217,7 +217,7 @@ TEST(EnginesAgreeBySweep, SolutionVariancesAndStateHaveTheSameBitsAfterEverySwee
     RebuildWorkingCoefficients(m->sparse, 1.7, 0.3);
     for (int i = 1; i <= m->layout.neq; ++i) {
       for (int j = 1; j <= m->layout.neq; ++j) {
-        ASSERT_EQ(m->dense.working(i, j), SparseAt(m->sparse.working, i, j)) << "W(" << i << ", " << j << ")";
+        ASSERT_EQ(m->dense.working(i, j), WorkingElement(m->sparse, i, j)) << "W(" << i << ", " << j << ")";
       }
       ASSERT_TRUE(SameBits(m->dense.mme.r[i], m->sparseRhs[i])) << "r(" << i << ")";
     }
@@ -238,7 +238,7 @@ double ConditionalNumerator(const ReversedRowEngine& e, const std::vector<double
   const SparseRows& w = e.inner->working;
   double t = r[i];
   for (std::int64_t k = w.start[i + 1] - 1; k >= w.start[i]; --k) {
-    if (k != e.inner->diagonal[i]) t = t - b[w.column[k]] * w.value[k];
+    if (w.column[k] != i) t = t - b[w.column[k]] * WorkingElement(*e.inner, i, w.column[k]);
   }
   return t;
 }
