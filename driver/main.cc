@@ -1,6 +1,7 @@
 // repgibbs: variance components of an animal model with repeated records by
 // a single-site Gibbs sampler. With no arguments it asks its questions on the
 // console and works on the fixed-name files of the working directory.
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <string>
@@ -10,7 +11,8 @@
 namespace {
 
 const char* kUsage =
-    "usage: repgibbs [--engine sparse|dense] [--generator classic|xoshiro256] [--help] [--version]\n"
+    "usage: repgibbs [--engine sparse|dense] [--generator classic|xoshiro256 [--stream N]]\n"
+    "                [--help] [--version]\n"
     "\n"
     "Estimates the residual (VE), additive genetic (VA) and permanent environmental\n"
     "(VPe) variances of an animal model with repeated records by Gibbs sampling.\n"
@@ -24,6 +26,8 @@ const char* kUsage =
     "                       (default; its period is 2147483646 numbers, and the program\n"
     "                       warns when a run would draw more)\n"
     "  --generator xoshiro256  xoshiro256** (period 2^256-1), seeded from the seed answer\n"
+    "  --stream N           with xoshiro256: independent stream N (0 = the seed alone;\n"
+    "                       streams are 2^128 numbers apart), for chains run side by side\n"
     "\n"
     "A seed answer other than 1, or a chain-settings answer other than 1, takes the\n"
     "defaults: seed 96761279; chain length 60000, burn-in 10000, lag 10.\n";
@@ -33,6 +37,7 @@ const char* kUsage =
 int main(int argc, char** argv) {
   std::ios::sync_with_stdio(false);
   RunOptions options;
+  bool streamGiven = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--help" || arg == "-h") {
@@ -61,7 +66,23 @@ int main(int argc, char** argv) {
       std::cerr << "repgibbs: unknown generator '" << name << "' (expected " << kGeneratorNames << ")\n";
       return 2;
     }
+    if (arg == "--stream" && i + 1 < argc) {
+      const std::string text = argv[++i];
+      char* end = nullptr;
+      const unsigned long long stream = std::strtoull(text.c_str(), &end, 10);
+      if (text.empty() || *end != '\0' || text[0] == '-') {
+        std::cerr << "repgibbs: --stream takes a whole number 0 or more, not '" << text << "'\n";
+        return 2;
+      }
+      options.stream = stream;
+      streamGiven = true;
+      continue;
+    }
     std::cerr << "repgibbs: unknown argument '" << arg << "'\n" << kUsage;
+    return 2;
+  }
+  if (streamGiven && options.generator != GeneratorKind::kXoshiro256) {
+    std::cerr << "repgibbs: --stream selects a stream of the long-period generator; give --generator xoshiro256 too\n";
     return 2;
   }
   return RunProgram(std::cin, std::cout, std::cerr, options);

@@ -74,21 +74,13 @@ ChainSums ChainWithOutput(const RunSettings& settings, const DerivedCounts& coun
                   });
 }
 
-void WarnAboutPeriod(const RunSettings& settings, const DerivedCounts& counts, std::ostream& err) {
-  const std::int64_t sweeps = std::int64_t(settings.chain.lag) * std::max(counts.ncycles, 0);
-  if (!ExceedsClassicPeriod(sweeps, counts.neq)) return;
-  err << "warning: this run draws about " << EstimatedDraws(sweeps, counts.neq) << " random numbers (" << sweeps
-      << " sweeps of " << counts.neq << " equations), more than the " << kClassicPeriod
-      << " the default generator gives before it repeats itself; the later sweeps reuse earlier numbers. "
-         "Run with --generator xoshiro256 for a generator whose period no run can reach.\n";
-}
-
 // From the zeroing of the solution vector to the end-of-run summary; the
 // same for both engines.
 template <typename Engine>
 ChainSums SampleAndReport(const RunSettings& settings, const DerivedCounts& counts, const ModelInputs& inputs,
                      Engine& engine, std::vector<double>& solution, std::vector<double>& report, RunOutput output,
-                     GeneratorKind generator, std::ostream& err, RunDiagnostics* diagnostics) {
+                     GeneratorKind generator, std::uint64_t stream, std::ostream& err,
+                          RunDiagnostics* diagnostics) {
   if (counts.ncycles >= 1) {
     CheckEffectBound(inputs.effectBound);
     CheckEquationDiagonals(settings, *inputs.layout, DataDiagonal(engine), InverseDiagonal(engine));
@@ -98,10 +90,10 @@ ChainSums SampleAndReport(const RunSettings& settings, const DerivedCounts& coun
   ChainSums sums;
   double finalState = 0.0;
   if (generator == GeneratorKind::kXoshiro256) {
-    auto source = MakeDeviateBuffer(SeedLongPeriod(settings.seed));
+    auto source = MakeDeviateBuffer(LongPeriodStream(settings.seed, stream));
     sums = ChainWithOutput(settings, counts, inputs, engine, solution, report, source, stats, output);
   } else {
-    WarnAboutPeriod(settings, counts, err);
+    err << PeriodWarning(std::int64_t(settings.chain.lag) * std::max(counts.ncycles, 0), counts.neq);
     if (IsValidClassicState(settings.seed)) {
       // Whole-number states step faster in integers, to the same numbers.
       auto source = MakeDeviateBuffer(WholeClassicGenerator{static_cast<std::uint64_t>(settings.seed)});
@@ -169,7 +161,8 @@ int Run(std::istream& console, std::ostream& out, std::ostream& err, const RunOp
     BuildInverseRelationship(ReadPedigreeFile(options, settings, err), st.ainv);
     DenseEngine engine{&layout, &st.mme.c, &st.ainv, &st.design, &st.working};
     const ModelInputs inputs{&layout, &st.mme.r, &st.records, settings.ndata, st.records.effectBound};
-    sums = SampleAndReport(settings, counts, inputs, engine, st.solution, st.report, output, options.generator, err,
+    sums = SampleAndReport(settings, counts, inputs, engine, st.solution, st.report, output, options.generator,
+                           options.stream, err,
                     diagnostics);
   } else {
     SparseEquations equations = AssembleSparseEquations(settings, layout, st.records);
@@ -177,7 +170,8 @@ int Run(std::istream& console, std::ostream& out, std::ostream& err, const RunOp
     SparseRows ainv = BuildSparseInverseRelationship(ReadPedigreeFile(options, settings, err), settings.nped);
     SparseEngine engine = MakeSparseEngine(layout, std::move(equations), std::move(ainv));
     const ModelInputs inputs{&layout, &rhs, &st.records, settings.ndata, st.records.effectBound};
-    sums = SampleAndReport(settings, counts, inputs, engine, st.solution, st.report, output, options.generator, err,
+    sums = SampleAndReport(settings, counts, inputs, engine, st.solution, st.report, output, options.generator,
+                           options.stream, err,
                     diagnostics);
   }
 
@@ -192,6 +186,15 @@ int Run(std::istream& console, std::ostream& out, std::ostream& err, const RunOp
 }
 
 }  // namespace
+
+std::string PeriodWarning(std::int64_t sweeps, std::int32_t neq) {
+  if (!ExceedsClassicPeriod(sweeps, neq)) return "";
+  return "warning: this run draws about " + std::to_string(EstimatedDraws(sweeps, neq)) + " random numbers (" +
+         std::to_string(sweeps) + " sweeps of " + std::to_string(neq) + " equations), more than the " +
+         std::to_string(kClassicPeriod) +
+         " the default generator gives before it repeats itself, so its later sweeps would reuse earlier numbers; "
+         "run with --generator xoshiro256 for a generator whose period no run can reach\n";
+}
 
 int RunProgram(std::istream& console, std::ostream& out, std::ostream& err, const RunOptions& options,
                RunDiagnostics* diagnostics) {

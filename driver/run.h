@@ -17,6 +17,7 @@ enum class EngineKind { kSparse, kDense };
 struct RunOptions {
   EngineKind engine = EngineKind::kSparse;
   GeneratorKind generator = kDefaultGenerator;  // classic unless asked otherwise
+  std::uint64_t stream = 0;  // independent stream of the long-period generator
   std::string directory = ".";  // where the fixed-name files are read and written
 };
 
@@ -29,6 +30,11 @@ struct RunDiagnostics {
   double effectBound = 0.0;
   std::int32_t neq = 0, nrep = 0;
 };
+
+// The warning written before a chain that would draw more numbers than the
+// default generator's period (sweeps x (equations + the usual draws of the
+// variances)); empty when it would not.
+std::string PeriodWarning(std::int64_t sweeps, std::int32_t neq);
 
 // Runs the whole program; returns the process exit status. `diagnostics`,
 // when given, receives the figures of a run that reached its end.

@@ -1,0 +1,91 @@
+// The program's few options: they choose how the chain is computed, never
+// what the default run writes.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "driver/run.h"
+#include "tests/test_support.h"
+
+namespace fs = std::filesystem;
+using namespace testing_support;
+
+namespace {
+
+const char* kGolden = "given_seed_105_37_10";
+
+fs::path GoldenDir() {
+  const fs::path dir = MakeTempDir("options");
+  fs::copy_file(FixturePath(std::string("golden/") + kGolden + "/data.txt"), dir / "data.txt");
+  fs::copy_file(FixturePath(std::string("golden/") + kGolden + "/pedi.txt"), dir / "pedi.txt");
+  return dir;
+}
+
+std::string Answers() { return ReadFile(FixturePath(std::string("golden/") + kGolden + "/answers.txt")) + "\n"; }
+
+TEST(CommandLine, HelpVersionAndWrongArguments) {
+  const fs::path dir = MakeTempDir("options");
+  struct Case {
+    const char* args;
+    int status;
+    const char* outputStart;
+  };
+  const Case cases[] = {
+      {"--help", 0, "usage: repgibbs"},
+      {"--version", 0, "repgibbs "},
+      {"--engine fast", 2, ""},
+      {"--generator mt", 2, ""},
+      {"--stream 1", 2, ""},
+      {"--generator xoshiro256 --stream -1", 2, ""},
+      {"data.txt", 2, ""},
+  };
+  for (const Case& c : cases) {
+    const ProgramRun run = RunBinary(dir, "", c.args);
+    EXPECT_EQ(run.exitStatus, c.status) << c.args;
+    EXPECT_EQ(run.out.rfind(c.outputStart, 0), 0u) << c.args;
+    if (c.status != 0) EXPECT_NE(run.err, "") << c.args;
+    EXPECT_FALSE(fs::exists(dir / "Results.txt")) << c.args;
+  }
+  fs::remove_all(dir);
+}
+
+TEST(CommandLine, EnginesWriteTheSameFiles) {
+  const fs::path dir = GoldenDir();
+  ASSERT_EQ(RunBinary(dir, Answers(), "--engine dense").exitStatus, 0);
+  const std::string dense = ReadFile(dir / "Results.txt") + ReadFile(dir / "Solutions.txt");
+  ASSERT_EQ(RunBinary(dir, Answers(), "--engine sparse").exitStatus, 0);
+  EXPECT_EQ(ReadFile(dir / "Results.txt") + ReadFile(dir / "Solutions.txt"), dense);
+  EXPECT_EQ(ReadFile(dir / "Results.txt"),
+            ReadFile(FixturePath(std::string("golden/") + kGolden + "/expected/Results.txt")));
+  fs::remove_all(dir);
+}
+
+TEST(CommandLine, LongPeriodGeneratorAndItsStreamsGiveOtherReproducibleChains) {
+  const fs::path dir = GoldenDir();
+  const auto results = [&](const char* args) {
+    const ProgramRun run = RunBinary(dir, Answers(), args);
+    EXPECT_EQ(run.exitStatus, 0) << args << run.err;
+    return ReadFile(dir / "Results.txt");
+  };
+  const std::string classic = results("");
+  const std::string longPeriod = results("--generator xoshiro256");
+  EXPECT_NE(longPeriod, classic);
+  EXPECT_EQ(results("--generator xoshiro256 --stream 0"), longPeriod);
+  const std::string stream1 = results("--generator xoshiro256 --stream 1");
+  EXPECT_NE(stream1, longPeriod);
+  EXPECT_EQ(results("--generator xoshiro256 --stream 1"), stream1);
+  EXPECT_EQ(results("--generator classic"), classic);
+  fs::remove_all(dir);
+}
+
+TEST(PeriodWarning, AppearsOnlyWhenTheRunWouldDrawMoreThanThePeriod) {
+  EXPECT_EQ(PeriodWarning(60000, 35000), "");
+  EXPECT_EQ(PeriodWarning(0, 2000000000), "");
+  const std::string warning = PeriodWarning(60000, 40000);
+  EXPECT_EQ(warning.rfind("warning: this run draws about 2400900000 random numbers (60000 sweeps of 40000 equations)", 0),
+            0u)
+      << warning;
+  EXPECT_NE(warning.find("--generator xoshiro256"), std::string::npos);
+}
+
+}  // namespace
