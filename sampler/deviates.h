@@ -7,6 +7,7 @@
 // returning a number in (0, 1). The classic one is SeedState: the minimal
 // standard multiplicative congruential generator of Lewis, Goodman and
 // Miller (multiplier 16807, modulus 2^31 - 1), its state held as a double.
+#include <bit>
 #include <cmath>
 #include <cstdint>
 
@@ -42,17 +43,21 @@ inline double TailQuantileCorrection(double t) {
 
 // The standard normal deviate that XNOR makes of the uniform u in (0, 1):
 // the normal distribution function inverted by the approximation above.
+// Below one half z = N(t)/D(t) - t with t from u; above, z = t - N(t)/D(t)
+// with t from 1 - u; at one half exactly, 0.
+//
+// The two sides come in random order, and a mispredicted branch costs more
+// than the arithmetic, so the sides are chosen with bit masks. The values
+// are the same: t - N/D is exactly -(N/D - t), since rounding to nearest is
+// symmetric, and N/D - t is never zero (it is below -8e-8 for every t here).
 inline double NormalFromUniform(double u) {
-  if (u < 0.5) {
-    const double t = std::sqrt(std::log(1.0 / (u * u)));
-    return TailQuantileCorrection(t) - t;
-  }
-  if (u > 0.5) {
-    const double v = 1.0 - u;
-    const double t = std::sqrt(std::log(1.0 / (v * v)));
-    return t - TailQuantileCorrection(t);
-  }
-  return 0.0;
+  const std::uint64_t upper = std::uint64_t(0) - std::uint64_t(!(u < 0.5));  // all ones above one half
+  const double v = std::bit_cast<double>((std::bit_cast<std::uint64_t>(u) & ~upper) |
+                                         (std::bit_cast<std::uint64_t>(1.0 - u) & upper));
+  const double t = std::sqrt(std::log(1.0 / (v * v)));
+  const double lowerSide = TailQuantileCorrection(t) - t;
+  const std::uint64_t half = std::uint64_t(0) - std::uint64_t(u == 0.5);
+  return std::bit_cast<double>((std::bit_cast<std::uint64_t>(lowerSide) ^ (upper & 0x8000000000000000u)) & ~half);
 }
 
 // One standard normal deviate from one generator step.
