@@ -16,6 +16,7 @@
 #include "sampler/chain.h"
 #include "sampler/dense_engine.h"
 #include "sampler/deviate_buffer.h"
+#include "report/solutions_file.h"
 
 namespace {
 
@@ -44,21 +45,30 @@ void SetCounters(benchmark::State& state, std::int64_t nonzeros, std::int32_t ne
                                                             benchmark::Counter::kInvert);
 }
 
-// One location sweep (the working coefficients rebuilt, every position
-// drawn), deviates buffered as the program draws them.
-void BM_SparseSweep(benchmark::State& state) {
-  SparseFixture& f = Sparse(state.range(0));
-  const ModelInputs in{&f.model->layout, &f.rhs, &f.model->records, f.model->settings.ndata,
-                       f.model->records.effectBound};
-  std::vector<double> b = MakeVector(f.model->layout.neq);
+// Location sweeps (every position drawn once per iteration), deviates
+// buffered as the program draws them.
+template <typename Engine>
+void TimeLocationSweeps(benchmark::State& state, const ModelInputs& in, Engine& engine) {
+  std::vector<double> b = MakeVector(in.layout->neq);
   VarianceComponents vc{1.5, 2.0, 1.0};
   auto source = MakeDeviateBuffer(WholeClassicGenerator{12345});
   SamplerStats stats;
-  SampleLocationEffects(in, vc, f.engine, b, source, stats);  // away from the zero start
+  SampleLocationEffects(in, vc, engine, b, source, stats);  // away from the zero start
   for (auto _ : state) {
-    SampleLocationEffects(in, vc, f.engine, b, source, stats);
+    SampleLocationEffects(in, vc, engine, b, source, stats);
     benchmark::DoNotOptimize(b.data());
   }
+  state.counters["equations"] = double(in.layout->neq);
+}
+
+ModelInputs SparseInputs(const SparseFixture& f) {
+  return ModelInputs{&f.model->layout, &f.rhs, &f.model->records, f.model->settings.ndata,
+                     f.model->records.effectBound};
+}
+
+void BM_SparseSweep(benchmark::State& state) {
+  SparseFixture& f = Sparse(state.range(0));
+  TimeLocationSweeps(state, SparseInputs(f), f.engine);
   SetCounters(state, EntryCount(f.engine.working), f.model->layout.neq);
 }
 BENCHMARK(BM_SparseSweep)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
@@ -66,8 +76,7 @@ BENCHMARK(BM_SparseSweep)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark
 // A whole sweep of the chain: locations, report vector, the three variances.
 void BM_SparseChainSweep(benchmark::State& state) {
   SparseFixture& f = Sparse(state.range(0));
-  const ModelInputs in{&f.model->layout, &f.rhs, &f.model->records, f.model->settings.ndata,
-                       f.model->records.effectBound};
+  const ModelInputs in = SparseInputs(f);
   std::vector<double> b = MakeVector(f.model->layout.neq), report = MakeVector(f.model->layout.nrep);
   VarianceComponents vc;
   auto source = MakeDeviateBuffer(WholeClassicGenerator{12345});
@@ -104,18 +113,20 @@ void BM_LowerBound(benchmark::State& state) {
 }
 BENCHMARK(BM_LowerBound)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
-// Dense against sparse at about 10 000 equations (6 000 pedigree animals,
-// 4 000 with 4 records each): the same sweep, the same numbers.
+// The dense reference engine at a few sizes, and against the sparse engine
+// at about 10 000 equations (6 000 pedigree animals, 4 000 with 4 records
+// each): the same sweep, the same numbers.
 struct DenseFixture {
   std::unique_ptr<BenchModel> model;
   DenseStorage storage;
 };
 
-DenseFixture& Dense() {
-  static std::unique_ptr<DenseFixture> f;
+DenseFixture& Dense(std::int64_t animals) {
+  static std::map<std::int64_t, std::unique_ptr<DenseFixture>> cache;
+  auto& f = cache[animals];
   if (!f) {
     f = std::make_unique<DenseFixture>();
-    f->model = LoadBenchModel(SimulateBenchModel(6000));
+    f->model = LoadBenchModel(SimulateBenchModel(animals));
     f->storage = CreateDenseStorage(f->model->settings, f->model->counts);
     AssembleEquations(f->model->settings, f->model->layout, f->model->records, f->storage.design, f->storage.mme);
     BuildInverseRelationship(f->model->pedigree, f->storage.ainv);
@@ -123,31 +134,33 @@ DenseFixture& Dense() {
   return *f;
 }
 
-void BM_DenseSweep10k(benchmark::State& state) {
-  DenseFixture& f = Dense();
+void BM_DenseSweep(benchmark::State& state) {
+  DenseFixture& f = Dense(state.range(0));
   DenseEngine engine{&f.model->layout, &f.storage.mme.c, &f.storage.ainv, &f.storage.design, &f.storage.working};
   const ModelInputs in{&f.model->layout, &f.storage.mme.r, &f.model->records, f.model->settings.ndata,
                        f.model->records.effectBound};
-  std::vector<double> b = MakeVector(f.model->layout.neq);
-  VarianceComponents vc{1.5, 2.0, 1.0};
-  auto source = MakeDeviateBuffer(WholeClassicGenerator{12345});
-  SamplerStats stats;
-  for (auto _ : state) SampleLocationEffects(in, vc, engine, b, source, stats);
-  state.counters["equations"] = double(f.model->layout.neq);
+  TimeLocationSweeps(state, in, engine);
 }
-BENCHMARK(BM_DenseSweep10k)->Unit(benchmark::kMillisecond)->Iterations(3);
+// About 500, 1 000 and 2 000 equations, then about 10 000.
+BENCHMARK(BM_DenseSweep)->Arg(240)->Arg(540)->Arg(1140)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DenseSweep)->Arg(6000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_SparseSweep10k(benchmark::State& state) {
   SparseFixture& f = Sparse(6000);
-  const ModelInputs in{&f.model->layout, &f.rhs, &f.model->records, f.model->settings.ndata,
-                       f.model->records.effectBound};
-  std::vector<double> b = MakeVector(f.model->layout.neq);
-  VarianceComponents vc{1.5, 2.0, 1.0};
-  auto source = MakeDeviateBuffer(WholeClassicGenerator{12345});
-  SamplerStats stats;
-  for (auto _ : state) SampleLocationEffects(in, vc, f.engine, b, source, stats);
-  state.counters["equations"] = double(f.model->layout.neq);
+  TimeLocationSweeps(state, SparseInputs(f), f.engine);
 }
 BENCHMARK(BM_SparseSweep10k)->Unit(benchmark::kMicrosecond);
+
+// What keeping the posterior moments of every position costs per saved
+// cycle, to compare with one sweep of the same model.
+void BM_AccumulateSolutions(benchmark::State& state) {
+  SparseFixture& f = Sparse(state.range(0));
+  std::vector<double> b = MakeVector(f.model->layout.neq);
+  for (std::size_t i = 0; i < b.size(); ++i) b[i] = 0.001 * double(i % 1000);
+  SolutionMoments moments = MakeSolutionMoments(f.model->layout.neq);
+  for (auto _ : state) AddSample(moments, b);
+  state.counters["equations"] = double(f.model->layout.neq);
+}
+BENCHMARK(BM_AccumulateSolutions)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -5,12 +5,13 @@
 #include "driver/run_settings.h"
 #include "driver/storage.h"
 
-// Calls visit(column, x) for the coded fixed part of record i, for every
-// column 1 .. nfixcol in increasing order, zeros included: 1 for the mean;
-// for each effect, +1 in the column of the record's level, -1 in every column
-// of the effect when the record has its last level, 0 for a level outside
-// 1 .. nlev; then the covariates minus their means.
-template <typename Visit>
+// Calls visit(column, x) for the coded fixed part of record i, column by
+// column in increasing order: 1 for the mean; for each effect, +1 in the
+// column of the record's level, -1 in every column of the effect when the
+// record has its last level, 0 for a level outside 1 .. nlev; then the
+// covariates minus their means. With NonZeroOnly the columns whose value is
+// 0 are passed over.
+template <bool NonZeroOnly = false, typename Visit>
 void ForEachDesignValue(const RunSettings& s, const EquationLayout& layout, const DataRecords& records,
                         std::int32_t i, Visit&& visit) {
   const std::size_t levelStride = std::size_t(s.nfix > 0 ? s.nfix : 0) + 1;
@@ -20,7 +21,16 @@ void ForEachDesignValue(const RunSettings& s, const EquationLayout& layout, cons
     const double lastLevel = s.nlev[j - 1];
     const std::int32_t level = records.levels[std::size_t(i) * levelStride + j];
     const std::int32_t first = layout.firstColumn[j];
-    for (std::int32_t m = 1; m <= layout.levelColumns[j]; ++m) {
+    const std::int32_t columns = layout.levelColumns[j];
+    if constexpr (NonZeroOnly) {
+      if (level >= 1 && level <= columns) {
+        visit(first + level - 1, 1.0);
+      } else if (double(level) == lastLevel) {
+        for (std::int32_t m = 1; m <= columns; ++m) visit(first + m - 1, -1.0);
+      }
+      continue;
+    }
+    for (std::int32_t m = 1; m <= columns; ++m) {
       double x = 0.0;
       if (level == m) {
         x = 1.0;
@@ -31,8 +41,9 @@ void ForEachDesignValue(const RunSettings& s, const EquationLayout& layout, cons
     }
   }
   for (std::int32_t k = 1; k <= s.ncov; ++k) {
-    visit(CovariatePosition(layout, k),
-          records.covariates[std::size_t(i) * covariateStride + k] - records.covariateMeans[k]);
+    const double x = records.covariates[std::size_t(i) * covariateStride + k] - records.covariateMeans[k];
+    if (NonZeroOnly && x == 0.0) continue;
+    visit(CovariatePosition(layout, k), x);
   }
 }
 

@@ -11,9 +11,11 @@ namespace {
 // X without its mean column, by record, non-zero values only.
 SparseRows CodeSparseDesign(const RunSettings& s, const EquationLayout& layout, const DataRecords& records) {
   SparseRows x = MakeSparseRows(s.ndata);
+  x.column.reserve(std::size_t(s.ndata > 0 ? s.ndata : 0) * std::size_t(s.nfix + s.ncov + 1));
+  x.value.reserve(x.column.capacity());
   for (std::int32_t i = 1; i <= s.ndata; ++i) {
-    ForEachDesignValue(s, layout, records, i, [&](std::int32_t j, double v) {
-      if (j >= 2 && v != 0.0) AppendEntry(x, j, v);
+    ForEachDesignValue<true>(s, layout, records, i, [&](std::int32_t j, double v) {
+      if (j >= 2) AppendEntry(x, j, v);
     });
     FinishRow(x, i);
   }
@@ -140,6 +142,8 @@ SparseEquations AssembleSparseEquations(const RunSettings& s, const EquationLayo
 
   SparseRows& c = eq.c;
   c = MakeSparseRows(layout.neq);
+  c.column.reserve(n * n + 4 * animals.column.size() + 3 * std::size_t(nped) + 3 * std::size_t(nanimdata));
+  c.value.reserve(c.column.capacity());
   for (std::int32_t j = 1; j <= nfixcol; ++j) {
     for (std::int32_t k = 1; k <= nfixcol; ++k) {
       const double v = k <= j ? fixed[std::size_t(j) * n + std::size_t(k)] : fixed[std::size_t(k) * n + std::size_t(j)];
@@ -170,26 +174,38 @@ SparseEquations AssembleSparseEquations(const RunSettings& s, const EquationLayo
 }
 
 SparseRows BuildSparseInverseRelationship(const std::vector<PedigreeRecord>& pedigree, std::int32_t nped) {
-  struct Entry {
-    std::int32_t i, j;
-    double v;
-  };
-  std::vector<Entry> entries;
-  entries.reserve(pedigree.size() * 9);
-  for (const PedigreeRecord& rec : pedigree) {
-    ForEachInverseContribution(rec, [&](std::int32_t i, std::int32_t j, double v) { entries.push_back({i, j, v}); });
-  }
+  // Contributions bucketed by row, then each row sorted by column and summed.
   // Every contribution is a multiple of 0.5 and every sum is exact, so the
   // order in which an element's contributions are added does not matter.
-  std::sort(entries.begin(), entries.end(),
-            [](const Entry& p, const Entry& q) { return p.i != q.i ? p.i < q.i : p.j < q.j; });
+  std::vector<std::int64_t> rowStart(std::size_t(nped > 0 ? nped : 0) + 2, 0);
+  for (const PedigreeRecord& rec : pedigree) {
+    ForEachInverseContribution(rec, [&](std::int32_t i, std::int32_t, double) { ++rowStart[std::size_t(i) + 1]; });
+  }
+  std::partial_sum(rowStart.begin(), rowStart.end(), rowStart.begin());
+  struct Entry {
+    std::int32_t column;
+    double value;
+  };
+  std::vector<Entry> entries(std::size_t(rowStart.back()));
+  {
+    std::vector<std::int64_t> next(rowStart);
+    for (const PedigreeRecord& rec : pedigree) {
+      ForEachInverseContribution(rec, [&](std::int32_t i, std::int32_t j, double v) {
+        entries[std::size_t(next[std::size_t(i)]++)] = {j, v};
+      });
+    }
+  }
   SparseRows m = MakeSparseRows(nped);
-  std::size_t k = 0;
+  m.column.reserve(entries.size());
+  m.value.reserve(entries.size());
   for (std::int32_t i = 1; i <= nped; ++i) {
-    while (k < entries.size() && entries[k].i == i) {
-      const std::int32_t j = entries[k].j;
+    const auto first = entries.begin() + rowStart[std::size_t(i)];
+    const auto last = entries.begin() + rowStart[std::size_t(i) + 1];
+    std::sort(first, last, [](const Entry& p, const Entry& q) { return p.column < q.column; });
+    for (auto it = first; it != last;) {
+      const std::int32_t j = it->column;
       double sum = 0.0;
-      while (k < entries.size() && entries[k].i == i && entries[k].j == j) sum = sum + entries[k++].v;
+      for (; it != last && it->column == j; ++it) sum = sum + it->value;
       if (sum != 0.0) AppendEntry(m, j, sum);
     }
     FinishRow(m, i);
