@@ -17,17 +17,17 @@
 #include "model/design.h"
 #include "model/model_checks.h"
 #include "model/pedigree.h"
+#include "model/sparse_assembly.h"
 #include "report/console_report.h"
 #include "report/labels.h"
 #include "report/results_file.h"
 #include "report/solutions_file.h"
 #include "sampler/chain.h"
+#include "sampler/dense_engine.h"
 #include "sampler/deviate_buffer.h"
 #include "sampler/generators/draw_budget.h"
 #include "sampler/generators/xoshiro256.h"
-#include "sampler/dense_engine.h"
 #include "sampler/sparse_engine.h"
-#include "model/sparse_assembly.h"
 
 namespace {
 

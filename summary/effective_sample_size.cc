@@ -93,15 +93,19 @@ double effective_sample_size_from_acov(const std::vector<std::vector<double>>& a
 }
 
 double effective_sample_size(const std::vector<std::vector<double>>& chains) {
-  std::vector<std::vector<double>> acovs;
-  std::vector<double> means;
+  const ChainMoments moments = chain_moments(chains);
+  return effective_sample_size_from_acov(moments.acovs, moments.means);
+}
+
+ChainMoments chain_moments(const std::vector<std::vector<double>>& chains) {
+  ChainMoments moments;
   for (const auto& chain : chains) {
-    acovs.push_back(autocovariance(chain));
+    moments.acovs.push_back(autocovariance(chain));
     double m = 0.0;
     for (double v : chain) m += v;
-    means.push_back(chain.empty() ? kNaN : m / double(chain.size()));
+    moments.means.push_back(chain.empty() ? kNaN : m / double(chain.size()));
   }
-  return effective_sample_size_from_acov(acovs, means);
+  return moments;
 }
 
 double spectral_density_at_zero(const std::vector<double>& chain) {

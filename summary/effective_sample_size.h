@@ -11,6 +11,14 @@ constexpr std::size_t kMinDrawsForEss = 6;
 // ESS from the chains' autocovariances (see autocovariance.h); all chains
 // must have the same length. NaN when the draws are constant or too few.
 double effective_sample_size(const std::vector<std::vector<double>>& chains);
+
+// Each chain's autocovariances and mean, the inputs of the ESS and of the
+// autocorrelations.
+struct ChainMoments {
+  std::vector<std::vector<double>> acovs;
+  std::vector<double> means;
+};
+ChainMoments chain_moments(const std::vector<std::vector<double>>& chains);
 double effective_sample_size_from_acov(const std::vector<std::vector<double>>& acovs,
                                        const std::vector<double>& chain_means);
 

@@ -77,14 +77,9 @@ ParameterSummary summarise_parameter(const ParameterDraws& p) {
   // Chain-structure statistics use the same number of draws from each chain.
   std::vector<std::vector<double>> equal;
   for (const auto& chain : p.chains) equal.emplace_back(chain.begin(), chain.begin() + shortest);
-  std::vector<std::vector<double>> acovs;
-  std::vector<double> means;
-  for (const auto& chain : equal) {
-    acovs.push_back(autocovariance(chain));
-    double m = 0.0;
-    for (double v : chain) m += v;
-    means.push_back(chain.empty() ? kNaN : m / double(chain.size()));
-  }
+  const ChainMoments moments = chain_moments(equal);
+  const std::vector<std::vector<double>>& acovs = moments.acovs;
+  const std::vector<double>& means = moments.means;
   s.ess = effective_sample_size_from_acov(acovs, means);
   s.mcse = s.sd / std::sqrt(s.ess);
   s.ac_lag1 = mean_autocorrelation(acovs, 1);

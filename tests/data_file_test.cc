@@ -10,21 +10,13 @@
 #include <vector>
 
 #include "io/run_error.h"
+#include "tests/test_support.h"
 
 namespace {
 
 RunSettings Settings(std::int32_t ndata, std::int32_t nped, std::int32_t nanimdata, std::vector<double> nlev,
                      std::int32_t ncov) {
-  RunSettings s;
-  s.ndata = ndata;
-  s.nped = nped;
-  s.nanimdata = nanimdata;
-  s.nfix = std::int32_t(nlev.size());
-  for (double levels : nlev) s.nlevcol += std::int32_t(levels) - 1;
-  s.nlev = std::move(nlev);
-  s.ncov = ncov;
-  s.chain = kDefaultChain;
-  return s;
+  return testing_support::MakeSettings(ndata, nped, nanimdata, std::move(nlev), ncov);
 }
 
 struct ReadResult {

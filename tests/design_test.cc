@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "model/data_file.h"
+#include "tests/test_support.h"
 
 namespace {
 
@@ -21,14 +22,7 @@ Assembled Assemble(std::int32_t ndata, std::int32_t nped, std::int32_t nanimdata
                    std::int32_t ncov, const std::string& data) {
   Assembled a;
   RunSettings& s = a.settings;
-  s.ndata = ndata;
-  s.nped = nped;
-  s.nanimdata = nanimdata;
-  s.nfix = std::int32_t(nlev.size());
-  for (double levels : nlev) s.nlevcol += std::int32_t(levels) - 1;
-  s.nlev = std::move(nlev);
-  s.ncov = ncov;
-  s.chain = kDefaultChain;
+  s = testing_support::MakeSettings(ndata, nped, nanimdata, std::move(nlev), ncov);
   const DerivedCounts counts = DeriveCounts(s);
   a.layout = MakeEquationLayout(s, counts);
   a.st = CreateDenseStorage(s, counts);

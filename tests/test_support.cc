@@ -48,4 +48,18 @@ std::filesystem::path FixturePath(const std::string& relative) {
   return std::filesystem::path(REPGIBBS_FIXTURES) / relative;
 }
 
+RunSettings MakeSettings(std::int32_t ndata, std::int32_t nped, std::int32_t nanimdata, std::vector<double> nlev,
+                         std::int32_t ncov) {
+  RunSettings s;
+  s.ndata = ndata;
+  s.nped = nped;
+  s.nanimdata = nanimdata;
+  s.nfix = std::int32_t(nlev.size());
+  for (double levels : nlev) s.nlevcol += std::int32_t(levels) - 1;
+  s.nlev = std::move(nlev);
+  s.ncov = ncov;
+  s.chain = kDefaultChain;
+  return s;
+}
+
 }  // namespace testing_support

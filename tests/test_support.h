@@ -1,8 +1,12 @@
 #pragma once
 // Helpers shared by the tests: temporary run directories, files, and running
 // the built program on them.
+#include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
+
+#include "driver/run_settings.h"
 
 namespace testing_support {
 
@@ -23,5 +27,10 @@ struct ProgramRun {
 ProgramRun RunBinary(const std::filesystem::path& dir, const std::string& input, const std::string& args = "");
 
 std::filesystem::path FixturePath(const std::string& relative);
+
+// Settings as the dialogue would give them for these counts (whole-number
+// level counts), with the default chain.
+RunSettings MakeSettings(std::int32_t ndata, std::int32_t nped, std::int32_t nanimdata, std::vector<double> nlev,
+                         std::int32_t ncov);
 
 }  // namespace testing_support
