@@ -34,7 +34,8 @@ inline double UNIF1(SeedState& seed) { return NextUniform(seed); }
 
 inline void UNIF(SeedState& seed, double& u) { u = NextUniform(seed); }
 
-// The rational approximation t - N(t)/D(t) of the upper-tail normal quantile.
+// N(t)/D(t): the correction in the approximation t - N(t)/D(t) of the
+// upper-tail normal quantile, evaluated in exactly this order.
 inline double TailQuantileCorrection(double t) {
   const double numerator = (kC2 * t + kC1) * t + kC0;
   const double denominator = ((kD3 * t + kD2) * t + kD1) * t + 1.0;
