@@ -38,7 +38,7 @@ struct ModelShape {
   int nanimdata;
   std::vector<int> levels;  // levels of each fixed effect
   int ncov;
-  int chainLength, burnIn, lag;
+  int chainLength, burnIn, lag;  // all 0: answer 2, the default chain of 60 000 sweeps
 };
 
 struct GeneratedModel {
@@ -100,8 +100,12 @@ GeneratedModel Generate(const ModelShape& shape) {
   std::ostringstream answers;
   answers << ndata << '\n' << shape.nped << '\n' << shape.nanimdata << '\n' << shape.levels.size() << '\n';
   for (int levels : shape.levels) answers << levels << '\n';
-  answers << shape.ncov << "\n1\n" << shape.seed << "\n1\n"
-          << shape.chainLength << '\n' << shape.burnIn << '\n' << shape.lag << "\n\n";
+  answers << shape.ncov << "\n1\n" << shape.seed << '\n';
+  if (shape.lag == 0) {
+    answers << "2\n\n";
+  } else {
+    answers << "1\n" << shape.chainLength << '\n' << shape.burnIn << '\n' << shape.lag << "\n\n";
+  }
   return {data.str(), pedi.str(), answers.str()};
 }
 
@@ -111,6 +115,7 @@ const ModelShape kShapes[] = {
     {13, 30, 30, {}, 0, 60, 0, 3},
     {14, 120, 70, {12, 2}, 1, 100, 100, 10},
     {15, 25, 10, {5}, 3, 41, 13, 4},
+    {16, 12, 8, {2}, 1, 0, 0, 0},
 };
 
 struct EngineRun {
@@ -143,6 +148,9 @@ TEST_P(EnginesAgree, WholeRunsGiveIdenticalFilesAndConsole) {
   ASSERT_EQ(sparse.status, 0) << sparse.err;
   EXPECT_EQ(dense.results, sparse.results);
   EXPECT_EQ(dense.console, sparse.console);
+  if (GetParam().lag == 0) {  // the default chain: a header and 5 000 saved samples
+    EXPECT_EQ(std::count(dense.results.begin(), dense.results.end(), '\n'), 5001);
+  }
   EXPECT_EQ(dense.err, sparse.err);
 }
 
