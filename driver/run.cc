@@ -141,6 +141,7 @@ int Run(std::istream& console, std::ostream& out, std::ostream& err, const RunOp
                 "; the sparse engine (the default, without --engine dense) needs far less");
     st = CreateDenseStorage(settings, counts);
   } else {
+    CheckMemory(SparseStorageFloorBytes(settings, counts), "");
     st.records = CreateDataRecords(settings);
     st.solution = MakeVector(counts.neq);
     st.report = MakeVector(counts.nrep);

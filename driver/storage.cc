@@ -49,6 +49,14 @@ double DenseStorageBytes(const RunSettings& s, const DerivedCounts& c) {
   return 8.0 * (matrices + records + 3.0 * neq);
 }
 
+double SparseStorageFloorBytes(const RunSettings& s, const DerivedCounts& c) {
+  const double ndata = double(Extent(s.ndata));
+  const double records = ndata * (32.0 + 4.0 * double(Extent(s.nfix)) + 8.0 * double(Extent(s.ncov)));
+  const double design = 12.0 * ndata * double(Extent(s.nfix) + Extent(s.ncov));
+  const double entries = 12.0 * (double(Extent(c.neq)) + double(Extent(s.nped)));
+  return records + design + entries + 48.0 * double(Extent(c.neq));
+}
+
 double AvailableMemoryBytes() {
   std::ifstream meminfo("/proc/meminfo");
   std::string key;

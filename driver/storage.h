@@ -61,6 +61,12 @@ struct DenseStorage {
 // Bytes the dense storage of this model needs.
 double DenseStorageBytes(const RunSettings& settings, const DerivedCounts& counts);
 
+// Bytes the sparse engine needs at the least for this model: the records,
+// the design, one stored entry per equation and per pedigree animal, and the
+// vectors over the equations. Its matrices are sized from the files, so this
+// is a floor, used to refuse only what certainly cannot fit.
+double SparseStorageFloorBytes(const RunSettings& settings, const DerivedCounts& counts);
+
 // Bytes of memory available to this process now (MemAvailable), or a
 // negative value when it cannot be told.
 double AvailableMemoryBytes();

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include "tests/test_support.h"
+
 #include <string>
 
 #include "io/run_error.h"
@@ -46,6 +50,24 @@ TEST(DenseStorage, AModelLargerThanMemoryIsRefusedNamingTheSize) {
     EXPECT_NE(message.find("; try the sparse engine"), std::string::npos) << message;
   }
   EXPECT_NO_THROW(CheckMemory(1024.0, ""));
+}
+
+// A pedigree of a billion animals cannot fit in this machine's memory with
+// either engine: the run stops before it reads a file, naming the size, and
+// the dense engine points to the sparse one.
+TEST(RunMemoryCheck, ModelsThatCannotFitStopBeforeAnyFileIsRead) {
+  if (AvailableMemoryBytes() <= 0 || AvailableMemoryBytes() > 1e12) GTEST_SKIP() << "memory cannot be told here";
+  const std::filesystem::path dir = testing_support::MakeTempDir("memory");
+  const std::string answers = "3\n1000000000\n3\n0\n0\n2\n1\n0\n0\n10\n\n";
+  for (const char* engine : {"dense", "sparse"}) {
+    const testing_support::ProgramRun run =
+        testing_support::RunBinary(dir, answers, std::string("--engine ") + engine);
+    EXPECT_EQ(run.exitStatus, 1) << engine;
+    EXPECT_EQ(run.err.rfind("repgibbs: this model needs ", 0), 0u) << run.err;
+    EXPECT_EQ(run.err.find("sparse engine") != std::string::npos, std::string(engine) == "dense") << run.err;
+    EXPECT_FALSE(std::filesystem::exists(dir / "data.txt"));
+  }
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
