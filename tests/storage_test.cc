@@ -5,10 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
 
 #include "tests/test_support.h"
-
-#include <string>
 
 #include "io/run_error.h"
 
