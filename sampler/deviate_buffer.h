@@ -52,12 +52,19 @@ template <typename Generator>
 void Refill(DeviateBuffer<Generator>& d) {
   d.chunkStart = d.generator;
   const std::size_t n = d.uniform.size();
+  double* uniform = d.uniform.data();
+  double* normal = d.normal.data();
+  bool inRange = true;
   for (std::size_t k = 0; k < n; ++k) {
     const double u = NextUniform(d.generator);
-    if (!(u > 0.0 && u < 1.0)) InternalError("the random generator produced a uniform deviate outside (0, 1)");
-    d.uniform[k] = u;
-    d.normal[k] = NormalFromUniform(u);
+    inRange = inRange && u > 0.0 && u < 1.0;
+    uniform[k] = u;
   }
+  if (!inRange) InternalError("the random generator produced a uniform deviate outside (0, 1)");
+  // NormalFromUniform in three passes: the first and last run as vector loops.
+  for (std::size_t k = 0; k < n; ++k) normal[k] = TailArgument(uniform[k]);
+  for (std::size_t k = 0; k < n; ++k) normal[k] = std::log(normal[k]);
+  for (std::size_t k = 0; k < n; ++k) normal[k] = NormalFromTail(uniform[k], normal[k]);
   d.next = 0;
   d.filled = n;
 }

@@ -7,7 +7,7 @@
 // returning a number in (0, 1). The classic one is SeedState: the minimal
 // standard multiplicative congruential generator of Lewis, Goodman and
 // Miller (multiplier 16807, modulus 2^31 - 1), its state held as a double.
-#include <bit>
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -47,19 +47,29 @@ inline double TailQuantileCorrection(double t) {
 // Below one half z = N(t)/D(t) - t with t from u; above, z = t - N(t)/D(t)
 // with t from 1 - u; at one half exactly, 0.
 //
-// The two sides come in random order, and a mispredicted branch costs more
-// than the arithmetic, so the sides are chosen with bit masks. The values
-// are the same: t - N/D is exactly -(N/D - t), since rounding to nearest is
-// symmetric, and N/D - t is never zero (it is below -8e-8 for every t here).
-inline double NormalFromUniform(double u) {
-  const std::uint64_t upper = std::uint64_t(0) - std::uint64_t(!(u < 0.5));  // all ones above one half
-  const double v = std::bit_cast<double>((std::bit_cast<std::uint64_t>(u) & ~upper) |
-                                         (std::bit_cast<std::uint64_t>(1.0 - u) & upper));
-  const double t = std::sqrt(std::log(1.0 / (v * v)));
-  const double lowerSide = TailQuantileCorrection(t) - t;
-  const std::uint64_t half = std::uint64_t(0) - std::uint64_t(u == 0.5);
-  return std::bit_cast<double>((std::bit_cast<std::uint64_t>(lowerSide) ^ (upper & 0x8000000000000000u)) & ~half);
+// t - N/D is formed as -(N/D - t), the same double since rounding to nearest
+// is symmetric, and N/D - t is never zero (it is below -8e-8 for every t here).
+//
+// It is split in three steps so that a batch of deviates can run the
+// arithmetic steps as vector loops (IEEE division, square root, products and
+// sums give the same doubles in vector registers) around the scalar log.
+
+// 1 / (v * v) with v = u below one half and v = 1 - u above: the smaller of
+// the two (they are equal at one half).
+inline double TailArgument(double u) {
+  const double v = std::min(u, 1.0 - u);
+  return 1.0 / (v * v);
 }
+
+// The deviate from u and the logarithm of its tail argument.
+inline double NormalFromTail(double u, double logArgument) {
+  const double t = std::sqrt(logArgument);
+  const double lowerSide = TailQuantileCorrection(t) - t;
+  const double z = u < 0.5 ? lowerSide : -lowerSide;
+  return u == 0.5 ? 0.0 : z;
+}
+
+inline double NormalFromUniform(double u) { return NormalFromTail(u, std::log(TailArgument(u))); }
 
 // One standard normal deviate from one generator step.
 template <typename Generator>
