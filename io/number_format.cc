@@ -23,6 +23,12 @@ std::string FreeReal(double value) {
   return text;
 }
 
+std::string ExactReal(double value) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.17g", value);
+  return text;
+}
+
 void AppendFixed(std::string& out, double value, int width, int decimals) {
   char text[400];
   const int length = std::snprintf(text, sizeof text, "%*.*f", width, decimals, value);

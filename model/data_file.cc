@@ -1,7 +1,6 @@
 #include "model/data_file.h"
 
 #include <cmath>
-#include <cstdio>
 
 #include "io/free_input.h"
 #include "io/number_format.h"
@@ -10,12 +9,6 @@
 namespace {
 
 std::string Record(std::int32_t i) { return " of record " + std::to_string(i); }
-
-std::string NumberText(double value) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.17g", value);
-  return text;
-}
 
 }  // namespace
 
@@ -48,7 +41,7 @@ void ReadDataFile(std::istream& in, const std::string& name, const RunSettings& 
     if (!(additive - counts.nfixcol >= 1.0 && additive - counts.nfixcol <= s.nanimdata &&
           permanent - counts.nfixcol - s.nped >= 1.0 && permanent - counts.nfixcol - s.nped <= s.nanimdata)) {
       throw RunError(name + ":" + std::to_string(animalLine) + ": record " + std::to_string(i) + ": the animal number " +
-                     NumberText(animal) + " is outside 1 .. " + std::to_string(s.nanimdata) +
+                     ExactReal(animal) + " is outside 1 .. " + std::to_string(s.nanimdata) +
                      " (animals with data are numbered from 1 to the number of animals with data)");
     }
     records.animal[i] = animal;

@@ -1,16 +1,14 @@
 #include "model/model_checks.h"
 
-#include <cstdio>
 #include <string>
 
+#include "io/number_format.h"
 #include "io/run_error.h"
 
 void CheckEffectBound(double effectBound) {
   if (effectBound > 0.0) return;
-  char value[64];
-  std::snprintf(value, sizeof value, "%.17g", effectBound);
   throw RunError(std::string("data.txt: the bound on the sampled effects, the mean of the observations plus 10 ") +
-                 "standard deviations, is " + value +
+                 "standard deviations, is " + ExactReal(effectBound) +
                  ", not positive, so no sampled value could be accepted; shift the observations so that their mean "
                  "is positive (add a constant to every observation)");
 }

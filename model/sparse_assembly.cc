@@ -125,7 +125,6 @@ SparseEquations AssembleSparseEquations(const RunSettings& s, const EquationLayo
   // Fixed rows also list, column by column, the animals they meet.
   std::vector<std::int64_t> fixedStart(n + 1, 0);
   for (const std::int32_t j : animals.column) ++fixedStart[std::size_t(j)];
-  std::vector<std::int64_t> fixedCount(fixedStart);
   std::exclusive_scan(fixedStart.begin(), fixedStart.end(), fixedStart.begin(), std::int64_t(0));
   std::vector<std::int32_t> fixedAnimal(animals.column.size());
   std::vector<double> fixedValue(animals.column.size());

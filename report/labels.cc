@@ -10,9 +10,7 @@ namespace {
 
 // One character below 10, two up to 99, "**" when it does not fit.
 std::string LabelNumber(std::int32_t n) {
-  if (n >= 0 && n < 10) return std::to_string(n);
-  if (n >= 10 && n < 100) return std::to_string(n);
-  return "**";
+  return n >= 0 && n < 100 ? std::to_string(n) : "**";
 }
 
 }  // namespace

@@ -12,22 +12,6 @@
 
 #include "sampler/deviates.h"
 
-// The classic generator over whole states 1 .. 2^31 - 2 in integer
-// arithmetic: 16807 s mod (2^31 - 1) by folding the high bits, the same
-// state the double-precision step gives for those states, and the same
-// uniform state / (2^31 - 1).
-struct WholeClassicGenerator {
-  std::uint64_t state = 1;
-};
-
-inline double NextUniform(WholeClassicGenerator& g) {
-  const std::uint64_t product = 16807u * g.state;
-  std::uint64_t next = (product & 0x7fffffffu) + (product >> 31);
-  if (next >= 0x7fffffffu) next -= 0x7fffffffu;
-  g.state = next;
-  return double(next) / kClassicModulus;
-}
-
 template <typename Generator>
 struct DeviateBuffer {
   Generator generator;   // state after the last buffered number

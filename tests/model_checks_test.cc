@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "io/run_error.h"
+#include "tests/test_support.h"
 
 namespace {
 
@@ -40,13 +41,7 @@ struct Model {
   std::vector<double> inverseDiagonal = std::vector<double>(4, 1.0);
 
   Model() {
-    settings.nfix = 1;
-    settings.nlev = {3.0};
-    settings.nlevcol = 2;
-    settings.ncov = 1;
-    settings.nped = 3;
-    settings.nanimdata = 2;
-    settings.chain = kDefaultChain;
+    settings = testing_support::MakeSettings(0, 3, 2, {3.0}, 1);
     layout = MakeEquationLayout(settings, DeriveCounts(settings));
   }
   std::string Check() const {

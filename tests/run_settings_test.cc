@@ -42,13 +42,7 @@ TEST(DerivedCounts, CyclesAndBurnInTruncateTowardZero) {
 }
 
 TEST(CheckSettings, AcceptsTheEdgesOfWhatTheModelCanRun) {
-  RunSettings s;
-  s.ndata = 3;
-  s.nped = 3;
-  s.nanimdata = 3;
-  s.nfix = 1;
-  s.nlev = {1.0};  // one level: no column, but a valid effect
-  s.chain = kDefaultChain;
+  RunSettings s = testing_support::MakeSettings(3, 3, 3, {1.0}, 0);  // one level: no column, but a valid effect
   for (double seed : {1.0, 2147483646.0, 2147483647.0 * 3 + 5, 12345.5, 2.7e14}) {
     s.seed = seed;
     EXPECT_NO_THROW(CheckSettings(s)) << "seed " << seed;

@@ -17,14 +17,7 @@ using namespace testing_support;
 namespace {
 
 EquationLayout SmallLayout() {
-  RunSettings s;
-  s.nfix = 1;
-  s.nlev = {3};
-  s.nlevcol = 2;
-  s.ncov = 1;
-  s.nped = 3;
-  s.nanimdata = 2;
-  s.chain = {10, 0, 1};
+  const RunSettings s = MakeSettings(0, 3, 2, {3.0}, 1);
   return MakeEquationLayout(s, DeriveCounts(s));  // positions: mean, 2 levels, covariate, 3 + 2 animals
 }
 

@@ -14,15 +14,7 @@
 namespace {
 
 TEST(DenseStorage, ExtentsFollowTheCountsAndNegativeCountsGiveNone) {
-  RunSettings s;
-  s.ndata = 3;
-  s.nped = 4;
-  s.nanimdata = 2;
-  s.nfix = 1;
-  s.nlev = {3.0};
-  s.nlevcol = 2;
-  s.ncov = 1;
-  s.chain = kDefaultChain;
+  const RunSettings s = testing_support::MakeSettings(3, 4, 2, {3.0}, 1);
   const DerivedCounts c = DeriveCounts(s);
   const DenseStorage st = CreateDenseStorage(s, c);
   EXPECT_EQ(st.mme.c.rows, 10);
