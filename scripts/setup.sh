@@ -2,7 +2,13 @@
 # Installs the Debian packages the build needs, when they are missing.
 # Safe to run again; asks for nothing (DEBIAN_FRONTEND=noninteractive).
 set -euo pipefail
-packages=(cmake g++ make libgtest-dev libbenchmark-dev)
+# Build and test: compilers, CMake, GoogleTest, Google Benchmark. Libraries:
+# nlohmann-json (run records), OpenSSL's libcrypto (SHA-256 fingerprints of
+# input files), CLI11 (command-line options). clang and its runtime: the
+# fuzzers and the sanitizer build. help2man and dpkg-dev: man pages and the
+# Debian package.
+packages=(cmake g++ make libgtest-dev libbenchmark-dev nlohmann-json3-dev libssl-dev libcli11-dev
+          clang libclang-rt-14-dev llvm help2man dpkg-dev file)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
