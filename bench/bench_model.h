@@ -11,11 +11,11 @@
 #include <string>
 
 #include "driver/dialogue.h"
-#include "driver/equation_layout.h"
-#include "driver/storage.h"
 #include "model/data_file.h"
+#include "model/equation_layout.h"
 #include "model/pedigree.h"
 #include "model/sparse_assembly.h"
+#include "model/storage.h"
 #include "sampler/sparse_engine.h"
 #include "simulate_run.h"
 

@@ -9,15 +9,15 @@
 #include <string>
 
 #include "driver/dialogue.h"
-#include "driver/equation_layout.h"
-#include "driver/storage.h"
 #include "io/free_input.h"
 #include "io/run_error.h"
 #include "model/data_file.h"
 #include "model/design.h"
+#include "model/equation_layout.h"
 #include "model/model_checks.h"
 #include "model/pedigree.h"
 #include "model/sparse_assembly.h"
+#include "model/storage.h"
 #include "report/console_report.h"
 #include "report/labels.h"
 #include "report/results_file.h"

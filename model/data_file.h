@@ -6,8 +6,8 @@
 #include <ostream>
 #include <string>
 
-#include "driver/run_settings.h"
-#include "driver/storage.h"
+#include "model/run_settings.h"
+#include "model/storage.h"
 
 // Reads exactly ndata records from `in` (named `name` in messages) into
 // `records`, and forms the covariate means and the effect bound. Throws

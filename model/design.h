@@ -1,9 +1,9 @@
 #pragma once
 // Coding of the fixed part of each record and assembly of the data part of
 // the mixed model equations, C = W'W and r = W'y with W = [X | Z | Zpe].
-#include "driver/equation_layout.h"
-#include "driver/run_settings.h"
-#include "driver/storage.h"
+#include "model/equation_layout.h"
+#include "model/run_settings.h"
+#include "model/storage.h"
 
 // Calls visit(column, x) for the coded fixed part of record i, column by
 // column in increasing order: 1 for the mean; for each effect, +1 in the

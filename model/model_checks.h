@@ -3,8 +3,8 @@
 // the sweep draws from is defined.
 #include <vector>
 
-#include "driver/equation_layout.h"
-#include "driver/run_settings.h"
+#include "model/equation_layout.h"
+#include "model/run_settings.h"
 
 // Stops the run when the effect bound is not positive: no drawn value could
 // then ever be accepted.

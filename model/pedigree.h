@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/storage.h"
+#include "model/storage.h"
 
 struct PedigreeRecord {
   std::int32_t animal = 0;

@@ -6,11 +6,11 @@
 // terms that add an exact zero are left out.
 #include <vector>
 
-#include "driver/equation_layout.h"
-#include "driver/run_settings.h"
-#include "driver/storage.h"
+#include "model/equation_layout.h"
 #include "model/pedigree.h"
+#include "model/run_settings.h"
 #include "model/sparse_rows.h"
+#include "model/storage.h"
 
 struct SparseEquations {
   SparseRows design;      // ndata rows; the non-zero columns 2 .. nfixcol of X

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/equation_layout.h"
+#include "model/equation_layout.h"
 
 // Running mean and sum of squared deviations of each position (Welford's
 // algorithm, stable for long chains).

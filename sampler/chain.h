@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "driver/run_settings.h"
+#include "model/run_settings.h"
 #include "sampler/location_sweep.h"
 #include "sampler/report_vector.h"
 #include "sampler/variance_draws.h"

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "driver/equation_layout.h"
-#include "driver/storage.h"
+#include "model/equation_layout.h"
+#include "model/storage.h"
 
 struct DenseEngine {
   const EquationLayout* layout = nullptr;

@@ -4,7 +4,7 @@
 // then the covariate coefficients.
 #include <vector>
 
-#include "driver/equation_layout.h"
+#include "model/equation_layout.h"
 
 // Rewrites report(1 .. nrep) from the solution vector b.
 void BuildReportVector(const EquationLayout& layout, const std::vector<double>& b, std::vector<double>& report);

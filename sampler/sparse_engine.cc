@@ -2,8 +2,8 @@
 
 #include <climits>
 
-#include "driver/storage.h"
 #include "io/run_error.h"
+#include "model/storage.h"
 
 SparseEngine MakeSparseEngine(const EquationLayout& layout, SparseEquations&& equations, SparseRows&& ainv) {
   SparseEngine e;

@@ -18,7 +18,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "driver/equation_layout.h"
+#include "model/equation_layout.h"
 #include "model/sparse_assembly.h"
 #include "model/sparse_rows.h"
 

@@ -15,13 +15,13 @@
 #include <sstream>
 
 #include "driver/dialogue.h"
-#include "driver/equation_layout.h"
 #include "driver/run.h"
-#include "driver/storage.h"
 #include "model/data_file.h"
 #include "model/design.h"
+#include "model/equation_layout.h"
 #include "model/pedigree.h"
 #include "model/sparse_assembly.h"
+#include "model/storage.h"
 #include "sampler/chain.h"
 #include "sampler/dense_engine.h"
 #include "sampler/sparse_engine.h"

@@ -1,6 +1,6 @@
 // Where every effect sits in the equations, from the dialogue answers to the
 // counts and positions.
-#include "driver/equation_layout.h"
+#include "model/equation_layout.h"
 
 #include <gtest/gtest.h>
 

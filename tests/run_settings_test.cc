@@ -1,6 +1,6 @@
 // Derived counts, and the answers the run refuses right after the dialogue,
 // before any input file is read.
-#include "driver/run_settings.h"
+#include "model/run_settings.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <sstream>
 
-#include "driver/equation_layout.h"
+#include "model/equation_layout.h"
 #include "tests/test_support.h"
 
 namespace fs = std::filesystem;

@@ -1,6 +1,6 @@
 // Dense storage: sizes, and the refusal of a model that cannot fit in memory
 // before anything is allocated.
-#include "driver/storage.h"
+#include "model/storage.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/run_settings.h"
+#include "model/run_settings.h"
 
 namespace testing_support {
 

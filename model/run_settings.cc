@@ -1,10 +1,10 @@
-#include "driver/run_settings.h"
+#include "model/run_settings.h"
 
 #include <cmath>
 #include <limits>
 #include <string>
 
-#include "driver/dialogue.h"
+#include "formats/dialogue_prompts.h"
 #include "io/number_format.h"
 #include "io/run_error.h"
 

@@ -1,4 +1,4 @@
-#include "driver/storage.h"
+#include "model/storage.h"
 
 #include <cstdio>
 #include <fstream>

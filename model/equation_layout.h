@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "driver/run_settings.h"
+#include "model/run_settings.h"
 
 struct EquationLayout {
   std::int32_t nfix = 0;

@@ -1,4 +1,4 @@
-#include "driver/equation_layout.h"
+#include "model/equation_layout.h"
 
 #include <cmath>
 

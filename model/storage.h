@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "driver/equation_layout.h"
-#include "driver/run_settings.h"
+#include "model/equation_layout.h"
+#include "model/run_settings.h"
 
 struct DenseMatrix {
   std::int64_t rows = 0;
