@@ -66,6 +66,7 @@ DrawSet select_draws(const std::vector<ResultsFile>& files, const DrawSelection&
                        " (all chains must come from the same model)");
     }
     set.sources.push_back(f.path);
+    set.reading_notes.insert(set.reading_notes.end(), f.notes.begin(), f.notes.end());
     set.rows_read.push_back(f.columns.empty() ? 0 : f.row_lines.size());
   }
   std::vector<std::vector<std::size_t>> kept;

@@ -29,6 +29,7 @@ struct DrawSet {
   std::vector<std::string> sources;        // one file per chain
   std::vector<std::size_t> rows_read;      // rows per file before selection
   DrawSelection selection;
+  std::vector<std::string> reading_notes;  // from the files, e.g. a torn last row
   std::vector<ParameterDraws> parameters;  // in report order
 };
 

@@ -104,10 +104,20 @@ ResultsFile parse_results_text(const std::string& text, const std::string& path)
   const std::size_t row_width = kIterWidth + kFieldWidth * ncolumns;
   result.columns.assign(ncolumns, {});
   std::size_t line_number = 1;
+  // A run killed while writing a row leaves a last line without its line
+  // end, shorter than a row: the rows before it are whole and usable.
+  const bool ends_with_line_end = text.empty() || text.back() == '\n';
   for (std::string line; std::getline(in, line);) {
     ++line_number;
     if (is_blank(line)) continue;
+    const std::size_t raw_size = line.size();
     line = strip_line_end(line);
+    if (line.size() < row_width && in.eof() && !ends_with_line_end) {
+      result.notes.push_back(where(path, line_number) + "ignored an incomplete last line (" +
+                             std::to_string(raw_size) + " of " + std::to_string(row_width) +
+                             " characters; the run was probably stopped while writing it)");
+      break;
+    }
     if (line.size() != row_width)
       throw InputError(where(path, line_number) + "expected a row of " + std::to_string(row_width) +
                        " characters (ITER in 8, then " + std::to_string(ncolumns) +

@@ -16,6 +16,8 @@ struct ResultsFile {
   std::vector<std::vector<double>> columns;
   // Line number (1-based) in the file of each row, for messages.
   std::vector<std::size_t> row_lines;
+  // Things the reader skipped and the reader of the summary should know.
+  std::vector<std::string> notes;
 };
 
 // Throws InputError naming the file, line and field when the file cannot be

@@ -6,7 +6,8 @@ namespace repgibbs::summary {
 
 SummaryReport summarise_draws(DrawSet draws) {
   SummaryReport report;
-  report.notes = sample_size_notes(draws);
+  report.notes = draws.reading_notes;
+  for (std::string& note : sample_size_notes(draws)) report.notes.push_back(std::move(note));
   for (const ParameterDraws& p : draws.parameters) {
     report.rows.push_back(summarise_parameter(p));
     for (const std::string& note : report.rows.back().notes) report.notes.push_back(note);

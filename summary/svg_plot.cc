@@ -24,21 +24,35 @@ std::string num(double v) {
   return b;
 }
 
-// Ticks at 1, 2 or 5 times a power of ten, about `target` of them.
+// Ticks at 1, 2 or 5 times a power of ten, about `target` of them. The
+// ticks are counted, not stepped: on a range of a few ulps (a ratio such as
+// h2 whose draws differ only by rounding) `t += step` would not move `t`.
+// When the step is below the spacing of doubles there, or the count is out
+// of reason, the two ends are the ticks.
 std::vector<double> nice_ticks(double lo, double hi, int target, double& step) {
+  step = hi - lo;
+  if (!(hi > lo) || !std::isfinite(step)) return {};
   const double raw = (hi - lo) / target;
   const double magnitude = std::pow(10.0, std::floor(std::log10(raw)));
   const double fraction = raw / magnitude;
-  step = (fraction < 1.5 ? 1.0 : fraction < 3.5 ? 2.0 : fraction < 7.5 ? 5.0 : 10.0) * magnitude;
+  const double nice = (fraction < 1.5 ? 1.0 : fraction < 3.5 ? 2.0 : fraction < 7.5 ? 5.0 : 10.0) * magnitude;
+  const double first = std::ceil(lo / nice), last = std::floor(hi / nice + 1e-9);
+  const bool resolvable = lo + nice != lo && hi - nice != hi && std::isfinite(first) && std::isfinite(last);
+  if (!resolvable || !(last >= first) || last - first > 4.0 * target) return {lo, hi};
+  step = nice;
   std::vector<double> ticks;
-  for (double t = std::ceil(lo / step) * step; t <= hi + step * 1e-9; t += step)
+  const int count = int(last - first);
+  for (int i = 0; i <= count; ++i) {
+    const double t = (first + double(i)) * step;
     ticks.push_back(std::abs(t) < step * 1e-9 ? 0.0 : t);
+  }
   return ticks;
 }
 
 std::string tick_label(double v, double step) {
-  const int decimals = std::max(0, int(-std::floor(std::log10(step) + 1e-9)));
-  char b[48];
+  // Enough decimals to tell ticks `step` apart, at most what a double holds.
+  const int decimals = std::clamp(int(-std::floor(std::log10(step) + 1e-9)), 0, 17);
+  char b[400];
   std::snprintf(b, sizeof b, "%.*f", decimals, v);
   return b;
 }

@@ -47,6 +47,19 @@ TEST(ResultsFile, HeaderWithoutLabelsAndTwoDigitCovariates) {
   EXPECT_EQ(many.column_names[5], "cov9");
 }
 
+TEST(ResultsFile, IncompleteLastLineIsIgnoredWithANote) {
+  // A run stopped while writing its third row: the line has no line end.
+  const ResultsFile torn = parse_results_text(kHeader + kRow1 + kRow1 + kRow1.substr(0, 50), "run/Results.txt");
+  EXPECT_EQ(torn.row_lines, (std::vector<std::size_t>{2, 3}));
+  ASSERT_EQ(torn.notes.size(), 1u);
+  EXPECT_EQ(torn.notes[0], "run/Results.txt, line 4: ignored an incomplete last line (50 of 104 characters; "
+                           "the run was probably stopped while writing it)");
+  // A whole last row without its line end is complete and kept.
+  const ResultsFile whole = parse_results_text(kHeader + kRow1 + kRow1.substr(0, 104), "run/Results.txt");
+  EXPECT_EQ(whole.row_lines.size(), 2u);
+  EXPECT_TRUE(whole.notes.empty());
+}
+
 struct BadInput {
   const char* what;
   std::string text;
@@ -73,6 +86,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "header column 5: expected 'VPe', found 'VP'"},
         BadInput{"unknown label", kHeader.substr(0, 80) + "  level7    \n", "unexpected label 'level7'"},
         BadInput{"short row", kHeader + kRow1.substr(0, 90) + "\n", "line 2: expected a row of 104 characters"},
+        BadInput{"short row before the last", kHeader + kRow1.substr(0, 90) + "\n" + kRow1.substr(0, 90),
+                 "line 2: expected a row of 104 characters"},
         BadInput{"letters in a value",
                  kHeader + kRow1 + "       2      1.3403      1.1577      2.8565      0.56x4     50.9609     -0.9171      0.9171      0.0694\n",
                  "line 3: column VPe (characters 45-56): expected a number"},

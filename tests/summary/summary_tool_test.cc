@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -83,6 +84,40 @@ TEST_F(SummaryTool, SeveralChainsGiveTableCsvAndHtml) {
   EXPECT_NE(html.find("<svg"), std::string::npos);
   EXPECT_EQ(html.find("<script"), std::string::npos);
   EXPECT_EQ(html.find("http://"), html.find("http://www.w3.org/2000/svg"));  // no external resource
+  EXPECT_TRUE(html.ends_with("</html>\n"));
+}
+
+// Whole program on a Results.txt whose last row was torn by a crash.
+TEST_F(SummaryTool, TornLastRowIsLeftOutWithANote) {
+  testing::SyntheticResults settings;
+  settings.rows = 30;
+  std::string text = testing::synthetic_results_text(settings);
+  text.resize(text.size() - 40);  // the last row loses its end and its line end
+  const fs::path path = dir / "Results.txt";
+  std::ofstream(path) << text;
+  const ToolRun run = run_tool({path.string(), "--csv", (dir / "s.csv").string()});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("29 samples read"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("Results.txt, line 31: ignored an incomplete last line"), std::string::npos) << run.out;
+  EXPECT_NE(read_all(dir / "s.csv").find("\nVE,29,"), std::string::npos);
+}
+
+// h2 = 0.0007/(3 x 0.0007) and 1/(1+1+1) differ by rounding only: an axis a
+// few ulps wide, whose tick loop once never ended.
+TEST_F(SummaryTool, HtmlOfAParameterWithARangeOfAFewUlps) {
+  std::string text = "    ITER        VE          RSD           VA         VPe       MEAN \n";
+  for (int i = 1; i <= 40; ++i) {
+    const char* v = i % 2 ? "      0.0007" : "      1.0000";
+    char iter[16];
+    std::snprintf(iter, sizeof iter, "%8d", i);
+    text += std::string(iter) + v + v + v + v + "     50.0000\n";
+  }
+  const fs::path path = dir / "Results.txt";
+  std::ofstream(path) << text;
+  const ToolRun run = run_tool({path.string(), "--html", (dir / "r.html").string()});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string html = read_all(dir / "r.html");
+  EXPECT_NE(html.find("h2"), std::string::npos);
   EXPECT_TRUE(html.ends_with("</html>\n"));
 }
 
