@@ -5,13 +5,24 @@
 #include <cstring>
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include "driver/run.h"
+#include "io/command_line.h"
 
 namespace {
 
+// One line per option; the loop in main gives them their meaning.
+constexpr OptionSpec kOptions[] = {
+    kHelpOption,
+    kVersionOption,
+    {"--engine", "sparse|dense"},
+    {"--generator", "classic|xoshiro256"},
+    {"--stream", "N"},
+};
+
 const char* kUsage =
-    "usage: repgibbs [--engine sparse|dense] [--generator classic|xoshiro256 [--stream N]]\n"
+    "Usage: repgibbs [--engine sparse|dense] [--generator classic|xoshiro256 [--stream N]]\n"
     "                [--help] [--version]\n"
     "\n"
     "Estimates the residual (VE), additive genetic (VA) and permanent environmental\n"
@@ -20,6 +31,7 @@ const char* kUsage =
     "reads data.txt and pedi.txt from the working directory and writes Results.txt\n"
     "(one row per saved sample) and Solutions.txt (posterior means of all effects).\n"
     "\n"
+    "Options:\n"
     "  --engine sparse      equations stored sparse (default): fast, little memory\n"
     "  --engine dense       the dense reference engine; the same chain to the last bit\n"
     "  --generator classic  the multiplicative congruential generator 16807 mod 2^31-1\n"
@@ -28,6 +40,8 @@ const char* kUsage =
     "  --generator xoshiro256  xoshiro256** (period 2^256-1), seeded from the seed answer\n"
     "  --stream N           with xoshiro256: independent stream N (0 = the seed alone;\n"
     "                       streams are 2^128 numbers apart), for chains run side by side\n"
+    "  --help               show this text and exit\n"
+    "  --version            show the version and exit\n"
     "\n"
     "A seed answer other than 1, or a chain-settings answer other than 1, takes the\n"
     "defaults: seed 96761279; chain length 60000, burn-in 10000, lag 10.\n";
@@ -36,53 +50,39 @@ const char* kUsage =
 
 int main(int argc, char** argv) {
   std::ios::sync_with_stdio(false);
+  const std::vector<std::string> args(argv + 1, argv + argc);
   RunOptions options;
   bool streamGiven = false;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg == "--help" || arg == "-h") {
-      std::cout << kUsage;
-      return 0;
-    }
-    if (arg == "--version") {
-      std::cout << "repgibbs " << REPGIBBS_VERSION << '\n';
-      return 0;
-    }
-    if (arg == "--engine" && i + 1 < argc) {
-      const std::string name = argv[++i];
-      if (name == "dense" || name == "sparse") {
-        options.engine = name == "dense" ? EngineKind::kDense : EngineKind::kSparse;
-        continue;
-      }
-      std::cerr << "repgibbs: unknown engine '" << name << "' (expected sparse or dense)\n";
-      return 2;
-    }
-    if (arg == "--generator" && i + 1 < argc) {
-      const std::string name = argv[++i];
-      if (const auto kind = ParseGeneratorKind(name)) {
+  try {
+    for (const auto& [name, value] : SplitCommandLine(args, kOptions)) {
+      if (name == "--help") {
+        std::cout << kUsage;
+        return 0;
+      } else if (name == "--version") {
+        std::cout << VersionText("repgibbs");
+        return 0;
+      } else if (name == "--engine") {
+        if (value != "dense" && value != "sparse")
+          throw UsageError("unknown engine '" + value + "' (expected sparse or dense)");
+        options.engine = value == "dense" ? EngineKind::kDense : EngineKind::kSparse;
+      } else if (name == "--generator") {
+        const auto kind = ParseGeneratorKind(value);
+        if (!kind) throw UsageError("unknown generator '" + value + "' (expected " + std::string(kGeneratorNames) + ")");
         options.generator = *kind;
-        continue;
+      } else if (name == "--stream") {
+        char* end = nullptr;
+        options.stream = std::strtoull(value.c_str(), &end, 10);
+        if (value.empty() || *end != '\0' || value[0] == '-')
+          throw UsageError("--stream takes a whole number 0 or more, not '" + value + "'");
+        streamGiven = true;
+      } else {
+        throw UsageError("unknown argument '" + value + "' (the program takes no files; see --help)");
       }
-      std::cerr << "repgibbs: unknown generator '" << name << "' (expected " << kGeneratorNames << ")\n";
-      return 2;
     }
-    if (arg == "--stream" && i + 1 < argc) {
-      const std::string text = argv[++i];
-      char* end = nullptr;
-      const unsigned long long stream = std::strtoull(text.c_str(), &end, 10);
-      if (text.empty() || *end != '\0' || text[0] == '-') {
-        std::cerr << "repgibbs: --stream takes a whole number 0 or more, not '" << text << "'\n";
-        return 2;
-      }
-      options.stream = stream;
-      streamGiven = true;
-      continue;
-    }
-    std::cerr << "repgibbs: unknown argument '" << arg << "'\n" << kUsage;
-    return 2;
-  }
-  if (streamGiven && options.generator != GeneratorKind::kXoshiro256) {
-    std::cerr << "repgibbs: --stream selects a stream of the long-period generator; give --generator xoshiro256 too\n";
+    if (streamGiven && options.generator != GeneratorKind::kXoshiro256)
+      throw UsageError("--stream selects a stream of the long-period generator; give --generator xoshiro256 too");
+  } catch (const UsageError& error) {
+    std::cerr << "repgibbs: " << error.what() << '\n';
     return 2;
   }
   return RunProgram(std::cin, std::cout, std::cerr, options);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "backmap.h"
+#include "io/command_line.h"
 #include "prep_error.h"
 #include "preparation.h"
 #include "prep_settings.h"
@@ -14,64 +15,64 @@ namespace {
 
 void print_help() {
   std::cout <<
-      "usage:\n"
-      "  repgibbs-prep [MODEL_FILE] [--KEY VALUE ...]\n"
-      "      reads the data and pedigree tables named in the model description and writes\n"
-      "      data.txt, pedi.txt, answers.txt, animal_map.csv, level_map.csv and\n"
-      "      prep_report.txt into the output folder; then run there: repgibbs < answers.txt\n"
-      "  repgibbs-prep backmap [--dir DIR] [--solutions FILE] [--map FILE] [--out FILE]\n"
-      "                        [--recorded-only]\n"
-      "      writes the breeding values of Solutions.txt under the original identifiers,\n"
-      "      best first (default: DIR/Solutions.txt, DIR/animal_map.csv ->\n"
-      "      DIR/breeding_values.csv; DIR defaults to the working directory)\n"
+      "Usage: repgibbs-prep [MODEL_FILE] [--KEY VALUE ...]\n"
+      "  or:  repgibbs-prep backmap [--dir DIR] [--solutions FILE] [--map FILE] [--out FILE]\n"
+      "                             [--recorded-only]\n"
       "\n"
-      "model description keys (in MODEL_FILE as `key = value`, or as --key value;\n"
+      "The first form reads the data and pedigree tables named in the model description\n"
+      "and writes data.txt, pedi.txt, answers.txt, animal_map.csv, level_map.csv and\n"
+      "prep_report.txt into the output folder; then run there: repgibbs < answers.txt\n"
+      "The second (backmap) writes the breeding values of Solutions.txt under the original\n"
+      "identifiers, best first.\n"
+      "\n"
+      "Model description (in MODEL_FILE as `key = value`, or as --key value;\n"
       "the command line wins; paths in the file are relative to the file):\n";
   for (const auto& key : prep::setting_keys()) {
-    std::string name = key.key;
-    std::cout << "  " << name << std::string(name.size() < 20 ? 20 - name.size() : 1, ' ') << key.meaning
+    const std::string name = std::string("--") + key.key;
+    std::cout << "  " << name << std::string(name.size() < 22 ? 22 - name.size() : 1, ' ') << key.meaning
               << "\n";
   }
-  std::cout << "\nexit status: 0 written, 1 stopped by errors in the data, 2 wrong usage or unreadable file\n";
+  std::cout <<
+      "\n"
+      "Backmap options:\n"
+      "  --dir DIR             folder of the run (default: the working directory)\n"
+      "  --solutions FILE      Solutions.txt of the run (default DIR/Solutions.txt)\n"
+      "  --map FILE            animal_map.csv of the preparation (default DIR/animal_map.csv)\n"
+      "  --out FILE            the table to write (default DIR/breeding_values.csv)\n"
+      "  --recorded-only       only animals with records\n"
+      "\n"
+      "Options:\n"
+      "  --model FILE          the model description (the same as MODEL_FILE)\n"
+      "  --help                show this text and exit\n"
+      "  --version             show the version and exit\n"
+      "\n"
+      "Exit status: 0 written, 1 stopped by errors in the data, 2 wrong usage or unreadable file.\n";
 }
 
-// Splits "--key value" and "--key=value" pairs; `flags` take no value.
-bool take_option(const std::vector<std::string>& args, std::size_t& i, std::string& key,
-                 std::string& value, const std::vector<std::string>& flags = {}) {
-  const std::string& arg = args[i];
-  if (arg.rfind("--", 0) != 0) return false;
-  key = arg.substr(2);
-  if (auto equals = key.find('='); equals != std::string::npos) {
-    value = key.substr(equals + 1);
-    key = key.substr(0, equals);
-    return true;
-  }
-  for (const auto& flag : flags)
-    if (key == flag) {
-      value.clear();
-      return true;
-    }
-  if (i + 1 >= args.size()) throw prep::PrepError("option --" + key + " needs a value");
-  value = args[++i];
-  return true;
-}
+// One line per option. Every other --KEY of run_prep is a setting key with a
+// value, which apply_setting checks.
+constexpr OptionSpec kPrepOptions[] = {kHelpOption, kVersionOption, {"--model", "FILE"}};
+constexpr OptionSpec kBackmapOptions[] = {
+    kHelpOption,       kVersionOption,          {"--dir", "DIR"}, {"--solutions", "FILE"},
+    {"--map", "FILE"}, {"--out", "FILE"}, {"--recorded-only", ""},
+};
 
 int run_backmap(const std::vector<std::string>& args) {
   prep::BackmapSettings settings;
   std::string dir, solutions, map, out;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    std::string key, value;
-    if (!take_option(args, i, key, value, {"recorded-only", "help"}))
-      throw prep::PrepError("backmap: unexpected argument \"" + args[i] + "\" (see --help)");
-    if (key == "dir") dir = value;
-    else if (key == "solutions") solutions = value;
-    else if (key == "map") map = value;
-    else if (key == "out") out = value;
-    else if (key == "recorded-only") settings.recorded_only = true;
-    else if (key == "help") {
+  for (const auto& [name, value] : SplitCommandLine(args, kBackmapOptions)) {
+    if (name == "--help") {
       print_help();
       return 0;
-    } else throw prep::PrepError("backmap: unknown option --" + key + " (see --help)");
+    } else if (name == "--version") {
+      std::cout << VersionText("repgibbs-prep");
+      return 0;
+    } else if (name == "--dir") dir = value;
+    else if (name == "--solutions") solutions = value;
+    else if (name == "--map") map = value;
+    else if (name == "--out") out = value;
+    else if (name == "--recorded-only") settings.recorded_only = true;
+    else throw prep::PrepError("backmap: unexpected argument \"" + value + "\" (see --help)");
   }
   auto in_dir = [&](const std::string& given, const std::string& fallback) {
     if (!given.empty()) return given;
@@ -91,18 +92,15 @@ int run_prep(const std::vector<std::string>& args) {
   prep::PrepSettings settings;
   // The model file first, so that options on the command line override it.
   std::vector<std::pair<std::string, std::string>> overrides;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    std::string key, value;
-    if (!take_option(args, i, key, value, {"help"})) {
-      prep::read_model_file(settings, args[i]);
-      continue;
-    }
-    if (key == "help") {
+  for (const auto& [name, value] : SplitCommandLine(args, kPrepOptions, true)) {
+    if (name == "--help") {
       print_help();
       return 0;
-    }
-    if (key == "model") prep::read_model_file(settings, value);
-    else overrides.emplace_back(key, value);
+    } else if (name == "--version") {
+      std::cout << VersionText("repgibbs-prep");
+      return 0;
+    } else if (name.empty() || name == "--model") prep::read_model_file(settings, value);
+    else overrides.emplace_back(name.substr(2), value);
   }
   for (const auto& [key, value] : overrides) prep::apply_setting(settings, key, value, "", "option --" + key);
   prep::PreparationResult result = prep::prepare_inputs(settings);

@@ -3,9 +3,20 @@
 #include <cstdlib>
 
 #include "input_error.h"
+#include "io/command_line.h"
 
 namespace repgibbs::summary {
 namespace {
+
+// One line per option; parse_command_line gives them their meaning.
+constexpr OptionSpec kOptions[] = {
+    kHelpOption,
+    kVersionOption,
+    {"--burn", "N"},
+    {"--thin", "K"},
+    {"--csv", "FILE"},
+    {"--html", "FILE"},
+};
 
 std::size_t whole_number(const std::string& option, const std::string& text, std::size_t minimum) {
   char* end = nullptr;
@@ -32,7 +43,8 @@ Options:
   --csv FILE   also write the table as CSV (NA for figures not available)
   --html FILE  also write a self-contained HTML report with trace and
                density plots of the variances and genetic parameters
-  --help       show this text
+  --help       show this text and exit
+  --version    show the version and exit
 
 For every column (VE, RSD, VA, VPe, MEAN, levels, covariates) and for
 VP = VA+VPe+VE, h2 = VA/VP, rep = (VA+VPe)/VP and c2 = VPe/VP it reports
@@ -46,21 +58,22 @@ Exit status: 0 done, 1 input or output error, 2 wrong command line.
 
 CommandLine parse_command_line(const std::vector<std::string>& arguments) {
   CommandLine cl;
-  for (std::size_t i = 0; i < arguments.size(); ++i) {
-    const std::string& a = arguments[i];
-    const auto value = [&]() -> const std::string& {
-      if (i + 1 >= arguments.size()) throw InputError("option " + a + ": expected a value after it");
-      return arguments[++i];
-    };
-    if (a == "--help" || a == "-h") cl.help = true;
-    else if (a == "--burn") cl.selection.burn = whole_number(a, value(), 0);
-    else if (a == "--thin") cl.selection.thin = whole_number(a, value(), 1);
-    else if (a == "--csv") cl.csv_path = value();
-    else if (a == "--html") cl.html_path = value();
-    else if (a.size() > 1 && a[0] == '-') throw InputError("unknown option '" + a + "' (see --help)");
-    else cl.result_files.push_back(a);
+  std::vector<CommandArgument> split;
+  try {
+    split = SplitCommandLine(arguments, kOptions);
+  } catch (const UsageError& e) {
+    throw InputError(e.what());
   }
-  if (!cl.help && cl.result_files.empty())
+  for (const auto& [name, value] : split) {
+    if (name == "--help") cl.help = true;
+    else if (name == "--version") cl.version = true;
+    else if (name == "--burn") cl.selection.burn = whole_number(name, value, 0);
+    else if (name == "--thin") cl.selection.thin = whole_number(name, value, 1);
+    else if (name == "--csv") cl.csv_path = value;
+    else if (name == "--html") cl.html_path = value;
+    else cl.result_files.push_back(value);
+  }
+  if (!cl.help && !cl.version && cl.result_files.empty())
     throw InputError("no Results.txt file given (see --help)");
   return cl;
 }

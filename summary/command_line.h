@@ -13,6 +13,7 @@ struct CommandLine {
   std::string csv_path;   // empty: no CSV
   std::string html_path;  // empty: no HTML
   bool help = false;
+  bool version = false;
 };
 
 // Throws InputError naming the offending argument.

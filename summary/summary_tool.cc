@@ -5,6 +5,7 @@
 #include "csv_table.h"
 #include "html_report.h"
 #include "input_error.h"
+#include "io/command_line.h"
 #include "summary_report.h"
 #include "text_table.h"
 
@@ -20,6 +21,10 @@ int run_summary_tool(const std::vector<std::string>& arguments, std::ostream& ou
   }
   if (cl.help) {
     out << usage_text();
+    return 0;
+  }
+  if (cl.version) {
+    out << VersionText("repgibbs-summary");
     return 0;
   }
   try {

@@ -31,9 +31,11 @@ TEST(CommandLine, HelpVersionAndWrongArguments) {
     const char* outputStart;
   };
   const Case cases[] = {
-      {"--help", 0, "usage: repgibbs"},
+      {"--help", 0, "Usage: repgibbs"},
       {"--version", 0, "repgibbs "},
       {"--engine fast", 2, ""},
+      {"--engine=fast", 2, ""},
+      {"--engine", 2, ""},
       {"--generator mt", 2, ""},
       {"--stream 1", 2, ""},
       {"--generator xoshiro256 --stream -1", 2, ""},

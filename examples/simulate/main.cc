@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "io/command_line.h"
 #include "simulate_options.h"
 #include "simulate_run.h"
 
@@ -13,6 +14,10 @@ int main(int argc, char** argv) {
     const ParsedCommandLine parsed = parse_simulate_options(args);
     if (parsed.help_requested) {
       std::fputs(simulate_usage_text().c_str(), stdout);
+      return 0;
+    }
+    if (parsed.version_requested) {
+      std::fputs(VersionText("repgibbs-simulate").c_str(), stdout);
       return 0;
     }
     run_simulation(parsed.options);

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include "io/command_line.h"
+
 namespace {
 
 // Largest pedigree we accept; beyond it the int32 animal numbers could
@@ -11,6 +13,28 @@ namespace {
 constexpr std::int64_t kMaxAnimals = 200'000'000;
 constexpr int kMaxRecordsPerAnimal = 1000;
 constexpr std::int64_t kMaxAnswerSeed = 2147483646;
+
+// One line per option; parse_simulate_options gives them their meaning.
+constexpr OptionSpec kOptions[] = {
+    kHelpOption,
+    kVersionOption,
+    {"--out", "DIR"},
+    {"--animals", "N"},
+    {"--generations", "G"},
+    {"--with-records", "SHARE"},
+    {"--records", "K|MIN..MAX"},
+    {"--effects", "L1,L2,..."},
+    {"--covariates", "C"},
+    {"--va", "X"},
+    {"--vpe", "X"},
+    {"--ve", "X"},
+    {"--mean", "X"},
+    {"--seed", "S"},
+    {"--chain", "LENGTH,BURNIN,LAG"},
+    {"--default-chain", ""},
+    {"--answer-seed", "S"},
+    {"--pedigree-order", "shuffled|generation"},
+};
 
 [[noreturn]] void fail(const std::string& option, const std::string& value,
                        const std::string& expected) {
@@ -115,72 +139,63 @@ ChainAnswer parse_chain(const std::string& option, const std::string& text) {
 ParsedCommandLine parse_simulate_options(std::span<const std::string> args) {
   ParsedCommandLine parsed;
   SimulateOptions& o = parsed.options;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    std::string name = args[i];
-    std::optional<std::string> inline_value;
-    if (const std::size_t eq = name.find('='); name.rfind("--", 0) == 0 && eq != std::string::npos) {
-      inline_value = name.substr(eq + 1);
-      name = name.substr(0, eq);
-    }
-    if (name == "--help" || name == "-h") {
+  std::vector<CommandArgument> split;
+  try {
+    split = SplitCommandLine(args, kOptions);
+  } catch (const UsageError& e) {
+    throw OptionError(e.what());
+  }
+  for (const auto& [name, value] : split) {
+    if (name == "--help") {
       parsed.help_requested = true;
-      continue;
-    }
-    if (name == "--default-chain") {
-      if (inline_value) fail(name, *inline_value, "no value");
+    } else if (name == "--version") {
+      parsed.version_requested = true;
+    } else if (name == "--default-chain") {
       o.chain = ChainAnswer{};
-      continue;
-    }
-    auto value = [&]() -> std::string {
-      if (inline_value) return *inline_value;
-      if (i + 1 >= args.size()) throw OptionError("option " + name + ": missing its value");
-      return args[++i];
-    };
-    if (name == "--out") {
-      o.out_dir = value();
+    } else if (name == "--out") {
+      o.out_dir = value;
       if (o.out_dir.empty()) fail(name, o.out_dir, "a directory name");
     } else if (name == "--animals") {
-      o.animals = parse_whole(name, value(), 3, kMaxAnimals,
+      o.animals = parse_whole(name, value, 3, kMaxAnimals,
                               "a whole number of pedigree animals from 3 to " +
                                   std::to_string(kMaxAnimals));
     } else if (name == "--generations") {
       o.generations = static_cast<int>(
-          parse_whole(name, value(), 1, 100000, "a whole number of generations >= 1"));
+          parse_whole(name, value, 1, 100000, "a whole number of generations >= 1"));
     } else if (name == "--with-records") {
-      o.with_records = parse_share(name, value());
+      o.with_records = parse_share(name, value);
     } else if (name == "--records") {
-      o.records = parse_record_range(name, value());
+      o.records = parse_record_range(name, value);
     } else if (name == "--effects") {
-      o.effect_levels = parse_level_list(name, value());
+      o.effect_levels = parse_level_list(name, value);
     } else if (name == "--covariates") {
       o.covariates = static_cast<int>(
-          parse_whole(name, value(), 0, 1000, "a whole number of covariates from 0 to 1000"));
+          parse_whole(name, value, 0, 1000, "a whole number of covariates from 0 to 1000"));
     } else if (name == "--va") {
-      o.va = parse_real(name, value(), 0.0, "a variance >= 0");
+      o.va = parse_real(name, value, 0.0, "a variance >= 0");
     } else if (name == "--vpe") {
-      o.vpe = parse_real(name, value(), 0.0, "a variance >= 0");
+      o.vpe = parse_real(name, value, 0.0, "a variance >= 0");
     } else if (name == "--ve") {
-      o.ve = parse_real(name, value(), 0.0, "a variance >= 0");
+      o.ve = parse_real(name, value, 0.0, "a variance >= 0");
     } else if (name == "--mean") {
-      o.mean = parse_real(name, value(), -std::numeric_limits<double>::max(), "a real number");
+      o.mean = parse_real(name, value, -std::numeric_limits<double>::max(), "a real number");
     } else if (name == "--seed") {
       o.seed = static_cast<std::uint64_t>(parse_whole(
-          name, value(), 0, std::numeric_limits<std::int64_t>::max(), "a whole number >= 0"));
+          name, value, 0, std::numeric_limits<std::int64_t>::max(), "a whole number >= 0"));
     } else if (name == "--chain") {
-      o.chain = parse_chain(name, value());
+      o.chain = parse_chain(name, value);
     } else if (name == "--answer-seed") {
-      o.answer_seed = parse_whole(name, value(), 1, kMaxAnswerSeed,
+      o.answer_seed = parse_whole(name, value, 1, kMaxAnswerSeed,
                                   "a whole number from 1 to " + std::to_string(kMaxAnswerSeed));
     } else if (name == "--pedigree-order") {
-      const std::string v = value();
-      if (v == "shuffled") o.pedigree_order = PedigreeOrder::shuffled;
-      else if (v == "generation") o.pedigree_order = PedigreeOrder::generation;
-      else fail(name, v, "'shuffled' or 'generation'");
+      if (value == "shuffled") o.pedigree_order = PedigreeOrder::shuffled;
+      else if (value == "generation") o.pedigree_order = PedigreeOrder::generation;
+      else fail(name, value, "'shuffled' or 'generation'");
     } else {
-      throw OptionError("unknown option '" + args[i] + "' (see --help)");
+      throw OptionError("unexpected argument '" + value + "' (see --help)");
     }
   }
-  if (!parsed.help_requested) check_simulate_options(o);
+  if (!parsed.help_requested && !parsed.version_requested) check_simulate_options(o);
   return parsed;
 }
 
@@ -233,7 +248,8 @@ Options (defaults in brackets):
   --answer-seed S         seed written into answers.txt (1..2147483646);
                           without it answers.txt asks for the default seed
   --pedigree-order shuffled|generation   line order of pedi.txt [shuffled]
-  --help                  this text
+  --help                  show this text and exit
+  --version               show the version and exit
 
 Numbering: animals with records are 1..nanimdata, the others nanimdata+1..nped.
 The same options and seed give byte-identical files.

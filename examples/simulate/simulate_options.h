@@ -50,6 +50,7 @@ struct OptionError : std::runtime_error {
 struct ParsedCommandLine {
   SimulateOptions options;
   bool help_requested = false;
+  bool version_requested = false;
 };
 
 // Parses the arguments after the program name. Accepts "--name value" and

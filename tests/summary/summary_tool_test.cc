@@ -136,7 +136,7 @@ TEST_F(SummaryTool, ErrorsGiveStatusAndMessageWithoutOutputFiles) {
       {"no file", {}, 2, "no Results.txt file given"},
       {"bad thin", {good, "--thin", "0"}, 2, "option --thin: expected a whole number >= 1, found '0'"},
       {"negative burn", {good, "--burn", "-4"}, 2, "option --burn: expected a whole number >= 0"},
-      {"missing value", {good, "--csv"}, 2, "option --csv: expected a value after it"},
+      {"missing value", {good, "--csv"}, 2, "option --csv needs a value (--csv FILE)"},
       {"unknown option", {good, "--lag", "3"}, 2, "unknown option '--lag'"},
       {"missing file", {good, (dir / "none.txt").string(), "--csv", csv}, 1, "none.txt: cannot open"},
       {"malformed", {good, (dir / "bad.txt").string(), "--csv", csv}, 1, "bad.txt, line 1: header column 3: expected 'RSD'"},

@@ -1,0 +1,54 @@
+#include "io/command_line.h"
+
+#include <algorithm>
+
+namespace {
+
+bool IsOption(const std::string& arg) { return arg.size() > 2 && arg.starts_with("--"); }
+
+}  // namespace
+
+std::vector<CommandArgument> SplitCommandLine(std::span<const std::string> args,
+                                              std::span<const OptionSpec> table,
+                                              bool otherOptionsTakeValues) {
+  std::vector<CommandArgument> split;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (arg == "--") {
+      for (++i; i < args.size(); ++i) split.push_back({"", args[i]});
+      break;
+    }
+    if (arg == "-h") {
+      split.push_back({"--help", ""});
+      continue;
+    }
+    if (!IsOption(arg)) {
+      if (arg.size() > 1 && arg[0] == '-') throw UsageError("unknown option '" + arg + "' (see --help)");
+      split.push_back({"", arg});
+      continue;
+    }
+    const std::size_t equals = arg.find('=');
+    CommandArgument option{arg.substr(0, equals), ""};
+    const auto spec = std::find_if(table.begin(), table.end(),
+                                   [&](const OptionSpec& s) { return s.name == option.name; });
+    if (spec == table.end() && !otherOptionsTakeValues)
+      throw UsageError("unknown option '" + option.name + "' (see --help)");
+    const bool takesValue = spec == table.end() || !spec->value.empty();
+    if (!takesValue) {
+      if (equals != std::string::npos) throw UsageError("option " + option.name + " takes no value");
+    } else if (equals != std::string::npos) {
+      option.value = arg.substr(equals + 1);
+    } else if (i + 1 < args.size() && !IsOption(args[i + 1])) {
+      option.value = args[++i];
+    } else {
+      std::string hint = spec == table.end() ? "VALUE" : std::string(spec->value);
+      throw UsageError("option " + option.name + " needs a value (" + option.name + " " + hint + ")");
+    }
+    split.push_back(std::move(option));
+  }
+  return split;
+}
+
+std::string VersionText(std::string_view program) {
+  return std::string(program) + " " + REPGIBBS_VERSION + "\n";
+}

@@ -1,0 +1,113 @@
+// The four programs share their command-line conventions: --help and
+// --version in the same form, "--opt value" and "--opt=value", and a missing
+// value named with its option (exit status 2).
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct ProgramRun {
+  int status = -1;
+  std::string out, err;
+};
+
+std::string ReadAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// Runs `program args` in `dir` with standard input from `input`.
+ProgramRun RunIn(const fs::path& dir, const std::string& program, const std::string& args,
+          const std::string& input = "/dev/null") {
+  const std::string command = "cd '" + dir.string() + "' && '" + program + "' " + args + " < " + input +
+                              " > .out 2> .err";
+  const int status = std::system(command.c_str());
+  ProgramRun run{WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadAll(dir / ".out"), ReadAll(dir / ".err")};
+  fs::remove(dir / ".out");
+  fs::remove(dir / ".err");
+  return run;
+}
+
+struct Program {
+  const char* name;
+  const char* binary;
+  const char* missingValue;  // arguments whose last option lacks its value
+  const char* missingMessage;
+  const char* equalsForm;  // a working command line in the --opt=value form
+  const char* writes;      // a file the working command line writes
+};
+
+const Program kPrograms[] = {
+    {"repgibbs", REPGIBBS_BINARY, "--generator classic --engine",
+     "repgibbs: option --engine needs a value (--engine sparse|dense)\n",
+     "--engine=dense --generator=classic", "Results.txt"},
+    {"repgibbs-summary", SUMMARY_BINARY, "Results.txt --burn",
+     "repgibbs-summary: option --burn needs a value (--burn N)\n",
+     "--burn=2 --thin=2 --csv=summary.csv Results.txt", "summary.csv"},
+    {"repgibbs-prep", PREP_BINARY, "--model", "repgibbs-prep: option --model needs a value (--model FILE)\n",
+     "--model=" PREP_EXAMPLE "/model.txt --out=prepared", "prepared/answers.txt"},
+    {"repgibbs-simulate", SIMULATE_BINARY, "--animals 30 --out",
+     "repgibbs-simulate: option --out needs a value (--out DIR)\n",
+     "--out=sim --animals=30 --effects= --covariates=0", "sim/data.txt"},
+};
+
+class CommonOptions : public testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::temp_directory_path() / ("common_options_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    for (const char* file : {"data.txt", "pedi.txt", "answers.txt"})
+      fs::copy_file(fs::path(GOLDEN) / file, dir / file);
+    fs::copy_file(fs::path(GOLDEN) / "expected/Results.txt", dir / "Results.txt");
+  }
+  void TearDown() override { fs::remove_all(dir); }
+  fs::path dir;
+};
+
+TEST_F(CommonOptions, HelpAndVersionInTheSameForm) {
+  for (const Program& p : kPrograms) {
+    for (const char* help : {"--help", "-h"}) {
+      const ProgramRun run = RunIn(dir, p.binary, help);
+      EXPECT_EQ(run.status, 0) << p.name;
+      EXPECT_EQ(run.out.rfind(std::string("Usage: ") + p.name + " ", 0), 0u) << p.name << ": " << run.out;
+      EXPECT_NE(run.out.find("\n  --version"), std::string::npos) << p.name;
+      EXPECT_EQ(run.err, "") << p.name;
+    }
+    const ProgramRun version = RunIn(dir, p.binary, "--version");
+    EXPECT_EQ(version.status, 0) << p.name;
+    EXPECT_EQ(version.out, std::string(p.name) + " " + REPGIBBS_VERSION + "\n");
+    EXPECT_EQ(RunIn(dir, p.binary, "--version=2").status, 2) << p.name;
+  }
+}
+
+TEST_F(CommonOptions, MissingValueNamesItsOption) {
+  for (const Program& p : kPrograms) {
+    const ProgramRun run = RunIn(dir, p.binary, p.missingValue);
+    EXPECT_EQ(run.status, 2) << p.name;
+    EXPECT_EQ(run.err, p.missingMessage) << p.name;
+    EXPECT_EQ(RunIn(dir, p.binary, "--no-such-option=1").status, 2) << p.name;
+  }
+}
+
+TEST_F(CommonOptions, ValuesAfterAnEqualsSign) {
+  for (const Program& p : kPrograms) {
+    const ProgramRun run = RunIn(dir, p.binary, p.equalsForm, "answers.txt");
+    EXPECT_EQ(run.status, 0) << p.name << ": " << run.err;
+    EXPECT_TRUE(fs::exists(dir / p.writes)) << p.name;
+  }
+  EXPECT_EQ(ReadAll(dir / "Results.txt"), ReadAll(fs::path(GOLDEN) / "expected/Results.txt"));
+}
+
+}  // namespace
