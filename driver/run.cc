@@ -19,6 +19,7 @@
 #include "model/sparse_assembly.h"
 #include "model/storage.h"
 #include "report/console_report.h"
+#include "report/endless_rejection.h"
 #include "report/labels.h"
 #include "report/results_file.h"
 #include "report/solutions_file.h"
@@ -82,28 +83,36 @@ ChainSums SampleAndReport(const RunSettings& settings, const DerivedCounts& coun
                      GeneratorKind generator, std::uint64_t stream, std::ostream& err,
                           RunDiagnostics* diagnostics) {
   if (counts.ncycles >= 1) {
+    CheckObservations(*inputs.records, settings.ndata, err);
     CheckEffectBound(inputs.effectBound);
-    CheckEquationDiagonals(settings, *inputs.layout, DataDiagonal(engine), InverseDiagonal(engine));
+    CheckCovariatesVary(settings, *inputs.records);
+    const std::vector<double>& dataDiagonal = DataDiagonal(engine);  // a copy only for the dense engine
+    CheckEquationsFinite(*inputs.layout, dataDiagonal, *inputs.rhs);
+    CheckEquationDiagonals(settings, *inputs.layout, dataDiagonal, InverseDiagonal(engine));
   }
   std::fill(solution.begin(), solution.end(), 0.0);
   SamplerStats stats;
   ChainSums sums;
   double finalState = 0.0;
-  if (generator == GeneratorKind::kXoshiro256) {
-    auto source = MakeDeviateBuffer(LongPeriodStream(settings.seed, stream));
-    sums = ChainWithOutput(settings, counts, inputs, engine, solution, report, source, stats, output);
-  } else {
-    err << PeriodWarning(std::int64_t(settings.chain.lag) * std::max(counts.ncycles, 0), counts.neq);
-    if (IsValidClassicState(settings.seed)) {
-      // Whole-number states step faster in integers, to the same numbers.
-      auto source = MakeDeviateBuffer(WholeClassicGenerator{static_cast<std::uint64_t>(settings.seed)});
+  try {
+    if (generator == GeneratorKind::kXoshiro256) {
+      auto source = MakeDeviateBuffer(LongPeriodStream(settings.seed, stream));
       sums = ChainWithOutput(settings, counts, inputs, engine, solution, report, source, stats, output);
-      finalState = double(ConsumedState(source).state);
     } else {
-      auto source = MakeDeviateBuffer(SeedState{settings.seed});
-      sums = ChainWithOutput(settings, counts, inputs, engine, solution, report, source, stats, output);
-      finalState = ConsumedState(source).state;
+      err << PeriodWarning(std::int64_t(settings.chain.lag) * std::max(counts.ncycles, 0), counts.neq);
+      if (IsValidClassicState(settings.seed)) {
+        // Whole-number states step faster in integers, to the same numbers.
+        auto source = MakeDeviateBuffer(WholeClassicGenerator{static_cast<std::uint64_t>(settings.seed)});
+        sums = ChainWithOutput(settings, counts, inputs, engine, solution, report, source, stats, output);
+        finalState = double(ConsumedState(source).state);
+      } else {
+        auto source = MakeDeviateBuffer(SeedState{settings.seed});
+        sums = ChainWithOutput(settings, counts, inputs, engine, solution, report, source, stats, output);
+        finalState = ConsumedState(source).state;
+      }
     }
+  } catch (const EndlessRejection& rejection) {
+    throw RunError(EndlessRejectionMessage(*inputs.layout, rejection));
   }
   WriteSummary(*output.out, sums, counts, settings.chain.lag);
   if (diagnostics != nullptr) {

@@ -1,9 +1,91 @@
 #include "model/model_checks.h"
 
+#include <cmath>
 #include <string>
 
 #include "io/number_format.h"
 #include "io/run_error.h"
+#include "model/data_file.h"
+#include "model/equation_names.h"
+
+namespace {
+
+// Values below 0.00005 print as 0.0000 with 4 decimals; VE, VA and VPe
+// share the variance of the observations, so below this each prints so.
+constexpr double kUnreadableVariance = 1.5e-4;
+
+}  // namespace
+
+void CheckObservations(const DataRecords& records, std::int32_t ndata, std::ostream& warnings) {
+  // The sums in file order, as the bound was formed.
+  double sum = 0.0;
+  double sumOfSquares = 0.0;
+  for (std::int32_t i = 1; i <= ndata; ++i) {
+    const double y = records.observation[std::size_t(i)];
+    sum = sum + y;
+    sumOfSquares = sumOfSquares + y * y;
+  }
+  if (!std::isfinite(sum) || !std::isfinite(sumOfSquares)) {
+    double largest = 0.0;
+    std::int32_t where = 1;
+    for (std::int32_t i = 1; i <= ndata; ++i) {
+      if (std::fabs(records.observation[std::size_t(i)]) > largest) {
+        largest = std::fabs(records.observation[std::size_t(i)]);
+        where = i;
+      }
+    }
+    throw RunError("data.txt: the observations are too large for their sum of squares (the largest is " +
+                   ExactReal(records.observation[std::size_t(where)]) + ", record " + std::to_string(where) +
+                   "), so the bound on the sampled effects is not a number; rescale the observations (divide each by "
+                   "a power of 10)");
+  }
+  const double n = double(ndata);
+  const double mean = sum / n;
+  const double bound = EffectBoundFromSums(sum, sumOfSquares, ndata);
+  if (bound > 0.0 && mean < -bound) {
+    throw RunError("data.txt: the mean of the observations, " + ExactReal(mean) +
+                   ", lies outside the bound on the sampled effects, -" + ExactReal(bound) + " .. " +
+                   ExactReal(bound) + " (the mean plus 10 standard deviations), so the overall mean could never be "
+                   "accepted; shift the observations so that their mean is positive (add a constant to every "
+                   "observation)");
+  }
+  const double variance = (sumOfSquares - sum * sum / n) / (n - 1.0);
+  if (variance > 0.0 && variance < kUnreadableVariance) {
+    const int digits = int(std::ceil(-std::log10(variance) / 2.0));
+    warnings << "warning: data.txt: the variance of the observations is " << ExactReal(variance)
+             << ", so VE, VA and VPe will print as 0.0000 or nearly so in Results.txt (4 decimals; the means on the "
+                "console stay exact); multiply every observation by 1E"
+             << digits << " for readable results\n";
+  }
+}
+
+void CheckCovariatesVary(const RunSettings& s, const DataRecords& records) {
+  const std::size_t stride = std::size_t(s.ncov) + 1;
+  for (std::int32_t k = 1; k <= s.ncov; ++k) {
+    const double first = records.covariates[stride + std::size_t(k)];
+    bool varies = false;
+    for (std::int32_t i = 2; i <= s.ndata && !varies; ++i) {
+      varies = records.covariates[std::size_t(i) * stride + std::size_t(k)] != first;
+    }
+    if (varies) continue;
+    throw RunError("covariate " + std::to_string(k) + " has the same value, " + ExactReal(first) +
+                   ", in every record, so its equation has no information and the chain cannot run; leave it out of "
+                   "the model");
+  }
+}
+
+void CheckEquationsFinite(const EquationLayout& layout, const std::vector<double>& dataDiagonal,
+                          const std::vector<double>& rhs) {
+  for (std::int32_t i = 1; i <= layout.nfixcol; ++i) {
+    if (std::isfinite(dataDiagonal[std::size_t(i)]) && std::isfinite(rhs[std::size_t(i)])) continue;
+    const bool covariate = i > layout.nfixcol - layout.ncov;
+    throw RunError("the equation of " + EquationName(layout, i) +
+                   " overflows: a sum of squares or of products of its values with the observations is too large for "
+                   "a double; " +
+                   (covariate ? "rescale the covariate (divide each value by a power of 10)"
+                              : "rescale the observations (divide each by a power of 10)"));
+  }
+}
 
 void CheckEffectBound(double effectBound) {
   if (effectBound > 0.0) return;

@@ -1,14 +1,35 @@
 #pragma once
 // Checks, made once before the chain, that every conditional distribution
 // the sweep draws from is defined.
+#include <ostream>
 #include <vector>
 
 #include "model/equation_layout.h"
 #include "model/run_settings.h"
+#include "model/storage.h"
 
 // Stops the run when the effect bound is not positive: no drawn value could
 // then ever be accepted.
 void CheckEffectBound(double effectBound);
+
+// Stops the run when the observations cannot give a chain that ends: their
+// sum or sum of squares overflows (the bound would not be a number), or their
+// mean lies outside plus or minus the bound, so that the overall mean would
+// never be accepted. Warns on `warnings` when their variance is so small that
+// VE, VA and VPe print as 0.0000 in the 4-decimal "Results.txt".
+void CheckObservations(const DataRecords& records, std::int32_t ndata, std::ostream& warnings);
+
+// Stops the run, naming the covariate and its value, when a covariate has
+// the same raw value in every record (decided from the values read: the
+// centred column of such a covariate can come out as rounding noise instead
+// of zeros).
+void CheckCovariatesVary(const RunSettings& settings, const DataRecords& records);
+
+// Stops the run, naming the equation, when its diagonal C(i, i) or its
+// right-hand side r(i) is not finite: values whose squares or products
+// overflow a double.
+void CheckEquationsFinite(const EquationLayout& layout, const std::vector<double>& dataDiagonal,
+                          const std::vector<double>& rhs);
 
 // Stops the run, naming the effect, when an equation would have a diagonal
 // of zero in the sweep (its variance ratios are positive, so that happens

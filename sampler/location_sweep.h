@@ -10,6 +10,26 @@
 #include "sampler/deviates.h"
 #include "sampler/model_inputs.h"
 
+// Consecutive draws outside the bound after which a position is given up.
+// A position accepting a draw with probability p meets this many rejections
+// in a row with probability (1 - p)^10^7: for p = 10^-5 that is e^-100, so a
+// run that can finish never meets it. A position with p below 10^-6 needs a
+// million draws per sweep, over a quarter of an hour per 60 000 sweeps for
+// that position alone, and its chain would not move; such a run is stopped
+// after about a tenth of a second of drawing instead of running without end.
+inline constexpr std::int64_t kMaxConsecutiveRejections = 10'000'000;
+
+// Thrown when the draws of one position keep falling outside the bound: the
+// position and the conditional distribution it was drawn from.
+struct EndlessRejection {
+  std::int32_t position = 0;
+  double mean = 0.0;
+  double sd = 0.0;
+  double bound = 0.0;
+};
+
+[[noreturn]] void ThrowEndlessRejection(std::int32_t position, double mean, double sd, double bound);
+
 template <typename Engine, typename Generator>
 void SampleLocationEffects(const ModelInputs& in, const VarianceComponents& vc, Engine& engine,
                            std::vector<double>& b, Generator& generator, SamplerStats& stats) {
@@ -27,9 +47,13 @@ void SampleLocationEffects(const ModelInputs& in, const VarianceComponents& vc, 
     const double sd = std::sqrt(vc.ve / diagonal);
     // A value outside the bound is drawn again from the same conditional
     // distribution: rejection sampling of the truncated normal.
+    // A position that keeps rejecting is given up (the counter is touched
+    // only on a rejection, so accepted draws cost nothing more).
     double value = mean + sd * XNOR(generator);
+    std::int64_t rejections = 0;
     while (!(-bound <= value && value <= bound)) {
       ++stats.rejectedAttempts;
+      if (++rejections == kMaxConsecutiveRejections) ThrowEndlessRejection(i, mean, sd, bound);
       value = mean + sd * XNOR(generator);
     }
     b[i] = value;

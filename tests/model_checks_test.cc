@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "io/run_error.h"
+#include "model/equation_names.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -73,6 +74,24 @@ TEST(DiagonalCheck, NamesTheEffectWhoseEquationIsEmpty) {
   EXPECT_EQ(animal.Check(),
             "animal 3 has no records and appears nowhere in pedi.txt, so its equation has no information and the "
             "chain cannot run");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(EquationNames, EveryPositionIsNamedAsAUserKnowsIt) {
+  // Two effects of 3 and 2 levels, two covariates, 3 pedigree animals, 2 with records.
+  const RunSettings settings = testing_support::MakeSettings(0, 3, 2, {3.0, 2.0}, 2);
+  const EquationLayout layout = MakeEquationLayout(settings, DeriveCounts(settings));
+  std::vector<std::string> names;
+  for (std::int32_t i = 1; i <= layout.neq; ++i) names.push_back(EquationName(layout, i));
+  EXPECT_EQ(names, (std::vector<std::string>{
+                       "the overall mean", "fixed effect 1 level 1", "fixed effect 1 level 2",
+                       "fixed effect 2 level 1", "covariate 1", "covariate 2",
+                       "the additive genetic effect of animal 1", "the additive genetic effect of animal 2",
+                       "the additive genetic effect of animal 3", "the permanent environmental effect of animal 1",
+                       "the permanent environmental effect of animal 2"}));
 }
 
 }  // namespace

@@ -52,8 +52,9 @@ struct FaultCase {
   const char* name;
   const char* fixture;  // folder under tests/fixtures, or "" for the small model as it is
   const char* missing;  // input file left out, or ""
-  std::string answers;
-  const char* message;  // standard error, without the program's name
+  std::string answers;  // "" for the fixture's answers.txt
+  const char* message;  // the error on standard error, without the program's name
+  const char* warnings = "";  // what standard error shows before the error
 };
 
 void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
@@ -63,9 +64,10 @@ class Fault : public ::testing::TestWithParam<FaultCase> {};
 TEST_P(Fault, StopsBeforeTheChainWithAMessageAndLeavesNoRows) {
   const FaultCase& c = GetParam();
   const fs::path dir = PrepareRun(c.fixture, c.missing);
-  const ProgramRun run = RunBinary(dir, c.answers);
-  EXPECT_NE(run.exitStatus, 0);
-  EXPECT_EQ(run.err, std::string("repgibbs: ") + c.message + "\n");
+  const std::string answers = c.answers.empty() ? ReadFile(FixturePath(c.fixture) / "answers.txt") : c.answers;
+  const ProgramRun run = RunBinary(dir, answers);
+  EXPECT_EQ(run.exitStatus, 1);
+  EXPECT_EQ(run.err, std::string(c.warnings) + "repgibbs: " + c.message + "\n");
   // Only prompts reached the console: no cycle line, no summary.
   for (const std::string& line : LinesOf(run.out)) {
     EXPECT_TRUE(line.size() > 1 && line[0] == ' ' && std::isupper(static_cast<unsigned char>(line[1])))
@@ -117,8 +119,41 @@ INSTANTIATE_TEST_SUITE_P(
                   "deviations, is -92.433823546377482, not positive, so no sampled value could be accepted; shift the "
                   "observations so that their mean is positive (add a constant to every observation)"},
         FaultCase{"constant_covariate", "constant_covariate", "", kRun,
-                  "covariate 1 has the same value in every record, so its equation has no information and the chain "
-                  "cannot run"},
+                  "covariate 1 has the same value, 3, in every record, so its equation has no information and the "
+                  "chain cannot run; leave it out of the model"},
+        FaultCase{"covariate_constant_after_rounding", "covariate_constant_after_rounding", "", kRun,
+                  "covariate 1 has the same value, 28.863700000000001, in every record, so its equation has no "
+                  "information and the chain cannot run; leave it out of the model"},
+        FaultCase{"observations_mean_outside_bound", "observations_mean_outside_bound", "", kRun,
+                  "data.txt: the mean of the observations, -4.5999999999999996, lies outside the bound on the "
+                  "sampled effects, -1.6289646009590175 .. 1.6289646009590175 (the mean plus 10 standard "
+                  "deviations), so the overall mean could never be accepted; shift the observations so that their "
+                  "mean is positive (add a constant to every observation)"},
+        FaultCase{"observations_overflow", "observations_overflow", "", kRun,
+                  "data.txt: the observations are too large for their sum of squares (the largest is "
+                  "1.9999999999999999e+200, record 2), so the bound on the sampled effects is not a number; rescale "
+                  "the observations (divide each by a power of 10)"},
+        FaultCase{"covariate_overflows", "covariate_overflows", "", kRun,
+                  "the equation of covariate 1 overflows: a sum of squares or of products of its values with the "
+                  "observations is too large for a double; rescale the covariate (divide each value by a power of "
+                  "10)"},
+        // The draws of one position never land inside the bound: the run
+        // gives up after its limit of consecutive attempts.
+        FaultCase{"covariate_beyond_bound", "covariate_beyond_bound", "", "",
+                  "the draws of covariate 1 (equation 3) fell outside the bound on the effects 10000000 times in a "
+                  "row (conditional mean 693.7685774559136, standard deviation 84.853874422445287, bound "
+                  "-21.785103408671436 .. 21.785103408671436, the mean of the observations plus 10 standard "
+                  "deviations), so the chain cannot go on; rescale the covariate (for example express it in larger "
+                  "or smaller units) so that its coefficient lies well inside the bound"},
+        FaultCase{"observations_tiny_scale", "observations_tiny_scale", "", kRun,
+                  "the draws of the overall mean (equation 1) fell outside the bound on the effects 10000000 times "
+                  "in a row (conditional mean 1.055e-09, standard deviation 0.70710678118654757, bound "
+                  "-1.7023020933072763e-09 .. 1.7023020933072763e-09, the mean of the observations plus 10 "
+                  "standard deviations), so the chain cannot go on; shift the observations (add a constant to each) "
+                  "so that their mean lies well inside the bound, or rescale them",
+                  "warning: data.txt: the variance of the observations is 4.1899999999998213e-21, so VE, VA and VPe "
+                  "will print as 0.0000 or nearly so in Results.txt (4 decimals; the means on the console stay "
+                  "exact); multiply every observation by 1E11 for readable results\n"},
         FaultCase{"uninformed_level_column", "uninformed_level_column", "", SmallAnswers("3", 20, 0, 10),
                   "fixed effect 1: no record has level 1 or the last level 3, so its equation has no information and "
                   "the chain cannot run"}),
