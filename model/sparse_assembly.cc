@@ -8,6 +8,15 @@
 
 namespace {
 
+// The fixed-by-fixed block by rows (nfixcol rows, both triangles), without
+// the off-diagonal elements of each effect's own block (levelBlock).
+struct FixedRows {
+  std::vector<std::int64_t> start;
+  std::vector<std::int32_t> column;
+  std::vector<double> value;
+  std::vector<double> levelBlock;
+};
+
 // X without its mean column, by record, non-zero values only.
 SparseRows CodeSparseDesign(const RunSettings& s, const EquationLayout& layout, const DataRecords& records) {
   SparseRows x = MakeSparseRows(s.ndata);
@@ -22,27 +31,155 @@ SparseRows CodeSparseDesign(const RunSettings& s, const EquationLayout& layout, 
   return x;
 }
 
-// Fixed-by-fixed block X'X, lower triangle, accumulated record by record.
-std::vector<double> FixedBlock(const SparseRows& x, const EquationLayout& layout, std::int32_t ndata) {
-  const std::size_t n = std::size_t(layout.nfixcol) + 1;
-  if (double(n) * double(n) * 8.0 > 4e9) {
-    throw RunError("the fixed part of the model has " + std::to_string(layout.nfixcol) +
-                   " equations; more than 20000 is not supported");
+// Which fixed effect each fixed column codes (0: the mean or a covariate).
+std::vector<std::int32_t> ColumnEffects(const EquationLayout& layout) {
+  std::vector<std::int32_t> effect(std::size_t(layout.nfixcol) + 1, 0);
+  for (std::int32_t e = 1; e <= layout.nfix; ++e) {
+    for (std::int32_t m = 0; m < layout.levelColumns[e]; ++m) effect[std::size_t(layout.firstColumn[e] + m)] = e;
   }
-  std::vector<double> f(n * n, 0.0);
-  for (std::int32_t i = 1; i <= ndata; ++i) {
-    f[1 * n + 1] = f[1 * n + 1] + 1.0;
-    for (std::int64_t a = x.start[i]; a < x.start[i + 1]; ++a) {
-      const std::int32_t j = x.column[a];
-      const double xj = x.value[a];
-      f[j * n + 1] = f[j * n + 1] + xj;
-      f[j * n + j] = f[j * n + j] + xj * xj;
-      for (std::int64_t b = x.start[i]; b < a; ++b) {
-        f[j * n + x.column[b]] = f[j * n + x.column[b]] + x.value[b] * xj;
+  return effect;
+}
+
+// Elements of the lower triangle of X'X keyed by (row, column), each summed
+// in record order as it receives its contributions. Open addressing.
+class ElementSums {
+ public:
+  explicit ElementSums(std::int32_t nfixcol) : width_(std::int64_t(nfixcol) + 1) { Grow(1 << 12); }
+
+  void Add(std::int32_t row, std::int32_t column, double v) {
+    const std::int64_t key = std::int64_t(row) * width_ + column;
+    std::size_t slot = Hash(key);
+    for (;;) {
+      const std::int64_t index = slot_[slot];
+      if (index < 0) break;
+      if (elements_[std::size_t(index)].key == key) {
+        elements_[std::size_t(index)].sum = elements_[std::size_t(index)].sum + v;
+        return;
+      }
+      slot = (slot + 1) & mask_;
+    }
+    slot_[slot] = std::int64_t(elements_.size());
+    elements_.push_back({key, 0.0 + v});
+    if (elements_.size() * 2 > slot_.size()) Grow(slot_.size() * 2);
+  }
+
+  struct Element {
+    std::int64_t key;
+    double sum;
+  };
+  std::vector<Element>& Elements() { return elements_; }
+  std::int64_t Width() const { return width_; }
+
+ private:
+  std::size_t Hash(std::int64_t key) const {
+    return std::size_t((std::uint64_t(key) * 0x9E3779B97F4A7C15ull) >> 20) & mask_;
+  }
+  void Grow(std::size_t slots) {
+    slot_.assign(slots, -1);
+    mask_ = slots - 1;
+    for (std::size_t k = 0; k < elements_.size(); ++k) {
+      std::size_t slot = Hash(elements_[k].key);
+      while (slot_[slot] >= 0) slot = (slot + 1) & mask_;
+      slot_[slot] = std::int64_t(k);
+    }
+  }
+  std::int64_t width_;
+  std::vector<std::int64_t> slot_;
+  std::vector<Element> elements_;
+  std::size_t mask_ = 0;
+};
+
+// The fixed-by-fixed block X'X, accumulated record by record like the dense
+// assembly: every element receives at most one contribution per record,
+// x(k) * x(j), and receives them in record order, so it ends on the dense
+// double. Products with a design entry of 0 are left out: they are +-0, and a
+// sum that starts at +0 never becomes -0, so adding them changes nothing.
+//
+// The one part that is not sparse is the off-diagonal of an effect's own
+// block: a record at the last level has -1 in every column of the effect, so
+// every such element is the number of records at the last level (a sum of
+// ones, exact) and all of them are equal. It is kept as one value per effect
+// instead of levels^2 entries.
+FixedRows FixedBlock(const SparseRows& x, const RunSettings& s, const EquationLayout& layout,
+                     const DataRecords& records) {
+  const std::int32_t nfixcol = layout.nfixcol;
+  const std::vector<std::int32_t> effect = ColumnEffects(layout);
+  FixedRows out;
+  out.levelBlock.assign(std::size_t(layout.nfix > 0 ? layout.nfix : 0) + 1, 0.0);
+  const std::size_t levelStride = std::size_t(s.nfix > 0 ? s.nfix : 0) + 1;
+  for (std::int32_t i = 1; i <= s.ndata; ++i) {
+    for (std::int32_t e = 1; e <= s.nfix; ++e) {
+      const std::int32_t level = records.levels[std::size_t(i) * levelStride + std::size_t(e)];
+      const bool inColumns = level >= 1 && level <= layout.levelColumns[e];
+      if (!inColumns && double(level) == s.nlev[std::size_t(e) - 1]) {
+        out.levelBlock[std::size_t(e)] = out.levelBlock[std::size_t(e)] + 1.0;
       }
     }
   }
-  return f;
+
+  ElementSums sums(nfixcol);
+  std::vector<std::int32_t> column;
+  std::vector<double> value;
+  std::vector<std::size_t> groupStart;  // first entry of the entry's effect (or the entry itself)
+  for (std::int32_t i = 1; i <= s.ndata; ++i) {
+    column.assign(1, 1);
+    value.assign(1, 1.0);
+    groupStart.assign(1, 0);
+    for (std::int64_t a = x.start[i]; a < x.start[i + 1]; ++a) {
+      const std::int32_t j = x.column[a];
+      const bool sameEffect = effect[std::size_t(j)] != 0 && effect[std::size_t(j)] == effect[std::size_t(column.back())];
+      groupStart.push_back(sameEffect ? groupStart.back() : column.size());
+      column.push_back(j);
+      value.push_back(x.value[a]);
+    }
+    // Pairs within one effect's entries are the last-level block above.
+    for (std::size_t a = 0; a < column.size(); ++a) {
+      for (std::size_t b = 0; b < groupStart[a]; ++b) sums.Add(column[a], column[b], value[b] * value[a]);
+      sums.Add(column[a], column[a], value[a] * value[a]);
+    }
+  }
+
+  // Both triangles, by row, columns increasing, exact zeros left out.
+  std::vector<ElementSums::Element>& elements = sums.Elements();
+  const std::int64_t width = sums.Width();
+  out.start.assign(std::size_t(nfixcol) + 2, 0);
+  for (const auto& e : elements) {
+    if (e.sum == 0.0) continue;
+    const std::int64_t row = e.key / width, col = e.key % width;
+    ++out.start[std::size_t(row) + 1];
+    if (col != row) ++out.start[std::size_t(col) + 1];
+  }
+  std::partial_sum(out.start.begin(), out.start.end(), out.start.begin());
+  out.column.resize(std::size_t(out.start.back()));
+  out.value.resize(out.column.size());
+  {
+    std::vector<std::int64_t> next(out.start);
+    for (const auto& e : elements) {
+      if (e.sum == 0.0) continue;
+      const std::int32_t row = std::int32_t(e.key / width), col = std::int32_t(e.key % width);
+      out.column[std::size_t(next[std::size_t(row)])] = col;
+      out.value[std::size_t(next[std::size_t(row)]++)] = e.sum;
+      if (col == row) continue;
+      out.column[std::size_t(next[std::size_t(col)])] = row;
+      out.value[std::size_t(next[std::size_t(col)]++)] = e.sum;
+    }
+  }
+  elements = {};
+  std::vector<std::size_t> order;
+  std::vector<std::int32_t> sortedColumn;
+  std::vector<double> sortedValue;
+  for (std::int32_t j = 1; j <= nfixcol; ++j) {
+    const std::size_t first = std::size_t(out.start[std::size_t(j)]), last = std::size_t(out.start[std::size_t(j) + 1]);
+    order.resize(last - first);
+    std::iota(order.begin(), order.end(), first);
+    std::sort(order.begin(), order.end(), [&](std::size_t p, std::size_t q) { return out.column[p] < out.column[q]; });
+    sortedColumn.clear();
+    sortedValue.clear();
+    for (const std::size_t k : order) sortedColumn.push_back(out.column[k]), sortedValue.push_back(out.value[k]);
+    std::copy(sortedColumn.begin(), sortedColumn.end(), out.column.begin() + std::ptrdiff_t(first));
+    std::copy(sortedValue.begin(), sortedValue.end(), out.value.begin() + std::ptrdiff_t(first));
+  }
+  return out;
 }
 
 // The fixed-by-animal block X'Z: for every animal, its non-zero columns and
@@ -118,7 +255,8 @@ SparseEquations AssembleSparseEquations(const RunSettings& s, const EquationLayo
   }
   for (std::int32_t k = 0; k < nanimdata; ++k) r[e0 + k] = r[a0 + k];
 
-  const std::vector<double> fixed = FixedBlock(x, layout, s.ndata);
+  const FixedRows fixed = FixedBlock(x, s, layout, records);
+  eq.levelBlock = fixed.levelBlock;
   const std::size_t n = std::size_t(nfixcol) + 1;
   const AnimalColumns animals = FixedByAnimal(x, layout, records, s.ndata);
 
@@ -141,12 +279,11 @@ SparseEquations AssembleSparseEquations(const RunSettings& s, const EquationLayo
 
   SparseRows& c = eq.c;
   c = MakeSparseRows(layout.neq);
-  c.column.reserve(n * n + 4 * animals.column.size() + 3 * std::size_t(nped) + 3 * std::size_t(nanimdata));
+  c.column.reserve(fixed.column.size() + 4 * animals.column.size() + 3 * std::size_t(nped) + 3 * std::size_t(nanimdata));
   c.value.reserve(c.column.capacity());
   for (std::int32_t j = 1; j <= nfixcol; ++j) {
-    for (std::int32_t k = 1; k <= nfixcol; ++k) {
-      const double v = k <= j ? fixed[std::size_t(j) * n + std::size_t(k)] : fixed[std::size_t(k) * n + std::size_t(j)];
-      if (v != 0.0) AppendEntry(c, k, v);
+    for (std::int64_t k = fixed.start[std::size_t(j)]; k < fixed.start[std::size_t(j) + 1]; ++k) {
+      AppendEntry(c, fixed.column[std::size_t(k)], fixed.value[std::size_t(k)]);
     }
     for (std::int64_t t = fixedStart[std::size_t(j)]; t < fixedStart[std::size_t(j) + 1]; ++t) {
       AppendEntry(c, nfixcol + fixedAnimal[std::size_t(t)], fixedValue[std::size_t(t)]);

@@ -14,7 +14,12 @@
 
 struct SparseEquations {
   SparseRows design;      // ndata rows; the non-zero columns 2 .. nfixcol of X
-  SparseRows c;           // neq rows, both triangles
+  SparseRows c;           // neq rows, both triangles, except as levelBlock says
+  // Per fixed effect 1 .. nfix: the value of every off-diagonal element of
+  // the effect's own block of C, the number of records at its last level
+  // (each has -1 in every column of the effect). These elements are all
+  // equal and not stored in c.
+  std::vector<double> levelBlock;
   std::vector<double> r;  // 1 .. neq
 };
 

@@ -55,14 +55,46 @@ SparseEngine MakeSparseEngine(const EquationLayout& layout, SparseEquations&& eq
     if (e.blockBegin[i] < 0) e.blockBegin[i] = e.blockEnd[i] = e.diagonal[i];
     FinishRow(w, i);
   }
+  e.levelFirst.resize(std::size_t(f) + 1);
+  e.levelLast.resize(std::size_t(f) + 1);
+  e.levelValue.assign(std::size_t(f) + 1, 0.0);
+  for (std::int32_t j = 0; j <= f; ++j) e.levelFirst[std::size_t(j)] = e.levelLast[std::size_t(j)] = j;
+  for (std::int32_t effect = 1; effect <= layout.nfix; ++effect) {
+    const double v = equations.levelBlock[std::size_t(effect)];
+    if (v == 0.0) continue;  // a block of zeros changes no sum
+    const std::int32_t first = layout.firstColumn[effect], last = first + layout.levelColumns[effect] - 1;
+    for (std::int32_t j = first; j <= last; ++j) {
+      e.levelFirst[std::size_t(j)] = first;
+      e.levelLast[std::size_t(j)] = last;
+      e.levelValue[std::size_t(j)] = v;
+    }
+  }
   e.design = std::move(equations.design);
   e.ainv = std::move(ainv);
   c = SparseRows();
   return e;
 }
 
+double FixedRowNumerator(const SparseEngine& engine, const std::vector<double>& r, const std::vector<double>& b,
+                         std::int32_t i) {
+  const SparseRows& w = engine.working;
+  const std::int32_t* column = w.column.data();
+  const double* value = w.value.data();
+  const std::int64_t d = engine.diagonal[i];
+  double t = r[i];
+  for (std::int64_t k = w.start[i]; k < d; ++k) t = t - b[column[k]] * value[k];
+  const double v = engine.levelValue[std::size_t(i)];
+  for (std::int32_t j = engine.levelFirst[std::size_t(i)]; j < i; ++j) t = t - b[j] * v;
+  for (std::int32_t j = i + 1; j <= engine.levelLast[std::size_t(i)]; ++j) t = t - b[j] * v;
+  for (std::int64_t k = d + 1; k < w.start[i + 1]; ++k) t = t - b[column[k]] * value[k];
+  return t;
+}
+
 double WorkingElement(const SparseEngine& engine, std::int32_t i, std::int32_t j) {
   if (i == j) return WorkingDiagonal(engine, i);
+  if (i <= engine.layout->nfixcol && j >= engine.levelFirst[std::size_t(i)] && j <= engine.levelLast[std::size_t(i)]) {
+    return engine.levelValue[std::size_t(i)];
+  }
   const SparseRows& w = engine.working;
   for (std::int64_t k = w.start[i]; k < w.start[i + 1]; ++k) {
     if (w.column[k] != j) continue;

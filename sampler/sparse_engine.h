@@ -15,6 +15,10 @@
 //  - on the diagonal W is C + lambdaA * A^-1 (additive), C + lambdaP
 //    (permanent environmental) or C (fixed part), from the kept diagonals.
 // Every other stored value is the element of C.
+//
+// The off-diagonal elements of a fixed effect's own block are all equal (the
+// records at its last level) and are kept once per effect, not stored: the
+// row of a level visits them in place, in the same column order.
 #include <cstdint>
 #include <vector>
 
@@ -34,6 +38,12 @@ struct SparseEngine {
   SparseRows design;  // non-zero columns 2 .. nfixcol of X, by record
   std::vector<double> dataDiagonal;     // C(i, i), i = 1 .. neq
   std::vector<double> inverseDiagonal;  // A^-1(a, a), a = 1 .. nped
+  // Per fixed row 1 .. nfixcol: the columns [levelFirst, levelLast] of its
+  // effect's own block and the value of that block's off-diagonal elements
+  // (both the row itself when it has none, or they are 0).
+  std::vector<std::int32_t> levelFirst;
+  std::vector<std::int32_t> levelLast;
+  std::vector<double> levelValue;
   double lambdaA = 0.0;                 // ratios of the current sweep
   double lambdaP = 0.0;
 };
@@ -48,8 +58,15 @@ inline void RebuildWorkingCoefficients(SparseEngine& engine, double lambdaA, dou
   engine.lambdaP = lambdaP;
 }
 
+// A fixed row: its stored entries before the diagonal have columns below its
+// effect's block and those after it columns above, so the block's elements
+// go between them, in column order.
+double FixedRowNumerator(const SparseEngine& engine, const std::vector<double>& r, const std::vector<double>& b,
+                         std::int32_t i);
+
 inline double ConditionalNumerator(const SparseEngine& engine, const std::vector<double>& r,
                                    const std::vector<double>& b, std::int32_t i) {
+  if (i <= engine.layout->nfixcol) [[unlikely]] return FixedRowNumerator(engine, r, b, i);
   const SparseRows& w = engine.working;
   const std::int32_t* column = w.column.data();
   const double* value = w.value.data();

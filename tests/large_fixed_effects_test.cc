@@ -1,0 +1,244 @@
+// Herd-book shaped models for the sparse engine's fixed-by-fixed block: many
+// crossed levels (herd-year-seasons x parities x covariates), nested effects
+// whose levels share no record, last levels with and without records,
+// elements that cancel to exactly zero, covariate values equal to their mean.
+// The sparse engine must give the dense engine's chain to the last bit and
+// the same working coefficients, element by element.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <random>
+#include <sstream>
+
+#include "driver/dialogue.h"
+#include "model/equation_layout.h"
+#include "driver/run.h"
+#include "model/storage.h"
+#include "model/data_file.h"
+#include "model/design.h"
+#include "model/pedigree.h"
+#include "model/sparse_assembly.h"
+#include "sampler/dense_engine.h"
+#include "sampler/sparse_engine.h"
+#include "tests/test_support.h"
+
+namespace fs = std::filesystem;
+using namespace testing_support;
+
+namespace {
+
+// How a record's level of an effect is chosen.
+enum class LevelRule {
+  kUniform,       // any level, now and then one out of range
+  kParity,        // the animal's k-th record has level min(k, levels)
+  kByAnimal,      // fixed per animal: (animal - 1) % levels + 1
+  kNoLastLevel,   // any level but the last: the effect's own block is diagonal
+  kNestedInFirst  // levels split in two halves that follow the first effect's halves
+};
+
+struct Effect {
+  int levels;
+  LevelRule rule;
+};
+
+struct HerdBookShape {
+  const char* name;
+  unsigned seed;
+  int nped, nanimdata, recordsPerAnimal;
+  std::vector<Effect> effects;
+  int ncov;  // the first covariate takes -1, 0, 1 in turn (mean exactly 0)
+};
+
+void PrintTo(const HerdBookShape& shape, std::ostream* os) { *os << shape.name; }
+
+struct Files {
+  std::string data, pedigree, answers;
+};
+
+Files Generate(const HerdBookShape& shape) {
+  std::mt19937 rng(shape.seed);
+  auto uniform = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  std::normal_distribution<double> normal(0.0, 1.0);
+  std::ostringstream pedi;
+  for (int a = shape.nped; a > shape.nanimdata; --a) pedi << a << " 0 0\n";
+  for (int a = 1; a <= shape.nanimdata; ++a) {
+    if (a % 5 == 0) {
+      pedi << a << " 0 0\n";
+    } else {
+      pedi << a << ' ' << uniform(shape.nanimdata + 1, shape.nped) << ' ' << uniform(shape.nanimdata + 1, shape.nped) << '\n';
+    }
+  }
+  std::ostringstream data;
+  int ndata = 0;
+  for (int a = 1; a <= shape.nanimdata; ++a) {
+    for (int k = 1; k <= shape.recordsPerAnimal; ++k) {
+      ++ndata;
+      data << a;
+      int firstLevel = 1;
+      for (std::size_t e = 0; e < shape.effects.size(); ++e) {
+        const int n = shape.effects[e].levels;
+        int level = 1;
+        switch (shape.effects[e].rule) {
+          case LevelRule::kUniform: {
+            const int draw = uniform(0, 40);
+            level = draw == 0 ? 0 : draw == 1 ? n + 1 : uniform(1, n);
+            break;
+          }
+          case LevelRule::kParity: level = std::min(k, n); break;
+          case LevelRule::kByAnimal: level = (a - 1) % n + 1; break;
+          case LevelRule::kNoLastLevel: level = uniform(1, std::max(1, n - 1)); break;
+          case LevelRule::kNestedInFirst: {
+            const int half = n / 2;
+            level = 2 * firstLevel <= shape.effects[0].levels ? uniform(1, half) : uniform(half + 1, n);
+            break;
+          }
+        }
+        if (e == 0) firstLevel = level;
+        data << ' ' << level;
+      }
+      for (int c = 0; c < shape.ncov; ++c) {
+        if (c == 0) {
+          data << ' ' << (ndata % 3) - 1;
+        } else {
+          data << ' ' << 100.0 + 10.0 * normal(rng);
+        }
+      }
+      data << ' ' << 30.0 + 2.0 * normal(rng) << '\n';
+    }
+  }
+  std::ostringstream answers;
+  answers << ndata << '\n' << shape.nped << '\n' << shape.nanimdata << '\n' << shape.effects.size() << '\n';
+  for (const Effect& e : shape.effects) answers << e.levels << '\n';
+  answers << shape.ncov << "\n1\n" << shape.seed << "\n1\n40\n10\n2\n\n";
+  return {data.str(), pedi.str(), answers.str()};
+}
+
+// Records per animal are a multiple of 3 so that the first covariate's mean
+// is exactly 0 and its middle value codes to a design entry of 0.
+const HerdBookShape kShapes[] = {
+    {"HerdYearSeasonByParityByTwoCovariates", 21, 420, 300, 6,
+     {{300, LevelRule::kUniform}, {6, LevelRule::kParity}}, 2},
+    {"NestedEffectsShareNoRecord", 22, 200, 150, 3,
+     {{40, LevelRule::kUniform}, {30, LevelRule::kNestedInFirst}, {25, LevelRule::kByAnimal}}, 1},
+    {"LastLevelWithoutRecords", 23, 160, 120, 3,
+     {{50, LevelRule::kNoLastLevel}, {4, LevelRule::kParity}, {60, LevelRule::kUniform}}, 2},
+    {"EveryLevelCountEqualCancelsTheMeanRow", 24, 90, 60, 3,
+     {{20, LevelRule::kByAnimal}, {3, LevelRule::kParity}}, 1},
+};
+
+struct EngineRun {
+  int status;
+  std::string results, solutions, console, err;
+  RunDiagnostics diagnostics;
+};
+
+EngineRun RunEngine(const Files& files, EngineKind engine) {
+  const fs::path dir = MakeTempDir("herdbook");
+  WriteFile(dir / "data.txt", files.data);
+  WriteFile(dir / "pedi.txt", files.pedigree);
+  std::istringstream console(files.answers);
+  std::ostringstream out, err;
+  RunOptions options;
+  options.engine = engine;
+  options.directory = dir.string();
+  EngineRun run{};
+  run.status = RunProgram(console, out, err, options, &run.diagnostics);
+  run.results = ReadFile(dir / "Results.txt");
+  run.solutions = ReadFile(dir / "Solutions.txt");
+  run.console = out.str();
+  run.err = err.str();
+  fs::remove_all(dir);
+  return run;
+}
+
+bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+class HerdBookModels : public ::testing::TestWithParam<HerdBookShape> {};
+
+TEST_P(HerdBookModels, SparseRunIsTheDenseRunToTheLastBit) {
+  const Files files = Generate(GetParam());
+  const EngineRun dense = RunEngine(files, EngineKind::kDense);
+  const EngineRun sparse = RunEngine(files, EngineKind::kSparse);
+  ASSERT_EQ(dense.status, 0) << dense.err;
+  ASSERT_EQ(sparse.status, 0) << sparse.err;
+  EXPECT_EQ(dense.results, sparse.results);
+  EXPECT_EQ(dense.solutions, sparse.solutions);
+  EXPECT_EQ(dense.console, sparse.console);
+  EXPECT_EQ(dense.err, sparse.err);
+  EXPECT_TRUE(SameBits(dense.diagnostics.meanVE, sparse.diagnostics.meanVE));
+  EXPECT_TRUE(SameBits(dense.diagnostics.meanVA, sparse.diagnostics.meanVA));
+  EXPECT_TRUE(SameBits(dense.diagnostics.meanVPe, sparse.diagnostics.meanVPe));
+  EXPECT_TRUE(SameBits(dense.diagnostics.finalSeedState, sparse.diagnostics.finalSeedState));
+}
+
+TEST_P(HerdBookModels, WorkingCoefficientsAgreeElementByElement) {
+  const Files files = Generate(GetParam());
+  std::istringstream answers(files.answers);
+  std::ostringstream prompts, warnings;
+  FreeInput console = MakeFreeInput(answers, "console");
+  const RunSettings settings = RunDialogue(console, prompts);
+  const DerivedCounts counts = DeriveCounts(settings);
+  const EquationLayout layout = MakeEquationLayout(settings, counts);
+  DenseStorage dense = CreateDenseStorage(settings, counts);
+  std::istringstream data(files.data);
+  ReadDataFile(data, "data.txt", settings, counts, dense.records, warnings);
+  AssembleEquations(settings, layout, dense.records, dense.design, dense.mme);
+  std::istringstream pedi(files.pedigree);
+  const std::vector<PedigreeRecord> pedigree = ReadPedigree(pedi, "pedi.txt", settings.nped, warnings);
+  BuildInverseRelationship(pedigree, dense.ainv);
+  SparseEquations equations = AssembleSparseEquations(settings, layout, dense.records);
+  const std::vector<double> rhs = equations.r;
+  SparseEngine sparse = MakeSparseEngine(layout, std::move(equations), BuildSparseInverseRelationship(pedigree, settings.nped));
+
+  DenseEngine engine{&layout, &dense.mme.c, &dense.ainv, &dense.design, &dense.working};
+  RebuildWorkingCoefficients(engine, 1.7, 0.3);
+  RebuildWorkingCoefficients(sparse, 1.7, 0.3);
+  std::int64_t zeroFixedElements = 0;
+  for (int i = 1; i <= layout.neq; ++i) {
+    for (int j = 1; j <= layout.neq; ++j) {
+      ASSERT_TRUE(SameBits(dense.working(i, j) == 0.0 ? 0.0 : dense.working(i, j), WorkingElement(sparse, i, j)))
+          << "W(" << i << ", " << j << ") " << dense.working(i, j) << " " << WorkingElement(sparse, i, j);
+      if (i <= layout.nfixcol && j <= layout.nfixcol && dense.working(i, j) == 0.0) ++zeroFixedElements;
+    }
+    ASSERT_TRUE(SameBits(dense.mme.r[i], rhs[i])) << "r(" << i << ")";
+  }
+  // The shapes are meant to have levels that share no record.
+  EXPECT_GT(zeroFixedElements, 0);
+  // The numerators at a state away from zero, for every row.
+  std::vector<double> b = MakeVector(layout.neq);
+  std::mt19937 rng(GetParam().seed);
+  for (double& x : b) x = std::normal_distribution<double>(0.0, 1.0)(rng);
+  for (int i = 1; i <= layout.neq; ++i) {
+    ASSERT_TRUE(SameBits(ConditionalNumerator(engine, dense.mme.r, b, i), ConditionalNumerator(sparse, rhs, b, i)))
+        << "row " << i;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, HerdBookModels, ::testing::ValuesIn(kShapes),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The fixed part is no longer held as a square: 25 000 fixed equations run.
+TEST(LargeFixedEffects, TwentyFiveThousandLevelsRun) {
+  const int nanimdata = 5000, nped = 5000, levels = 25000;
+  std::ostringstream pedi, data;
+  for (int a = 1; a <= nped; ++a) pedi << a << " 0 0\n";
+  int ndata = 0;
+  for (int a = 1; a <= nanimdata; ++a) {
+    for (int k = 0; k < 5; ++k, ++ndata) data << a << ' ' << ndata % (levels - 1) + 1 << ' ' << 10 + (a * 7 + k) % 13 << '\n';
+  }
+  const fs::path dir = MakeTempDir("levels25k");
+  WriteFile(dir / "data.txt", data.str());
+  WriteFile(dir / "pedi.txt", pedi.str());
+  const std::string answers = std::to_string(ndata) + "\n" + std::to_string(nped) + "\n" + std::to_string(nanimdata) +
+                              "\n1\n" + std::to_string(levels) + "\n0\n2\n1\n2\n0\n1\n\n";
+  const ProgramRun run = RunBinary(dir, answers);
+  EXPECT_EQ(run.exitStatus, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  const std::string results = ReadFile(dir / "Results.txt");
+  EXPECT_EQ(std::count(results.begin(), results.end(), '\n'), 3);  // header and two samples
+  fs::remove_all(dir);
+}
+
+}  // namespace
