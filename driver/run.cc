@@ -22,6 +22,7 @@
 #include "report/endless_rejection.h"
 #include "report/labels.h"
 #include "report/results_file.h"
+#include "report/results_writer.h"
 #include "report/solutions_file.h"
 #include "sampler/chain.h"
 #include "sampler/dense_engine.h"
@@ -46,14 +47,9 @@ std::ifstream OpenInput(const std::string& path, const char* name) {
   return in;
 }
 
-void WriteLine(std::ofstream& file, const std::string& line, const char* name) {
-  file << line << '\n';
-  if (!file.flush()) throw RunError(std::string("cannot write \"") + name + "\": " + std::strerror(errno));
-}
-
 struct RunOutput {
   std::ostream* out;
-  std::ofstream* results;
+  ResultsWriter* results;
   SolutionMoments* solutions;
 };
 
@@ -69,7 +65,7 @@ ChainSums ChainWithOutput(const RunSettings& settings, const DerivedCounts& coun
                   [&](std::int32_t cycle) {
                     out << CycleLine(cycle, vc) << '\n' << std::flush;
                     if (cycle > counts.nburn) {
-                      WriteLine(*output.results, ResultsRow(cycle - counts.nburn, vc, report), "Results.txt");
+                      AppendResultsRow(*output.results, ResultsRow(cycle - counts.nburn, vc, report));
                       AddSample(*output.solutions, solution);
                     }
                   });
@@ -90,6 +86,8 @@ ChainSums SampleAndReport(const RunSettings& settings, const DerivedCounts& coun
     CheckEquationsFinite(*inputs.layout, dataDiagonal, *inputs.rhs);
     CheckEquationDiagonals(settings, *inputs.layout, dataDiagonal, InverseDiagonal(engine));
   }
+  // Every check has passed: only now are the results of an earlier run replaced.
+  StartResults(*output.results);
   std::fill(solution.begin(), solution.end(), 0.0);
   SamplerStats stats;
   ChainSums sums;
@@ -130,11 +128,6 @@ std::vector<PedigreeRecord> ReadPedigreeFile(const RunOptions& options, const Ru
 
 int Run(std::istream& console, std::ostream& out, std::ostream& err, const RunOptions& options,
         RunDiagnostics* diagnostics) {
-  std::ofstream results(PathOf(options, "Results.txt"), std::ios::trunc);
-  if (!results) throw RunError(std::string("cannot create \"Results.txt\": ") + std::strerror(errno));
-  // The solutions of an earlier run must not stand beside this run's results.
-  std::remove(PathOf(options, "Solutions.txt").c_str());
-
   FreeInput answers = MakeFreeInput(console, "console");
   const RunSettings settings = RunDialogue(answers, out);
   CheckSettings(settings);
@@ -157,7 +150,10 @@ int Run(std::istream& console, std::ostream& out, std::ostream& err, const RunOp
   }
 
   const std::vector<std::string> labels = BuildLabels(settings, counts.nlabel, PathOf(options, "title.txt"));
-  WriteLine(results, HeaderLine(labels), "Results.txt");
+  ResultsWriter results;
+  results.path = PathOf(options, "Results.txt");
+  results.header = HeaderLine(labels);
+  results.solutionsPath = PathOf(options, "Solutions.txt");
 
   {
     std::ifstream data = OpenInput(PathOf(options, "data.txt"), "data.txt");

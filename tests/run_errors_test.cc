@@ -3,6 +3,7 @@
 // tests/fixtures/small_model/ and says in its README what it shows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -55,16 +56,23 @@ struct FaultCase {
   std::string answers;  // "" for the fixture's answers.txt
   const char* message;  // the error on standard error, without the program's name
   const char* warnings = "";  // what standard error shows before the error
+  bool inChain = false;       // stopped in the chain rather than before it
 };
+
+const std::string kOldResults = "    ITER        VE   (the results of an earlier run)\n       1      1.0000\n";
+const std::string kOldSolutions = "position kind effect level animal mean sd reliability\n1 mean 0 0 0 1 0 NA\n";
 
 void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
 
 class Fault : public ::testing::TestWithParam<FaultCase> {};
 
-TEST_P(Fault, StopsBeforeTheChainWithAMessageAndLeavesNoRows) {
+TEST_P(Fault, StopsWithAMessageAndKeepsTheLastGoodResults) {
   const FaultCase& c = GetParam();
   const fs::path dir = PrepareRun(c.fixture, c.missing);
   const std::string answers = c.answers.empty() ? ReadFile(FixturePath(c.fixture) / "answers.txt") : c.answers;
+  // The results of an earlier run, and the leftover of a killed one.
+  WriteFile(dir / "Results.txt", kOldResults);
+  WriteFile(dir / "Solutions.txt", kOldSolutions);
   const ProgramRun run = RunBinary(dir, answers);
   EXPECT_EQ(run.exitStatus, 1);
   EXPECT_EQ(run.err, std::string(c.warnings) + "repgibbs: " + c.message + "\n");
@@ -73,10 +81,15 @@ TEST_P(Fault, StopsBeforeTheChainWithAMessageAndLeavesNoRows) {
     EXPECT_TRUE(line.size() > 1 && line[0] == ' ' && std::isupper(static_cast<unsigned char>(line[1])))
         << "unexpected console line: " << line;
   }
-  // "Results.txt" holds at most its header: no sample looks saved.
-  if (fs::exists(dir / "Results.txt")) {
-    const std::vector<std::string> results = LinesOf(ReadFile(dir / "Results.txt"));
-    EXPECT_LE(results.size(), 1u);
+  if (c.inChain) {
+    // The chain had started: "Results.txt" is this run's, with its header
+    // and no row, and the old solutions are gone.
+    EXPECT_EQ(ReadFile(dir / "Results.txt"), std::string(kHeader));
+    EXPECT_FALSE(fs::exists(dir / "Solutions.txt"));
+  } else {
+    // Stopped before the chain: the last good results are as they were.
+    EXPECT_EQ(ReadFile(dir / "Results.txt"), kOldResults);
+    EXPECT_EQ(ReadFile(dir / "Solutions.txt"), kOldSolutions);
   }
   EXPECT_FALSE(fs::exists(dir / "title.txt"));
   // A missing input file is reported, not created empty.
@@ -144,7 +157,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "row (conditional mean 693.7685774559136, standard deviation 84.853874422445287, bound "
                   "-21.785103408671436 .. 21.785103408671436, the mean of the observations plus 10 standard "
                   "deviations), so the chain cannot go on; rescale the covariate (for example express it in larger "
-                  "or smaller units) so that its coefficient lies well inside the bound"},
+                  "or smaller units) so that its coefficient lies well inside the bound",
+                  "", true},
         FaultCase{"observations_tiny_scale", "observations_tiny_scale", "", kRun,
                   "the draws of the overall mean (equation 1) fell outside the bound on the effects 10000000 times "
                   "in a row (conditional mean 1.055e-09, standard deviation 0.70710678118654757, bound "
@@ -153,7 +167,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "so that their mean lies well inside the bound, or rescale them",
                   "warning: data.txt: the variance of the observations is 4.1899999999998213e-21, so VE, VA and VPe "
                   "will print as 0.0000 or nearly so in Results.txt (4 decimals; the means on the console stay "
-                  "exact); multiply every observation by 1E11 for readable results\n"},
+                  "exact); multiply every observation by 1E11 for readable results\n",
+                  true},
         FaultCase{"uninformed_level_column", "uninformed_level_column", "", SmallAnswers("3", 20, 0, 10),
                   "fixed effect 1: no record has level 1 or the last level 3, so its equation has no information and "
                   "the chain cannot run"}),
@@ -247,6 +262,45 @@ TEST(FinalWait, InputEndingBeforeTheEnterEndsTheRunNormally) {
   const ProgramRun run = RunBinary(dir, answers);
   EXPECT_EQ(run.exitStatus, 0) << run.err;
   EXPECT_NE(run.out.find(" lag =           10\n"), std::string::npos);
+  fs::remove_all(dir);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DiskFull, ResultsAreCutBackToTheirLastCompleteRow) {
+  const std::string answers = SmallAnswers("2", 1000, 0, 10);  // 100 saved samples, about 10 kB of results
+  const fs::path whole = PrepareRun("", "");
+  ASSERT_EQ(RunBinary(whole, answers).exitStatus, 0);
+  const std::vector<std::string> allRows = LinesOf(ReadFile(whole / "Results.txt"));
+  ASSERT_EQ(allRows.size(), 101u);
+
+  // Every file limited to 4000 bytes: the console stays below it, the
+  // results pass it in their 38th row.
+  const fs::path dir = PrepareRun("", "");
+  WriteFile(dir / "Solutions.txt", "old solutions\n");
+  const ProgramRun run = RunBinaryWithFileLimit(dir, answers, 4000);
+  EXPECT_EQ(run.exitStatus, 1);
+  EXPECT_EQ(run.err,
+            "repgibbs: cannot write \"Results.txt\": File too large; it was cut back to its last complete row (37 "
+            "saved samples)\n");
+  const std::string results = ReadFile(dir / "Results.txt");
+  EXPECT_EQ(results.back(), '\n');
+  const std::vector<std::string> rows = LinesOf(results);
+  ASSERT_EQ(rows.size(), 38u);
+  EXPECT_TRUE(std::equal(rows.begin(), rows.end(), allRows.begin()));
+  EXPECT_FALSE(fs::exists(dir / "Solutions.txt"));
+  fs::remove_all(whole);
+  fs::remove_all(dir);
+}
+
+TEST(OldFiles, AStaleSolutionsPartialIsRemovedWhenTheChainStarts) {
+  const fs::path dir = PrepareRun("", "");
+  WriteFile(dir / "Solutions.txt.partial", "left by a killed run\n");
+  EXPECT_EQ(RunBinary(dir, SmallAnswers("2", 20, 0, 10)).exitStatus, 0);
+  EXPECT_FALSE(fs::exists(dir / "Solutions.txt.partial"));
+  EXPECT_TRUE(fs::exists(dir / "Solutions.txt"));
   fs::remove_all(dir);
 }
 

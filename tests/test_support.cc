@@ -1,9 +1,11 @@
 #include "tests/test_support.h"
 
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -31,17 +33,45 @@ void WriteFile(const std::filesystem::path& path, const std::string& text) {
   out << text;
 }
 
-ProgramRun RunBinary(const std::filesystem::path& dir, const std::string& input, const std::string& args) {
+namespace {
+
+ProgramRun RunCommand(const std::filesystem::path& dir, const std::string& input, const std::string& args,
+                      const rlim_t* fileSizeLimit) {
   WriteFile(dir / ".stdin", input);
-  const std::string command = "cd '" + dir.string() + "' && '" + REPGIBBS_BINARY + "' " + args +
+  const std::string command = "cd '" + dir.string() + "' && exec '" + REPGIBBS_BINARY + "' " + args +
                               " < .stdin > .stdout 2> .stderr";
-  const int status = std::system(command.c_str());
+  int status = -1;
+  if (fileSizeLimit == nullptr) {
+    status = std::system(command.c_str());
+  } else {
+    const pid_t child = ::fork();
+    if (child == 0) {
+      const rlimit limit{*fileSizeLimit, *fileSizeLimit};
+      ::setrlimit(RLIMIT_FSIZE, &limit);
+      std::signal(SIGXFSZ, SIG_IGN);  // kept across exec: a write past the limit fails with EFBIG
+      ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    ::waitpid(child, &status, 0);
+  }
   ProgramRun run;
   run.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   run.out = ReadFile(dir / ".stdout");
   run.err = ReadFile(dir / ".stderr");
   for (const char* name : {".stdin", ".stdout", ".stderr"}) std::filesystem::remove(dir / name);
   return run;
+}
+
+}  // namespace
+
+ProgramRun RunBinary(const std::filesystem::path& dir, const std::string& input, const std::string& args) {
+  return RunCommand(dir, input, args, nullptr);
+}
+
+ProgramRun RunBinaryWithFileLimit(const std::filesystem::path& dir, const std::string& input,
+                                  std::uint64_t fileSizeLimit) {
+  const rlim_t limit = fileSizeLimit;
+  return RunCommand(dir, input, "", &limit);
 }
 
 std::filesystem::path FixturePath(const std::string& relative) {

@@ -26,6 +26,12 @@ struct ProgramRun {
 // given extra arguments.
 ProgramRun RunBinary(const std::filesystem::path& dir, const std::string& input, const std::string& args = "");
 
+// The same with every file the program writes limited to `fileSizeLimit`
+// bytes (RLIMIT_FSIZE, its signal ignored): writes beyond it fail as on a
+// full disk.
+ProgramRun RunBinaryWithFileLimit(const std::filesystem::path& dir, const std::string& input,
+                                  std::uint64_t fileSizeLimit);
+
 std::filesystem::path FixturePath(const std::string& relative);
 
 // Settings as the dialogue would give them for these counts (whole-number

@@ -1,0 +1,26 @@
+#pragma once
+// Writing "Results.txt" row by row, so that it always reads: it is created
+// (and the "Solutions.txt" of an earlier run removed) only when the chain is
+// about to start, each row is flushed when its cycle ends, and a failed
+// write (disk full, file size limit) cuts the file back to its last
+// complete row before the run stops.
+#include <cstdint>
+#include <fstream>
+#include <string>
+
+struct ResultsWriter {
+  std::string path;           // "Results.txt"
+  std::string header;         // its first line
+  std::string solutionsPath;  // "Solutions.txt"; it and a stale ".partial" go when the results start
+  std::ofstream file;
+  std::uintmax_t completeBytes = 0;  // the header and the rows written whole
+  std::int64_t rows = 0;
+};
+
+// Removes the solutions of an earlier run (and a ".partial" left by a killed
+// one), then creates or truncates the results and writes the header.
+void StartResults(ResultsWriter& writer);
+
+// Writes one row and flushes it. On failure the file is cut back to its
+// last complete row and RunError names the cause.
+void AppendResultsRow(ResultsWriter& writer, const std::string& row);
