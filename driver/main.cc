@@ -23,7 +23,7 @@ constexpr OptionSpec kOptions[] = {
 
 const char* kUsage =
     "Usage: repgibbs [--engine sparse|dense] [--generator classic|xoshiro256 [--stream N]]\n"
-    "                [--help] [--version]\n"
+    "  or:  repgibbs --help | --version\n"
     "\n"
     "Estimates the residual (VE), additive genetic (VA) and permanent environmental\n"
     "(VPe) variances of an animal model with repeated records by Gibbs sampling.\n"

@@ -16,8 +16,7 @@ namespace {
 void print_help() {
   std::cout <<
       "Usage: repgibbs-prep [MODEL_FILE] [--KEY VALUE ...]\n"
-      "  or:  repgibbs-prep backmap [--dir DIR] [--solutions FILE] [--map FILE] [--out FILE]\n"
-      "                             [--recorded-only]\n"
+      "  or:  repgibbs-prep backmap [--dir DIR] [--solutions FILE] [--map FILE] [--out FILE] [--recorded-only]\n"
       "\n"
       "The first form reads the data and pedigree tables named in the model description\n"
       "and writes data.txt, pedi.txt, answers.txt, animal_map.csv, level_map.csv and\n"

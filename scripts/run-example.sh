@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
-# Builds the programs and runs the sampler on the bundled simulated example
-# (400 animals, 861 records, default chain of 60000 sweeps), then summarises
-# the chain. Everything it writes goes to run/example/.
+# Builds everything the README mentions (the four programs, their man pages
+# and bash completions, the tests, the benchmarks and the Debian package),
+# then runs the sampler on the bundled simulated example (400 animals, 861
+# records, default chain of 60000 sweeps) and summarises the chain. The run
+# writes to run/example/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DREPGIBBS_TOOLS=ON >/dev/null
-cmake --build build -j "$(nproc)" --target repgibbs repgibbs-summary
+cmake --build build -j "$(nproc)"
+(cd build && cpack -G DEB >cpack.log 2>&1) || { cat build/cpack.log; exit 1; }
 work=run/example
 mkdir -p "$work"
 cp examples/simulated/data.txt examples/simulated/pedi.txt "$work"/

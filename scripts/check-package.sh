@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# Builds the Debian package from a built tree and checks it as a user would
+# meet it: its metadata, its file list (packaging/package-files.txt), and the
+# bundled examples run with the programs extracted from it into a scratch
+# root. Short chains keep it to a few seconds.
+# usage: scripts/check-package.sh [BUILD_DIR]   (default build)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=$(realpath "${1:-build}")
+source_dir=$PWD
+
+rm -f "$build"/repgibbs_*.deb
+(cd "$build" && cpack -G DEB >cpack.log 2>&1) || { cat "$build/cpack.log"; exit 1; }
+deb=$(echo "$build"/repgibbs_*.deb)
+fail() { echo "check-package: $deb: $*" >&2; exit 1; }
+
+for field in Package Version Maintainer Description Depends; do
+  [ -n "$(dpkg-deb -f "$deb" "$field")" ] || fail "no $field in the control file"
+done
+depends=$(dpkg-deb -f "$deb" Depends)
+for library in libc6 libstdc++6; do
+  [[ $depends == *"$library "* ]] || fail "Depends '$depends' lacks $library (dpkg-shlibdeps)"
+done
+
+dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { sub(/^\.\//, "", $6); print $6 }' | sort >"$build/package-files.txt"
+if ! diff -u packaging/package-files.txt "$build/package-files.txt"; then
+  fail "file list differs from packaging/package-files.txt (- expected, + packaged)"
+fi
+
+root=$(mktemp -d)
+trap 'rm -rf "$root"' EXIT
+dpkg-deb -x "$deb" "$root"
+bin=$root/usr/bin
+examples=$root/usr/share/repgibbs/examples
+for program in repgibbs repgibbs-summary repgibbs-prep repgibbs-simulate; do
+  [ "$("$bin/$program" --version)" = "$program $(dpkg-deb -f "$deb" Version)" ] || fail "$program --version"
+  gzip -t "$root/usr/share/man/man1/$program.1.gz" || fail "man page of $program"
+  bash -c "source '$root/usr/share/bash-completion/completions/$program' && complete -p $program" >/dev/null ||
+    fail "bash completion of $program"
+done
+
+# The simulated example, with a chain of 2000 sweeps instead of the default.
+cp -r "$examples/simulated" "$root/simulated"
+cd "$root/simulated"
+{ grep -v '^$' answers.txt | head -n -1; printf '1\n2000\n500\n10\n\n'; } >short_answers.txt
+"$bin/repgibbs" <short_answers.txt >console.txt || fail "repgibbs on the simulated example"
+[ "$(($(wc -l <Results.txt) - 1))" -eq 150 ] || fail "the simulated example saved no 150 samples"
+"$bin/repgibbs-summary" --csv summary.csv Results.txt >/dev/null || fail "repgibbs-summary"
+
+# The breeder's tables: prepare, run, summarise, map back.
+cp -r "$examples/prep_example" "$root/prep_example"
+"$bin/repgibbs-prep" "$root/prep_example/model.txt" >/dev/null || fail "repgibbs-prep"
+cd "$root/prep_example/prepared"
+"$bin/repgibbs" <answers.txt >console.txt || fail "repgibbs on the prepared example"
+"$bin/repgibbs-prep" backmap >/dev/null || fail "repgibbs-prep backmap"
+[ -s breeding_values.csv ] || fail "no breeding_values.csv"
+
+"$bin/repgibbs-simulate" --out "$root/simulation" --animals 60 >/dev/null || fail "repgibbs-simulate"
+[ -s "$root/simulation/data.txt" ] || fail "repgibbs-simulate wrote no data.txt"
+echo "package $(basename "$deb"): metadata, $(wc -l <"$build/package-files.txt") files and the bundled examples checked"

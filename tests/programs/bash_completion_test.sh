@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# The generated bash completions offer each program's options, the choices of
+# an option (also after "--opt="), and repgibbs-prep's subcommand.
+# usage: bash_completion_test.sh COMPLETIONS_DIR
+set -euo pipefail
+dir=$1
+failed=0
+
+# complete PROGRAM WORD... : what pressing Tab after the words offers.
+complete_words() {
+  local program=$1
+  shift
+  # shellcheck disable=SC1090
+  source "$dir/$program"
+  COMP_WORDS=("$program" "$@")
+  COMP_CWORD=$#
+  COMPREPLY=()
+  "_${program//-/_}"
+  echo "${COMPREPLY[*]}"
+}
+
+expect() {  # expect "OFFERED" PROGRAM WORD...
+  local want=$1
+  shift
+  local got
+  got=$(complete_words "$@")
+  if [ "$got" != "$want" ]; then
+    echo "FAIL: $* <Tab> offered '$got', expected '$want'"
+    failed=1
+  fi
+}
+
+expect "--help" repgibbs --h
+expect "--version" repgibbs-summary --v
+expect "--csv" repgibbs-summary --c
+expect "sparse dense" repgibbs --engine ""
+expect "dense" repgibbs --engine = d
+expect "classic xoshiro256" repgibbs --generator =
+expect "shuffled generation" repgibbs-simulate --pedigree-order ""
+expect "--va --ve --version --vpe" repgibbs-simulate --v
+expect "backmap" repgibbs-prep back
+expect "--recorded-only" repgibbs-prep backmap --rec
+expect "--pedigree --pedigree_columns --pedigree_header --pedigree_separator" repgibbs-prep --pedi
+exit $failed
