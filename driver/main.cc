@@ -52,6 +52,7 @@ int main(int argc, char** argv) {
   std::ios::sync_with_stdio(false);
   const std::vector<std::string> args(argv + 1, argv + argc);
   RunOptions options;
+  options.arguments = args;
   bool streamGiven = false;
   try {
     for (const auto& [name, value] : SplitCommandLine(args, kOptions)) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -9,6 +10,7 @@
 #include <string>
 
 #include "driver/dialogue.h"
+#include "io/command_line.h"
 #include "io/free_input.h"
 #include "io/run_error.h"
 #include "model/data_file.h"
@@ -23,6 +25,7 @@
 #include "report/labels.h"
 #include "report/results_file.h"
 #include "report/results_writer.h"
+#include "report/run_record.h"
 #include "report/solutions_file.h"
 #include "sampler/chain.h"
 #include "sampler/dense_engine.h"
@@ -47,10 +50,32 @@ std::ifstream OpenInput(const std::string& path, const char* name) {
   return in;
 }
 
+// The run record from the start of the run to its end; `written` once the
+// first version is on disk, so that a failure after it is recorded too.
+struct RecordInProgress {
+  RunRecord record;
+  std::string path;
+  std::string dataPath, pedigreePath, fingerprintPath;
+  bool written = false;
+  std::chrono::steady_clock::time_point chainStart{};
+};
+
+// Replaces the record of an earlier run as the chain starts, with the
+// inputs as they are now.
+void RecordChainStart(RecordInProgress& run) {
+  run.record.data = DigestFile(run.dataPath);
+  run.record.pedigree = DigestFile(run.pedigreePath);
+  run.record.preparation = ReadPreparation(run.fingerprintPath, run.record.data, run.record.pedigree);
+  run.chainStart = std::chrono::steady_clock::now();
+  WriteRunRecord(run.path, run.record);
+  run.written = true;
+}
+
 struct RunOutput {
   std::ostream* out;
   ResultsWriter* results;
   SolutionMoments* solutions;
+  RecordInProgress* run;
 };
 
 // The chain with its per-cycle output, for one engine and one source of
@@ -88,6 +113,7 @@ ChainSums SampleAndReport(const RunSettings& settings, const DerivedCounts& coun
   }
   // Every check has passed: only now are the results of an earlier run replaced.
   StartResults(*output.results);
+  RecordChainStart(*output.run);
   std::fill(solution.begin(), solution.end(), 0.0);
   SamplerStats stats;
   ChainSums sums;
@@ -126,11 +152,33 @@ std::vector<PedigreeRecord> ReadPedigreeFile(const RunOptions& options, const Ru
   return ReadPedigree(pedi, "pedi.txt", settings.nped, err);
 }
 
+RecordedAnswers AnswersOf(const RunSettings& settings) {
+  return RecordedAnswers{settings.ndata, settings.nped,  settings.nanimdata,         settings.nlev,
+                         settings.ncov,  settings.seed,  settings.chain.chainLength, settings.chain.burnIn,
+                         settings.chain.lag};
+}
+
+RunRecord StartRecord(const RunOptions& options) {
+  RunRecord record;
+  record.version = std::string(ProgramVersion());
+  record.arguments = options.arguments;
+  record.engine = options.engine == EngineKind::kDense ? "dense" : "sparse";
+  record.generator = std::string(GeneratorName(options.generator));
+  if (options.generator == GeneratorKind::kXoshiro256) record.stream = options.stream;
+  record.started = std::chrono::system_clock::now();
+  return record;
+}
+
 int Run(std::istream& console, std::ostream& out, std::ostream& err, const RunOptions& options,
-        RunDiagnostics* diagnostics) {
+        RunDiagnostics* diagnostics, RecordInProgress& run) {
   FreeInput answers = MakeFreeInput(console, "console");
   const RunSettings settings = RunDialogue(answers, out);
   CheckSettings(settings);
+  run.record.answers = AnswersOf(settings);
+  run.path = PathOf(options, kRunRecordFileName);
+  run.dataPath = PathOf(options, "data.txt");
+  run.pedigreePath = PathOf(options, "pedi.txt");
+  run.fingerprintPath = PathOf(options, kFingerprintFileName);
   const DerivedCounts counts = DeriveCounts(settings);
   const EquationLayout layout = MakeEquationLayout(settings, counts);
   const bool dense = options.engine == EngineKind::kDense;
@@ -161,7 +209,7 @@ int Run(std::istream& console, std::ostream& out, std::ostream& err, const RunOp
   }
   SolutionMoments solutions = MakeSolutionMoments(counts.neq);
   ChainSums sums;
-  const RunOutput output{&out, &results, &solutions};
+  const RunOutput output{&out, &results, &solutions, &run};
   if (dense) {
     AssembleEquations(settings, layout, st.records, st.design, st.mme);
     BuildInverseRelationship(ReadPedigreeFile(options, settings, err), st.ainv);
@@ -181,9 +229,15 @@ int Run(std::istream& console, std::ostream& out, std::ostream& err, const RunOp
                     diagnostics);
   }
 
+  run.record.chainSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - run.chainStart).count();
+  run.record.sweeps = std::int64_t(settings.chain.lag) * std::max(counts.ncycles, 0);
+
   if (counts.nsaved > 0) {
     WriteSolutionsFile(PathOf(options, "Solutions.txt"), SolutionsTable(layout, solutions, sums.sumVA / counts.nsaved));
   }
+  run.record.status = "finished";
+  run.record.ended = std::chrono::system_clock::now();
+  WriteRunRecord(run.path, run.record);
 
   out << " Press Enter to end the program" << '\n' << std::flush;
   std::string ignored;
@@ -204,14 +258,27 @@ std::string PeriodWarning(std::int64_t sweeps, std::int32_t neq) {
 
 int RunProgram(std::istream& console, std::ostream& out, std::ostream& err, const RunOptions& options,
                RunDiagnostics* diagnostics) {
+  RecordInProgress run;
+  run.record = StartRecord(options);
+  std::string message;
   try {
-    return Run(console, out, err, options, diagnostics);
+    return Run(console, out, err, options, diagnostics, run);
   } catch (const RunError& e) {
-    out << std::flush;
-    err << "repgibbs: " << e.what() << '\n';
+    message = e.what();
   } catch (const std::bad_alloc&) {
-    out << std::flush;
-    err << "repgibbs: not enough memory for this model\n";
+    message = "not enough memory for this model";
+  }
+  out << std::flush;
+  err << "repgibbs: " << message << '\n';
+  if (run.written) {
+    run.record.status = "failed";
+    run.record.error = message;
+    run.record.ended = std::chrono::system_clock::now();
+    try {
+      WriteRunRecord(run.path, run.record);
+    } catch (const RunError&) {
+      // The run's own message above says what went wrong; the record keeps "running".
+    }
   }
   return 1;
 }

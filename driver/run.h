@@ -7,6 +7,7 @@
 #include <istream>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "sampler/generators/generator_kind.h"
 
@@ -19,6 +20,7 @@ struct RunOptions {
   GeneratorKind generator = kDefaultGenerator;  // classic unless asked otherwise
   std::uint64_t stream = 0;  // independent stream of the long-period generator
   std::string directory = ".";  // where the fixed-name files are read and written
+  std::vector<std::string> arguments;  // the command line as given, for the run record
 };
 
 // Figures of a finished run that the output does not show in full; for

@@ -49,6 +49,8 @@ std::vector<CommandArgument> SplitCommandLine(std::span<const std::string> args,
   return split;
 }
 
+std::string_view ProgramVersion() { return REPGIBBS_VERSION; }
+
 std::string VersionText(std::string_view program) {
-  return std::string(program) + " " + REPGIBBS_VERSION + "\n";
+  return std::string(program) + " " + std::string(ProgramVersion()) + "\n";
 }

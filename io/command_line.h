@@ -44,5 +44,8 @@ std::vector<CommandArgument> SplitCommandLine(std::span<const std::string> args,
                                               std::span<const OptionSpec> table,
                                               bool otherOptionsTakeValues = false);
 
+// The version of the programs, e.g. "1.0.0".
+std::string_view ProgramVersion();
+
 // What --version prints, the same line for every program: "repgibbs-prep 1.0.0\n".
 std::string VersionText(std::string_view program);

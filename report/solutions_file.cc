@@ -1,11 +1,9 @@
 #include "report/solutions_file.h"
 
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
-#include <fstream>
 
+#include "io/atomic_write.h"
 #include "io/run_error.h"
 
 SolutionMoments MakeSolutionMoments(std::int32_t neq) {
@@ -77,17 +75,6 @@ std::string SolutionsTable(const EquationLayout& l, const SolutionMoments& m, do
 }
 
 void WriteSolutionsFile(const std::string& path, const std::string& table) {
-  const std::string temporary = path + ".partial";
-  {
-    std::ofstream out(temporary, std::ios::trunc | std::ios::binary);
-    out << table;
-    if (!out.flush()) {
-      std::remove(temporary.c_str());
-      throw RunError("cannot write \"" + path + "\": " + std::strerror(errno));
-    }
-  }
-  if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-    std::remove(temporary.c_str());
-    throw RunError("cannot write \"" + path + "\": " + std::strerror(errno));
-  }
+  std::string error;
+  if (!WriteFileAtomically(path, table, &error)) throw RunError("cannot write \"" + path + "\": " + error);
 }

@@ -1,0 +1,90 @@
+#include "report/run_record.h"
+
+#include <ctime>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "io/atomic_write.h"
+#include "io/run_error.h"
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+Json InputJson(const FileDigest& digest) {
+  if (!digest.readable) return Json{{"readable", false}};
+  return Json{{"bytes", digest.bytes}, {"sha256", digest.sha256}};
+}
+
+Json AnswersJson(const RecordedAnswers& a) {
+  return Json{{"ndata", a.ndata},   {"nped", a.nped},          {"nanimdata", a.nanimdata},
+              {"levels", a.levels}, {"ncov", a.ncov},          {"seed", a.seed},
+              {"chain_length", a.chainLength}, {"burn_in", a.burnIn}, {"lag", a.lag}};
+}
+
+Json PreparationJson(const RecordedPreparation& p) {
+  if (!p.present) return nullptr;
+  if (!p.problem.empty()) return Json{{"problem", p.problem}};
+  return Json{{"fingerprint", p.fingerprint.fingerprint},
+              {"data.txt", p.fingerprint.dataSha256},
+              {"pedi.txt", p.fingerprint.pedigreeSha256},
+              {"matches_inputs", p.matchesInputs}};
+}
+
+}  // namespace
+
+std::string UtcTimestamp(std::chrono::system_clock::time_point when) {
+  const std::time_t seconds = std::chrono::system_clock::to_time_t(when);
+  std::tm utc{};
+  gmtime_r(&seconds, &utc);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
+  return text;
+}
+
+std::string RunRecordJson(const RunRecord& r) {
+  Json j;
+  j["program"] = "repgibbs";
+  j["version"] = r.version;
+  j["status"] = r.status;
+  if (!r.error.empty()) j["error"] = r.error;
+  j["arguments"] = r.arguments;
+  j["engine"] = r.engine;
+  Json generator{{"name", r.generator}};
+  generator["seed"] = r.answers ? Json(r.answers->seed) : Json(nullptr);
+  generator["stream"] = r.stream ? Json(*r.stream) : Json(nullptr);
+  j["generator"] = generator;
+  j["answers"] = r.answers ? AnswersJson(*r.answers) : Json(nullptr);
+  j["inputs"] = Json{{"data.txt", InputJson(r.data)}, {"pedi.txt", InputJson(r.pedigree)}};
+  j["preparation"] = PreparationJson(r.preparation);
+  j["started"] = UtcTimestamp(r.started);
+  j["ended"] = r.status == "running" ? Json(nullptr) : Json(UtcTimestamp(r.ended));
+  j["sweeps"] = r.sweeps;
+  j["chain_seconds"] = r.chainSeconds;
+  j["sweeps_per_second"] = r.chainSeconds > 0.0 ? Json(double(r.sweeps) / r.chainSeconds) : Json(nullptr);
+  return j.dump(2) + '\n';
+}
+
+void WriteRunRecord(const std::string& path, const RunRecord& record) {
+  std::string error;
+  if (!WriteFileAtomically(path, RunRecordJson(record), &error))
+    throw RunError("cannot write \"" + path + "\": " + error);
+}
+
+RecordedPreparation ReadPreparation(const std::string& path, const FileDigest& data, const FileDigest& pedigree) {
+  RecordedPreparation p;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return p;
+  p.present = true;
+  std::ostringstream text;
+  text << in.rdbuf();
+  std::string error;
+  if (!ParseFingerprintFile(text.str(), &p.fingerprint, &error)) {
+    p.problem = path + ": " + error;
+    return p;
+  }
+  p.matchesInputs = data.readable && pedigree.readable && p.fingerprint.dataSha256 == data.sha256 &&
+                    p.fingerprint.pedigreeSha256 == pedigree.sha256;
+  return p;
+}

@@ -1,0 +1,63 @@
+#pragma once
+// "run.json" beside "Results.txt": what a run was (program version, options,
+// generator, answers, the exact inputs by size and SHA-256, the preparation
+// that made them) and how it went (status, times, speed). It is written at
+// the start with status "running" and rewritten whole at the end
+// ("finished", or "failed" with the message), each time atomically, so that
+// a run that was killed is recognisable by its status. It never influences
+// the chain or any other output.
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "formats/preparation_fingerprint.h"
+#include "io/file_digest.h"
+
+inline constexpr const char* kRunRecordFileName = "run.json";
+
+// The console answers, as given.
+struct RecordedAnswers {
+  std::int32_t ndata = 0, nped = 0, nanimdata = 0;
+  std::vector<double> levels;  // one per fixed effect
+  std::int32_t ncov = 0;
+  double seed = 0.0;
+  std::int32_t chainLength = 0, burnIn = 0, lag = 0;
+};
+
+// What "prep_fingerprint.txt" beside the inputs said, when there is one.
+struct RecordedPreparation {
+  bool present = false;         // the file exists
+  std::string problem;          // why it could not be read; empty when it was
+  PreparationFingerprint fingerprint;
+  bool matchesInputs = false;   // its hashes are those of the files the run read
+};
+
+struct RunRecord {
+  std::string status = "running";  // running, finished or failed
+  std::string error;               // the message that stopped a failed run
+  std::string version;
+  std::vector<std::string> arguments;  // the command line after the program name
+  std::string engine;                  // sparse or dense
+  std::string generator;               // classic or xoshiro256
+  std::optional<std::uint64_t> stream; // long-period generator only
+  std::optional<RecordedAnswers> answers;  // once the dialogue is done
+  FileDigest data, pedigree;           // data.txt and pedi.txt as the run found them
+  RecordedPreparation preparation;
+  std::chrono::system_clock::time_point started{}, ended{};
+  std::int64_t sweeps = 0;             // sweeps the chain ran
+  double chainSeconds = 0.0;           // wall time of the chain alone
+};
+
+// The record as pretty-printed JSON (keys in a fixed order).
+std::string RunRecordJson(const RunRecord& record);
+
+// Replaces `path` atomically; throws RunError naming the file when it cannot.
+void WriteRunRecord(const std::string& path, const RunRecord& record);
+
+// Reads "prep_fingerprint.txt" at `path` and compares it with the inputs.
+RecordedPreparation ReadPreparation(const std::string& path, const FileDigest& data, const FileDigest& pedigree);
+
+// "2026-12-14T21:30:05Z"
+std::string UtcTimestamp(std::chrono::system_clock::time_point when);

@@ -1,0 +1,165 @@
+// run.json: the record of a run, written at its start and replaced at its
+// end, beside outputs it never changes.
+#include "report/run_record.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "formats/preparation_fingerprint.h"
+#include "io/command_line.h"
+#include "io/file_digest.h"
+#include "tests/test_support.h"
+
+namespace fs = std::filesystem;
+using namespace testing_support;
+using Json = nlohmann::json;
+
+namespace {
+
+// sha256sum of the small model's inputs.
+const char* kDataSha = "7b0ea2eb168faf4c3f2426226a518846320de1f6a26a4adf5035dde04df6b5f4";
+const char* kPediSha = "39f86bc8fbe0926670a70a3eda0588dd7076614a076b56a70718902cffb59290";
+
+fs::path SmallModelRun(const std::string& label) {
+  const fs::path dir = MakeTempDir(label);
+  for (const char* name : {"data.txt", "pedi.txt", "answers.txt"})
+    fs::copy_file(FixturePath("small_model") / name, dir / name);
+  return dir;
+}
+
+Json RecordIn(const fs::path& dir) { return Json::parse(ReadFile(dir / "run.json")); }
+
+TEST(FileDigest, KnownHashesOfTextAndFiles) {
+  // FIPS 180-2, example B.1.
+  EXPECT_EQ(Sha256Hex("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+  const FileDigest data = DigestFile((FixturePath("small_model") / "data.txt").string());
+  EXPECT_TRUE(data.readable);
+  EXPECT_EQ(data.bytes, 77u);
+  EXPECT_EQ(data.sha256, kDataSha);
+  EXPECT_FALSE(DigestFile((FixturePath("small_model") / "absent.txt").string()).readable);
+}
+
+TEST(RunRecord, FinishedRunRecordsItsOptionsAnswersInputsAndSpeedWithoutChangingTheOtherOutputs) {
+  const fs::path plain = SmallModelRun("record-plain");
+  const fs::path dir = SmallModelRun("record");
+  ASSERT_EQ(RunBinary(plain, ReadFile(plain / "answers.txt")).exitStatus, 0);
+  fs::remove(plain / "run.json");
+  const ProgramRun run = RunBinary(dir, ReadFile(dir / "answers.txt"), "--generator xoshiro256 --stream 3");
+  ASSERT_EQ(run.exitStatus, 0) << run.err;
+
+  const Json r = RecordIn(dir);
+  EXPECT_EQ(r["status"], "finished");
+  EXPECT_EQ(r["version"], std::string(ProgramVersion()));
+  EXPECT_EQ(r["arguments"], Json::array({"--generator", "xoshiro256", "--stream", "3"}));
+  EXPECT_EQ(r["engine"], "sparse");
+  EXPECT_EQ(r["generator"]["name"], "xoshiro256");
+  EXPECT_EQ(r["generator"]["stream"], 3);
+  EXPECT_EQ(r["generator"]["seed"], 96761279.0);
+  EXPECT_EQ(r["answers"]["ndata"], 6);
+  EXPECT_EQ(r["answers"]["levels"], Json::array({2.0}));
+  EXPECT_EQ(r["answers"]["chain_length"], 20);
+  EXPECT_EQ(r["inputs"]["data.txt"]["sha256"], kDataSha);
+  EXPECT_EQ(r["inputs"]["data.txt"]["bytes"], 77);
+  EXPECT_EQ(r["inputs"]["pedi.txt"]["sha256"], kPediSha);
+  EXPECT_TRUE(r["preparation"].is_null());
+  EXPECT_EQ(r["sweeps"], 20);
+  EXPECT_GT(r["sweeps_per_second"].get<double>(), 0.0);
+  EXPECT_LE(r["started"].get<std::string>(), r["ended"].get<std::string>());
+
+  // The classic run beside it: its outputs are those of a run without a record.
+  const fs::path again = SmallModelRun("record-again");
+  ASSERT_EQ(RunBinary(again, ReadFile(again / "answers.txt")).exitStatus, 0);
+  EXPECT_EQ(ReadFile(again / "Results.txt"), ReadFile(plain / "Results.txt"));
+  EXPECT_EQ(ReadFile(again / "Solutions.txt"), ReadFile(plain / "Solutions.txt"));
+  EXPECT_TRUE(RecordIn(again)["generator"]["stream"].is_null());
+  EXPECT_FALSE(fs::exists(again / "run.json.partial"));
+  for (const fs::path& d : {plain, dir, again}) fs::remove_all(d);
+}
+
+TEST(RunRecord, FailedRunKeepsItsMessageARefusedRunLeavesTheLastRecordAndAnInterruptedRunStaysRunning) {
+  // Solutions.txt cannot be written over a folder that is not empty: the
+  // chain has run, the run fails at its end.
+  const fs::path dir = SmallModelRun("record-failed");
+  fs::create_directories(dir / "Solutions.txt" / "in-the-way");
+  const ProgramRun failed = RunBinary(dir, ReadFile(dir / "answers.txt"));
+  ASSERT_EQ(failed.exitStatus, 1);
+  const Json r = RecordIn(dir);
+  EXPECT_EQ(r["status"], "failed");
+  EXPECT_EQ("repgibbs: " + r["error"].get<std::string>() + "\n", failed.err);
+  EXPECT_FALSE(r["ended"].is_null());
+
+  // Refused before the chain: the record of the last run stays with its results.
+  const std::string lastRecord = ReadFile(dir / "run.json");
+  WriteFile(dir / "data.txt", "1 1 5 x\n");
+  ASSERT_EQ(RunBinary(dir, ReadFile(dir / "answers.txt")).exitStatus, 1);
+  EXPECT_EQ(ReadFile(dir / "run.json"), lastRecord);
+
+  // A chain of 10^9 sweeps, killed once its record is on disk.
+  const fs::path killed = SmallModelRun("record-killed");
+  WriteFile(killed / "answers.txt", "6\n5\n3\n1\n2\n1\n2\n1\n1000000000\n0\n10\n\n");
+  const std::string script = "cd '" + killed.string() + "' && { '" + REPGIBBS_BINARY +
+                             "' < answers.txt > /dev/null 2>&1 & pid=$!; for i in $(seq 400); do "
+                             "grep -q running run.json 2>/dev/null && break; sleep 0.05; done; "
+                             "kill -9 $pid; wait $pid; } 2>/dev/null";
+  std::system(script.c_str());
+  EXPECT_EQ(RecordIn(killed)["status"], "running");
+  EXPECT_TRUE(RecordIn(killed)["ended"].is_null());
+  fs::remove_all(dir);
+  fs::remove_all(killed);
+}
+
+TEST(RunRecord, CopiesThePreparationFingerprintAndSaysWhetherItFitsTheInputs) {
+  const PreparationFingerprint made =
+      FingerprintOfTexts(ReadFile(FixturePath("small_model") / "data.txt"), ReadFile(FixturePath("small_model") / "pedi.txt"));
+  struct Case {
+    const char* name;
+    std::string fingerprintFile;
+    const char* dataAfterPrep;  // nullptr: data.txt as prepared
+    Json expected;
+  };
+  const Case cases[] = {
+      {"fits", FormatFingerprintFile(made), nullptr,
+       {{"fingerprint", made.fingerprint}, {"data.txt", kDataSha}, {"pedi.txt", kPediSha}, {"matches_inputs", true}}},
+      {"data edited after the preparation", FormatFingerprintFile(made), "1 1 5 10\n",
+       {{"fingerprint", made.fingerprint}, {"data.txt", kDataSha}, {"pedi.txt", kPediSha}, {"matches_inputs", false}}},
+  };
+  for (const Case& c : cases) {
+    const fs::path dir = SmallModelRun("record-prep");
+    WriteFile(dir / "prep_fingerprint.txt", c.fingerprintFile);
+    if (c.dataAfterPrep) WriteFile(dir / "data.txt", ReadFile(dir / "data.txt") + c.dataAfterPrep);
+    RunBinary(dir, ReadFile(dir / "answers.txt"));
+    EXPECT_EQ(RecordIn(dir)["preparation"], c.expected) << c.name;
+    fs::remove_all(dir);
+  }
+  const fs::path dir = SmallModelRun("record-prep-bad");
+  WriteFile(dir / "prep_fingerprint.txt", "fingerprint 12\n");
+  RunBinary(dir, ReadFile(dir / "answers.txt"));
+  EXPECT_NE(RecordIn(dir)["preparation"]["problem"].get<std::string>().find("line 1: expected \"fingerprint <sha256>\""),
+            std::string::npos);
+  fs::remove_all(dir);
+}
+
+TEST(PreparationFingerprint, ReadsBackWhatIsWrittenAndRefusesEditedFiles) {
+  const PreparationFingerprint made = FingerprintOfTexts("1 1 5\n", "1 0 0\n");
+  PreparationFingerprint read;
+  std::string error;
+  ASSERT_TRUE(ParseFingerprintFile(FormatFingerprintFile(made), &read, &error)) << error;
+  EXPECT_EQ(read.fingerprint, made.fingerprint);
+  EXPECT_EQ(read.dataBytes, 6u);
+  EXPECT_EQ(read.pedigreeSha256, Sha256Hex("1 0 0\n"));
+
+  std::string edited = FormatFingerprintFile(made);
+  edited[edited.find("data.txt ") + 9] = '7';  // another size is fine, another hash is not
+  EXPECT_TRUE(ParseFingerprintFile(edited, &read, &error));
+  std::string otherHash = FormatFingerprintFile(made);
+  otherHash[otherHash.rfind('\n') - 1] ^= 1;
+  EXPECT_FALSE(ParseFingerprintFile(otherHash, &read, &error));
+  EXPECT_NE(error.find("line 1: the fingerprint does not belong"), std::string::npos) << error;
+  EXPECT_FALSE(ParseFingerprintFile("fingerprint x\n", &read, &error));
+  EXPECT_EQ(error, "line 1: expected \"fingerprint <sha256>\", found \"fingerprint x\"");
+}
+
+}  // namespace
