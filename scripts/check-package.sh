@@ -1,8 +1,7 @@
 #!/usr/bin/env bash
 # Builds the Debian package from a built tree and checks it as a user would
 # meet it: its metadata, its file list (packaging/package-files.txt), and the
-# bundled examples run with the programs extracted from it into a scratch
-# root. Short chains keep it to a few seconds.
+# bundled examples run with the programs it installs into a scratch root. Short chains keep it to a few seconds.
 # usage: scripts/check-package.sh [BUILD_DIR]   (default build)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -27,9 +26,16 @@ if ! diff -u packaging/package-files.txt "$build/package-files.txt"; then
   fail "file list differs from packaging/package-files.txt (- expected, + packaged)"
 fi
 
+# dpkg -i into an empty scratch root: it unpacks and configures the package
+# as on a clean system. The root holds no libraries, so its Depends are
+# waived there; the programs run with the host's.
 root=$(mktemp -d)
 trap 'rm -rf "$root"' EXIT
-dpkg-deb -x "$deb" "$root"
+mkdir -p "$root"/var/lib/dpkg/{info,updates,triggers}
+touch "$root"/var/lib/dpkg/{status,available}
+dpkg --root="$root" --force-not-root --force-depends --force-bad-path --log=/dev/null -i "$deb" >"$build/dpkg.log" 2>&1 ||
+  { cat "$build/dpkg.log"; fail "dpkg -i into a scratch root failed"; }
+dpkg --root="$root" -s repgibbs | grep -qx 'Status: install ok installed' || fail "not installed in the scratch root"
 bin=$root/usr/bin
 examples=$root/usr/share/repgibbs/examples
 for program in repgibbs repgibbs-summary repgibbs-prep repgibbs-simulate; do
