@@ -19,10 +19,12 @@ constexpr OptionSpec kOptions[] = {
     {"--engine", "sparse|dense"},
     {"--generator", "classic|xoshiro256"},
     {"--stream", "N"},
+    {"--deviates", "approximate|exact"},
 };
 
 const char* kUsage =
     "Usage: repgibbs [--engine sparse|dense] [--generator classic|xoshiro256 [--stream N]]\n"
+    "                [--deviates approximate|exact]\n"
     "  or:  repgibbs --help | --version\n"
     "\n"
     "Estimates the residual (VE), additive genetic (VA) and permanent environmental\n"
@@ -40,6 +42,10 @@ const char* kUsage =
     "  --generator xoshiro256  xoshiro256** (period 2^256-1), seeded from the seed answer\n"
     "  --stream N           with xoshiro256: independent stream N (0 = the seed alone;\n"
     "                       streams are 2^128 numbers apart), for chains run side by side\n"
+    "  --deviates exact     normal deviates by an exact inverse normal (Wichura's AS 241)\n"
+    "                       instead of the default single-precision approximation\n"
+    "                       (error up to 4.5e-4); for results to publish and weakly\n"
+    "                       identified VA. Another chain than the default's, same seed\n"
     "  --help               show this text and exit\n"
     "  --version            show the version and exit\n"
     "\n"
@@ -70,6 +76,10 @@ int main(int argc, char** argv) {
         const auto kind = ParseGeneratorKind(value);
         if (!kind) throw UsageError("unknown generator '" + value + "' (expected " + std::string(kGeneratorNames) + ")");
         options.generator = *kind;
+      } else if (name == "--deviates") {
+        const auto kind = ParseDeviateKind(value);
+        if (!kind) throw UsageError("unknown deviates '" + value + "' (expected " + std::string(kDeviateNames) + ")");
+        options.deviates = *kind;
       } else if (name == "--stream") {
         char* end = nullptr;
         options.stream = std::strtoull(value.c_str(), &end, 10);

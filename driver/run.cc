@@ -36,6 +36,8 @@
 
 namespace {
 
+constexpr std::size_t kBufferSize = 2048;  // deviates formed ahead of the sweep
+
 std::string PathOf(const RunOptions& options, const char* name) {
   return options.directory == "." ? std::string(name) : options.directory + "/" + name;
 }
@@ -101,7 +103,7 @@ ChainSums ChainWithOutput(const RunSettings& settings, const DerivedCounts& coun
 template <typename Engine>
 ChainSums SampleAndReport(const RunSettings& settings, const DerivedCounts& counts, const ModelInputs& inputs,
                      Engine& engine, std::vector<double>& solution, std::vector<double>& report, RunOutput output,
-                     GeneratorKind generator, std::uint64_t stream, std::ostream& err,
+                     GeneratorKind generator, std::uint64_t stream, DeviateKind deviates, std::ostream& err,
                           RunDiagnostics* diagnostics) {
   if (counts.ncycles >= 1) {
     CheckObservations(*inputs.records, settings.ndata, err);
@@ -120,17 +122,18 @@ ChainSums SampleAndReport(const RunSettings& settings, const DerivedCounts& coun
   double finalState = 0.0;
   try {
     if (generator == GeneratorKind::kXoshiro256) {
-      auto source = MakeDeviateBuffer(LongPeriodStream(settings.seed, stream));
+      auto source = MakeDeviateBuffer(LongPeriodStream(settings.seed, stream), kBufferSize, deviates);
       sums = ChainWithOutput(settings, counts, inputs, engine, solution, report, source, stats, output);
     } else {
       err << PeriodWarning(std::int64_t(settings.chain.lag) * std::max(counts.ncycles, 0), counts.neq);
       if (IsValidClassicState(settings.seed)) {
         // Whole-number states step faster in integers, to the same numbers.
-        auto source = MakeDeviateBuffer(WholeClassicGenerator{static_cast<std::uint64_t>(settings.seed)});
+        auto source = MakeDeviateBuffer(WholeClassicGenerator{static_cast<std::uint64_t>(settings.seed)},
+                                        kBufferSize, deviates);
         sums = ChainWithOutput(settings, counts, inputs, engine, solution, report, source, stats, output);
         finalState = double(ConsumedState(source).state);
       } else {
-        auto source = MakeDeviateBuffer(SeedState{settings.seed});
+        auto source = MakeDeviateBuffer(SeedState{settings.seed}, kBufferSize, deviates);
         sums = ChainWithOutput(settings, counts, inputs, engine, solution, report, source, stats, output);
         finalState = ConsumedState(source).state;
       }
@@ -216,7 +219,7 @@ int Run(std::istream& console, std::ostream& out, std::ostream& err, const RunOp
     DenseEngine engine{&layout, &st.mme.c, &st.ainv, &st.design, &st.working};
     const ModelInputs inputs{&layout, &st.mme.r, &st.records, settings.ndata, st.records.effectBound};
     sums = SampleAndReport(settings, counts, inputs, engine, st.solution, st.report, output, options.generator,
-                           options.stream, err,
+                           options.stream, options.deviates, err,
                     diagnostics);
   } else {
     SparseEquations equations = AssembleSparseEquations(settings, layout, st.records);
@@ -225,7 +228,7 @@ int Run(std::istream& console, std::ostream& out, std::ostream& err, const RunOp
     SparseEngine engine = MakeSparseEngine(layout, std::move(equations), std::move(ainv));
     const ModelInputs inputs{&layout, &rhs, &st.records, settings.ndata, st.records.effectBound};
     sums = SampleAndReport(settings, counts, inputs, engine, st.solution, st.report, output, options.generator,
-                           options.stream, err,
+                           options.stream, options.deviates, err,
                     diagnostics);
   }
 

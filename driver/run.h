@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "sampler/deviate_kind.h"
 #include "sampler/generators/generator_kind.h"
 
 // Both engines give the same chain to the last bit; the sparse one is the
@@ -19,6 +20,7 @@ struct RunOptions {
   EngineKind engine = EngineKind::kSparse;
   GeneratorKind generator = kDefaultGenerator;  // classic unless asked otherwise
   std::uint64_t stream = 0;  // independent stream of the long-period generator
+  DeviateKind deviates = DeviateKind::kApproximate;  // normal deviates from the uniforms
   std::string directory = ".";  // where the fixed-name files are read and written
   std::vector<std::string> arguments;  // the command line as given, for the run record
 };

@@ -6,11 +6,16 @@
 // waiting for a logarithm and a square root. Consumers take the numbers in
 // exactly the order they would have drawn them: a normal deviate (XNOR) or a
 // uniform (CHIN) uses up the next buffered number either way.
+//
+// With DeviateKind::kExact the normal deviates are the exact inverse normal
+// of the same uniforms instead of the approximation.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
+#include "sampler/deviate_kind.h"
 #include "sampler/deviates.h"
+#include "sampler/exact_normal.h"
 
 template <typename Generator>
 struct DeviateBuffer {
@@ -20,11 +25,14 @@ struct DeviateBuffer {
   std::vector<double> normal;
   std::size_t next = 0;
   std::size_t filled = 0;
+  DeviateKind kind = DeviateKind::kApproximate;
 };
 
 template <typename Generator>
-DeviateBuffer<Generator> MakeDeviateBuffer(const Generator& generator, std::size_t capacity = 2048) {
+DeviateBuffer<Generator> MakeDeviateBuffer(const Generator& generator, std::size_t capacity = 2048,
+                                           DeviateKind kind = DeviateKind::kApproximate) {
   DeviateBuffer<Generator> d;
+  d.kind = kind;
   d.generator = generator;
   d.chunkStart = generator;
   d.uniform.assign(capacity, 0.0);
@@ -45,10 +53,14 @@ void Refill(DeviateBuffer<Generator>& d) {
     uniform[k] = u;
   }
   if (!inRange) InternalError("the random generator produced a uniform deviate outside (0, 1)");
-  // NormalFromUniform in three passes: the first and last run as vector loops.
-  for (std::size_t k = 0; k < n; ++k) normal[k] = TailArgument(uniform[k]);
-  for (std::size_t k = 0; k < n; ++k) normal[k] = std::log(normal[k]);
-  for (std::size_t k = 0; k < n; ++k) normal[k] = NormalFromTail(uniform[k], normal[k]);
+  if (d.kind == DeviateKind::kExact) {
+    for (std::size_t k = 0; k < n; ++k) normal[k] = ExactInverseNormal(uniform[k]);
+  } else {
+    // NormalFromUniform in three passes: the first and last run as vector loops.
+    for (std::size_t k = 0; k < n; ++k) normal[k] = TailArgument(uniform[k]);
+    for (std::size_t k = 0; k < n; ++k) normal[k] = std::log(normal[k]);
+    for (std::size_t k = 0; k < n; ++k) normal[k] = NormalFromTail(uniform[k], normal[k]);
+  }
   d.next = 0;
   d.filled = n;
 }
