@@ -63,7 +63,7 @@ void TimeLocationSweeps(benchmark::State& state, const ModelInputs& in, Engine& 
 
 ModelInputs SparseInputs(const SparseFixture& f) {
   return ModelInputs{&f.model->layout, &f.rhs, &f.model->records, f.model->settings.ndata,
-                     f.model->records.effectBound};
+                     f.model->records.effectBound, {}};
 }
 
 void BM_SparseSweep(benchmark::State& state) {
@@ -138,7 +138,7 @@ void BM_DenseSweep(benchmark::State& state) {
   DenseFixture& f = Dense(state.range(0));
   DenseEngine engine{&f.model->layout, &f.storage.mme.c, &f.storage.ainv, &f.storage.design, &f.storage.working};
   const ModelInputs in{&f.model->layout, &f.storage.mme.r, &f.model->records, f.model->settings.ndata,
-                       f.model->records.effectBound};
+                       f.model->records.effectBound, {}};
   TimeLocationSweeps(state, in, engine);
 }
 // About 500, 1 000 and 2 000 equations, then about 10 000.

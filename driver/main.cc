@@ -20,12 +20,15 @@ constexpr OptionSpec kOptions[] = {
     {"--generator", "classic|xoshiro256"},
     {"--stream", "N"},
     {"--deviates", "approximate|exact"},
+    {"--prior", "VE|VA|VPe=nu,S2"},
 };
 
 const char* kUsage =
     "Usage: repgibbs [--engine sparse|dense] [--generator classic|xoshiro256 [--stream N]]\n"
-    "                [--deviates approximate|exact]\n"
-    "  or:  repgibbs --help | --version\n"
+    "                [--deviates approximate|exact] [--prior VE|VA|VPe=nu,S2 ...]
+"
+    "  or:  repgibbs --help | --version
+"
     "\n"
     "Estimates the residual (VE), additive genetic (VA) and permanent environmental\n"
     "(VPe) variances of an animal model with repeated records by Gibbs sampling.\n"
@@ -46,6 +49,9 @@ const char* kUsage =
     "                       instead of the default single-precision approximation\n"
     "                       (error up to 4.5e-4); for results to publish and weakly\n"
     "                       identified VA. Another chain than the default's, same seed\n"
+    "  --prior VA=nu,S2     scaled inverse chi-square prior of VA (also VE, VPe; one\n"
+    "                       --prior each) with nu degrees of freedom and scale S2;\n"
+    "                       without it the prior is flat, as by default\n"
     "  --help               show this text and exit\n"
     "  --version            show the version and exit\n"
     "\n"
@@ -80,6 +86,8 @@ int main(int argc, char** argv) {
         const auto kind = ParseDeviateKind(value);
         if (!kind) throw UsageError("unknown deviates '" + value + "' (expected " + std::string(kDeviateNames) + ")");
         options.deviates = *kind;
+      } else if (name == "--prior") {
+        if (const auto error = ParsePrior(value, options.priors)) throw UsageError(*error);
       } else if (name == "--stream") {
         char* end = nullptr;
         options.stream = std::strtoull(value.c_str(), &end, 10);

@@ -217,7 +217,7 @@ int Run(std::istream& console, std::ostream& out, std::ostream& err, const RunOp
     AssembleEquations(settings, layout, st.records, st.design, st.mme);
     BuildInverseRelationship(ReadPedigreeFile(options, settings, err), st.ainv);
     DenseEngine engine{&layout, &st.mme.c, &st.ainv, &st.design, &st.working};
-    const ModelInputs inputs{&layout, &st.mme.r, &st.records, settings.ndata, st.records.effectBound};
+    const ModelInputs inputs{&layout, &st.mme.r, &st.records, settings.ndata, st.records.effectBound, options.priors};
     sums = SampleAndReport(settings, counts, inputs, engine, st.solution, st.report, output, options.generator,
                            options.stream, options.deviates, err,
                     diagnostics);
@@ -226,7 +226,7 @@ int Run(std::istream& console, std::ostream& out, std::ostream& err, const RunOp
     std::vector<double> rhs = std::move(equations.r);
     SparseRows ainv = BuildSparseInverseRelationship(ReadPedigreeFile(options, settings, err), settings.nped);
     SparseEngine engine = MakeSparseEngine(layout, std::move(equations), std::move(ainv));
-    const ModelInputs inputs{&layout, &rhs, &st.records, settings.ndata, st.records.effectBound};
+    const ModelInputs inputs{&layout, &rhs, &st.records, settings.ndata, st.records.effectBound, options.priors};
     sums = SampleAndReport(settings, counts, inputs, engine, st.solution, st.report, output, options.generator,
                            options.stream, options.deviates, err,
                     diagnostics);

@@ -11,6 +11,7 @@
 
 #include "sampler/deviate_kind.h"
 #include "sampler/generators/generator_kind.h"
+#include "sampler/variance_priors.h"
 
 // Both engines give the same chain to the last bit; the sparse one is the
 // default, the dense one is the reference.
@@ -21,6 +22,7 @@ struct RunOptions {
   GeneratorKind generator = kDefaultGenerator;  // classic unless asked otherwise
   std::uint64_t stream = 0;  // independent stream of the long-period generator
   DeviateKind deviates = DeviateKind::kApproximate;  // normal deviates from the uniforms
+  VariancePriors priors;                              // flat unless given
   std::string directory = ".";  // where the fixed-name files are read and written
   std::vector<std::string> arguments;  // the command line as given, for the run record
 };

@@ -7,6 +7,7 @@
 
 #include "model/equation_layout.h"
 #include "model/storage.h"
+#include "sampler/variance_priors.h"
 
 struct ModelInputs {
   const EquationLayout* layout = nullptr;
@@ -14,6 +15,7 @@ struct ModelInputs {
   const DataRecords* records = nullptr;
   std::int32_t ndata = 0;
   double effectBound = 0.0;
+  VariancePriors priors;  // flat unless given
 };
 
 struct VarianceComponents {

@@ -1,12 +1,15 @@
 #pragma once
 // Draws of VE, VA and VPe, in that order, each from its scaled inverse
-// chi-square full conditional under a flat prior: a sum of squares S over n
-// elements gives the scale S / (n - 2) with n - 2 degrees of freedom.
+// chi-square full conditional: under the default flat prior a sum of squares
+// S over n elements gives the scale S / (n - 2) with n - 2 degrees of
+// freedom; a scaled inverse chi-square prior adds to both
+// (sampler/variance_priors.h).
 #include <cstdint>
 #include <vector>
 
 #include "sampler/deviates.h"
 #include "sampler/model_inputs.h"
+#include "sampler/variance_priors.h"
 
 // Residual sum of squares over the records in file order; per record
 // e = y - b(1) - b(p) - b(q) - X(k, 2) b(2) - ... - X(k, nfixcol) b(nfixcol).
@@ -43,14 +46,14 @@ template <typename Engine, typename Generator>
 void SampleVarianceComponents(const ModelInputs& in, const Engine& engine, const std::vector<double>& b,
                               VarianceComponents& vc, Generator& generator) {
   const double se = ResidualSumOfSquares(in, engine, b);
-  const double nuE = double(in.ndata - 2);
-  CHIN(se / nuE, nuE, generator, vc.ve);
+  const ChiSquareParameters e = FullConditional(se, in.ndata, in.priors.ve);
+  CHIN(e.scale, e.nu, generator, vc.ve);
 
   const double qa = AdditiveQuadraticForm(in, engine, b);
-  const double nuA = double(in.layout->nped - 2);
-  CHIN(qa / nuA, nuA, generator, vc.va);
+  const ChiSquareParameters a = FullConditional(qa, in.layout->nped, in.priors.va);
+  CHIN(a.scale, a.nu, generator, vc.va);
 
   const double sp = PermanentSumOfSquares(in, b);
-  const double nuP = double(in.layout->nanimdata - 2);
-  CHIN(sp / nuP, nuP, generator, vc.vpe);
+  const ChiSquareParameters p = FullConditional(sp, in.layout->nanimdata, in.priors.vpe);
+  CHIN(p.scale, p.nu, generator, vc.vpe);
 }

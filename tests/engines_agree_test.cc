@@ -195,8 +195,8 @@ bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 template <typename Sparse>
 std::string FirstDifference(LoadedModel& m, Sparse& sparse, int sweeps) {
   DenseEngine dense{&m.layout, &m.dense.mme.c, &m.dense.ainv, &m.dense.design, &m.dense.working};
-  const ModelInputs denseIn{&m.layout, &m.dense.mme.r, &m.dense.records, m.settings.ndata, m.dense.records.effectBound};
-  const ModelInputs sparseIn{&m.layout, &m.sparseRhs, &m.dense.records, m.settings.ndata, m.dense.records.effectBound};
+  const ModelInputs denseIn{&m.layout, &m.dense.mme.r, &m.dense.records, m.settings.ndata, m.dense.records.effectBound, {}};
+  const ModelInputs sparseIn{&m.layout, &m.sparseRhs, &m.dense.records, m.settings.ndata, m.dense.records.effectBound, {}};
   std::vector<double> bd = MakeVector(m.layout.neq), bs = MakeVector(m.layout.neq);
   VarianceComponents vd, vs;
   SeedState sd{m.settings.seed}, ss{m.settings.seed};
