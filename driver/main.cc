@@ -25,10 +25,8 @@ constexpr OptionSpec kOptions[] = {
 
 const char* kUsage =
     "Usage: repgibbs [--engine sparse|dense] [--generator classic|xoshiro256 [--stream N]]\n"
-    "                [--deviates approximate|exact] [--prior VE|VA|VPe=nu,S2 ...]
-"
-    "  or:  repgibbs --help | --version
-"
+    "                [--deviates approximate|exact] [--prior VE|VA|VPe=nu,S2 ...]\n"
+    "  or:  repgibbs --help | --version\n"
     "\n"
     "Estimates the residual (VE), additive genetic (VA) and permanent environmental\n"
     "(VPe) variances of an animal model with repeated records by Gibbs sampling.\n"
