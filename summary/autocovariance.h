@@ -10,6 +10,11 @@ namespace repgibbs::summary {
 // Stan; it keeps the sequence positive semi-definite.
 std::vector<double> autocovariance(const std::vector<double>& x);
 
+// The same for several chains. Two chains of one length share one complex
+// transform (one as the real, the other as the imaginary part), which
+// halves the work of the effective sample sizes.
+std::vector<std::vector<double>> autocovariances(const std::vector<std::vector<double>>& chains);
+
 // Autocorrelation at `lag` from autocovariances; NaN when acov[0] is zero
 // (constant chain) or the lag is out of range.
 double autocorrelation(const std::vector<double>& acov, std::size_t lag);

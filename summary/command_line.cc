@@ -49,8 +49,10 @@ Options:
 For every column (VE, RSD, VA, VPe, MEAN, levels, covariates) and for
 VP = VA+VPe+VE, h2 = VA/VP, rep = (VA+VPe)/VP and c2 = VPe/VP it reports
 the posterior mean, SD, median, 2.5 % and 97.5 % quantiles, 95 % HPD
-interval, effective sample size, Monte Carlo standard error, Geweke z,
-autocorrelations at lags 1, 10, 50 and the rank-normalised split-R-hat.
+interval, the effective sample sizes of the bulk, the tails and the mean
+(Vehtari et al. 2021), the Monte Carlo standard error of the mean, Geweke
+z, autocorrelations at lags 1, 10, 50 and R-hat (the larger of the bulk
+and the folded rank-normalised split-R-hat).
 
 Exit status: 0 done, 1 input or output error, 2 wrong command line.
 )";

@@ -9,12 +9,12 @@ std::string format_csv(const SummaryReport& report) {
   // written with, and stable against the last bits of the arithmetic.
   constexpr const char* kFormat = "%.8g";
   std::string csv =
-      "parameter,draws,mean,sd,median,q2.5,q97.5,hpd95_lower,hpd95_upper,ess,mcse,"
+      "parameter,draws,mean,sd,median,q2.5,q97.5,hpd95_lower,hpd95_upper,ess_bulk,ess_tail,ess_mean,mcse_mean,"
       "geweke_z,geweke_chain,ac_lag1,ac_lag10,ac_lag50,rhat\n";
   for (const auto& r : report.rows) {
     csv += r.name + ',' + std::to_string(r.draws);
-    for (double v : {r.mean, r.sd, r.median, r.q025, r.q975, r.hpd_lower, r.hpd_upper, r.ess, r.mcse,
-                     r.geweke_z})
+    for (double v : {r.mean, r.sd, r.median, r.q025, r.q975, r.hpd_lower, r.hpd_upper, r.ess_bulk, r.ess_tail,
+                     r.ess_mean, r.mcse_mean, r.geweke_z})
       csv += ',' + format_or_na(kFormat, v);
     csv += ',' + (r.geweke_chain == 0 ? std::string("NA") : std::to_string(r.geweke_chain));
     for (double v : {r.ac_lag1, r.ac_lag10, r.ac_lag50, r.rhat}) csv += ',' + format_or_na(kFormat, v);

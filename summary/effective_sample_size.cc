@@ -12,11 +12,11 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 }
 
 // Geyer's initial monotone sequence estimator (Geyer 1992, Statistical
-// Science 7(4), 473-483, sections 3.3), in the multi-chain form of Vehtari,
+// Science 7(4), 473-483, section 3.3), in the multi-chain form of Vehtari,
 // Gelman, Simpson, Carpenter and Buerkner (2021, Bayesian Analysis 16(2),
 // 667-718, section 3.2 and appendix A), which is what Stan's ess.hpp and the
 // R package posterior compute:
-//   W        = mean over chains of the chain variances s_m^2        (eq. 4)
+//   W        = mean over chains of the chain variances s_m^2        (eq. 2)
 //   var+     = (N-1)/N * W + B/N, B/N = variance of the chain means (eq. 3)
 //   rho_t    = 1 - (W - mean_m acov_{m,t}) / var+                   (eq. 10)
 //   P_k      = rho_{2k} + rho_{2k+1}, summed while positive (initial positive
@@ -30,7 +30,7 @@ double effective_sample_size_from_acov(const std::vector<std::vector<double>>& a
   const std::size_t chains = acovs.size();
   if (chains == 0) return kNaN;
   const std::size_t n = acovs.front().size();
-  if (n < kMinDrawsForEss) return kNaN;
+  if (n < kMinDrawsPerEstimatorChain) return kNaN;
   for (const auto& a : acovs)
     if (a.size() != n) return kNaN;
 
@@ -99,8 +99,8 @@ double effective_sample_size(const std::vector<std::vector<double>>& chains) {
 
 ChainMoments chain_moments(const std::vector<std::vector<double>>& chains) {
   ChainMoments moments;
+  moments.acovs = autocovariances(chains);
   for (const auto& chain : chains) {
-    moments.acovs.push_back(autocovariance(chain));
     double m = 0.0;
     for (double v : chain) m += v;
     moments.means.push_back(chain.empty() ? kNaN : m / double(chain.size()));

@@ -5,11 +5,14 @@
 
 namespace repgibbs::summary {
 
-// Fewest draws per chain the estimator works with; fewer gives NaN.
+// Fewest draws per chain of the effective sample sizes of split chains
+// (convergence.h): each half must hold the 3 draws the estimator works with.
 constexpr std::size_t kMinDrawsForEss = 6;
+constexpr std::size_t kMinDrawsPerEstimatorChain = 3;
 
-// ESS from the chains' autocovariances (see autocovariance.h); all chains
-// must have the same length. NaN when the draws are constant or too few.
+// ESS from the chains' autocovariances (see autocovariance.h), the chains
+// taken as they are; all chains must have the same length. NaN when the
+// draws are constant or a chain has fewer than kMinDrawsPerEstimatorChain.
 double effective_sample_size(const std::vector<std::vector<double>>& chains);
 
 // Each chain's autocovariances and mean, the inputs of the ESS and of the

@@ -69,7 +69,7 @@ std::string parameter_card(const ParameterDraws& draws, const ParameterSummary& 
                      escape(s.meaning) + "</span></h3>";
   html += "<div class='key'>mean <b>" + fixed(s.mean, 4) + "</b> &nbsp; SD " + fixed(s.sd, 4) +
           " &nbsp; 95% HPD <b>[" + fixed(s.hpd_lower, 4) + ", " + fixed(s.hpd_upper, 4) + "]</b> &nbsp; ESS " +
-          fixed(s.ess, 0) + " &nbsp; R-hat " + fixed(s.rhat, 3);
+          fixed(s.ess_bulk, 0) + " (bulk), " + fixed(s.ess_tail, 0) + " (tail) &nbsp; R-hat " + fixed(s.rhat, 3);
   if (curve.bandwidth > 0) html += " &nbsp; <span class='meaning'>KDE bandwidth " + format_or_na("%.4g", curve.bandwidth) + "</span>";
   html += "</div><div class='plots'>" + trace_plot_svg(draws.chains, "Trace of " + escape(s.name)) +
           density_plot_svg(curve, s.hpd_lower, s.hpd_upper, s.mean, "Posterior density of " + escape(s.name)) +
@@ -79,7 +79,8 @@ std::string parameter_card(const ParameterDraws& draws, const ParameterSummary& 
 
 std::string statistics_table(const SummaryReport& report) {
   std::string html = "<table><tr><th>parameter</th><th>mean</th><th>SD</th><th>median</th><th>2.5%</th>"
-                     "<th>97.5%</th><th>HPD95 low</th><th>HPD95 high</th><th>ESS</th><th>MCSE</th>"
+                     "<th>97.5%</th><th>HPD95 low</th><th>HPD95 high</th><th>ESS bulk</th><th>ESS tail</th>"
+                     "<th>ESS mean</th><th>MCSE mean</th>"
                      "<th>Geweke z</th><th>ac lag 1</th><th>ac lag 10</th><th>ac lag 50</th><th>R-hat</th></tr>\n";
   for (std::size_t i = 0; i < report.rows.size(); ++i) {
     const ParameterSummary& r = report.rows[i];
@@ -87,7 +88,8 @@ std::string statistics_table(const SummaryReport& report) {
     html += group ? "<tr class='group'>" : "<tr>";
     html += "<td title='" + escape(r.meaning) + "'>" + escape(r.name) + "</td>";
     for (double v : {r.mean, r.sd, r.median, r.q025, r.q975, r.hpd_lower, r.hpd_upper}) html += cell(fixed(v, 4));
-    html += cell(fixed(r.ess, 0), ess_class(r.ess)) + cell(fixed(r.mcse, 4));
+    for (double ess : {r.ess_bulk, r.ess_tail}) html += cell(fixed(ess, 0), ess_class(ess));
+    html += cell(fixed(r.ess_mean, 0)) + cell(fixed(r.mcse_mean, 4));
     html += cell(fixed(r.geweke_z, 2) + (r.geweke_chain ? " <small>(" + std::to_string(r.geweke_chain) + ")</small>" : ""),
                  z_class(r.geweke_z));
     for (double v : {r.ac_lag1, r.ac_lag10, r.ac_lag50}) html += cell(fixed(v, 3));
@@ -100,11 +102,11 @@ const char* kHelp = R"(<h2>How to read this report</h2><dl class='help'>
 <dt>Trace plot</dt><dd>Each chain's draws in order, one colour per chain. A good chain looks like a flat, hairy band; chains that drift, show long excursions or sit at different heights have not converged: run longer or drop more burn-in (<code>--burn</code>).</dd>
 <dt>Posterior density</dt><dd>Kernel density estimate of all chains pooled (Gaussian kernel, Silverman's rule-of-thumb bandwidth, stated above each plot). The dark band is the 95 % highest posterior density (HPD) interval, the shortest range holding 95 % of the draws; the red line is the posterior mean. Variances and ratios are bounded at zero, so a density piled up near zero means the data say little about that component.</dd>
 <dt>Mean, SD, median, 2.5 % / 97.5 %</dt><dd>Posterior mean, standard deviation, median and the equal-tailed 95 % credible interval of the pooled draws.</dd>
-<dt>ESS</dt><dd>Effective sample size: how many independent draws the correlated chain is worth for estimating the mean (Geyer's initial monotone sequence, multi-chain form of Vehtari et al. 2021). Aim for at least 400; shaded orange below 400, red below 100.</dd>
-<dt>MCSE</dt><dd>Monte Carlo standard error of the posterior mean, SD/&radic;ESS: how much the reported mean would change if the chain were run again.</dd>
+<dt>ESS bulk, ESS tail, ESS mean</dt><dd>Effective sample sizes (Vehtari et al. 2021): how many independent draws the correlated chains are worth. <i>Bulk</i>: for the centre of the distribution (rank-normalised split chains); <i>tail</i>: for the 5 % and 95 % quantiles, the smaller of the two, which is what interval ends rest on; <i>mean</i>: for the posterior mean (split chains). Aim for at least 400 in bulk and tail; shaded orange below 400, red below 100.</dd>
+<dt>MCSE mean</dt><dd>Monte Carlo standard error of the posterior mean, SD/&radic;(ESS mean): how much the reported mean would change if the chains were run again.</dd>
 <dt>Geweke z</dt><dd>Compares the mean of the first 10 % with the last 50 % of each chain; roughly standard normal when the chain is stationary. The chain with the largest |z| is shown; |z| &gt; 2 (orange) or &gt; 3 (red) hints at a trend, usually too short a burn-in.</dd>
 <dt>ac lag 1 / 10 / 50</dt><dd>Autocorrelation of successive saved draws, averaged over chains. Values near 1 at lag 50 mean very slow mixing: a longer chain or a larger lag is needed.</dd>
-<dt>R-hat</dt><dd>Rank-normalised split-R-hat (Vehtari et al. 2021): compares the halves of all chains. Close to 1.00 when they agree; above 1.01 (orange) or 1.1 (red) the chains have not mixed and the figures are not yet reliable.</dd>
+<dt>R-hat</dt><dd>Rank-normalised split-R-hat (Vehtari et al. 2021), the larger of the bulk value (compares the location of the halves of all chains) and the folded value (compares their spread, from the draws' distances to the median). Close to 1.00 when they agree; above 1.01 (orange) or 1.1 (red) the chains have not mixed and the figures are not yet reliable.</dd>
 <dt>VP, h2, rep, c2</dt><dd>Computed from each draw: VP = VA+VPe+VE, heritability h2 = VA/VP, repeatability rep = (VA+VPe)/VP, permanent environmental ratio c2 = VPe/VP.</dd>
 </dl>
 )";

@@ -5,10 +5,11 @@
 #include <limits>
 
 #include "autocovariance.h"
+#include "convergence.h"
 #include "effective_sample_size.h"
 #include "geweke.h"
 #include "quantiles.h"
-#include "split_rhat.h"
+#include "rhat.h"
 
 namespace repgibbs::summary {
 namespace {
@@ -19,8 +20,8 @@ ParameterSummary all_na(const ParameterDraws& p) {
   ParameterSummary s{};
   s.name = p.name;
   s.meaning = p.meaning;
-  for (double* v : {&s.mean, &s.sd, &s.median, &s.q025, &s.q975, &s.hpd_lower, &s.hpd_upper, &s.ess,
-                    &s.mcse, &s.geweke_z, &s.ac_lag1, &s.ac_lag10, &s.ac_lag50, &s.rhat})
+  for (double* v : {&s.mean, &s.sd, &s.median, &s.q025, &s.q975, &s.hpd_lower, &s.hpd_upper, &s.ess_bulk,
+                    &s.ess_tail, &s.ess_mean, &s.mcse_mean, &s.geweke_z, &s.ac_lag1, &s.ac_lag10, &s.ac_lag50, &s.rhat})
     *v = kNaN;
   for (const auto& chain : p.chains) s.draws += chain.size();
   return s;
@@ -79,9 +80,11 @@ ParameterSummary summarise_parameter(const ParameterDraws& p) {
   for (const auto& chain : p.chains) equal.emplace_back(chain.begin(), chain.begin() + shortest);
   const ChainMoments moments = chain_moments(equal);
   const std::vector<std::vector<double>>& acovs = moments.acovs;
-  const std::vector<double>& means = moments.means;
-  s.ess = effective_sample_size_from_acov(acovs, means);
-  s.mcse = s.sd / std::sqrt(s.ess);
+  const ConvergenceFigures convergence = convergence_figures(equal);
+  s.ess_bulk = convergence.ess_bulk;
+  s.ess_tail = convergence.ess_tail;
+  s.ess_mean = convergence.ess_mean;
+  s.mcse_mean = s.sd / std::sqrt(s.ess_mean);
   s.ac_lag1 = mean_autocorrelation(acovs, 1);
   s.ac_lag10 = mean_autocorrelation(acovs, 10);
   s.ac_lag50 = mean_autocorrelation(acovs, 50);
@@ -92,7 +95,7 @@ ParameterSummary summarise_parameter(const ParameterDraws& p) {
       s.geweke_chain = c + 1;
     }
   }
-  s.rhat = split_rhat(equal);
+  s.rhat = convergence.rhat;
   return s;
 }
 
@@ -116,7 +119,7 @@ std::vector<std::string> sample_size_notes(const DrawSet& draws) {
     notes.push_back("the 95 % HPD interval needs at least " + std::to_string(kMinDrawsForHpd) +
                     " draws in all, there are " + std::to_string(pooled) + ": NA");
   if (pooled > 0 && shortest < kMinDrawsForEss)
-    notes.push_back("ESS and MCSE need at least " + std::to_string(kMinDrawsForEss) +
+    notes.push_back("ESS (bulk, tail, mean) and MCSE need at least " + std::to_string(kMinDrawsForEss) +
                     " draws per chain, " + per_chain + ": NA");
   if (pooled > 0 && shortest < kMinDrawsForGeweke)
     notes.push_back("Geweke z needs at least " + std::to_string(kMinDrawsForGeweke) +

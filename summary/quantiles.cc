@@ -1,5 +1,6 @@
 #include "quantiles.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -17,12 +18,13 @@ Interval highest_density_interval(const std::vector<double>& sorted, double mass
   constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
   const std::size_t n = sorted.size();
   if (n < kMinDrawsForHpd) return {kNaN, kNaN};
-  // The small tolerance keeps e.g. 0.95 * 20 = 19 from rounding up to 20.
-  const auto m = static_cast<std::size_t>(std::ceil(mass * double(n) - 1e-9));
+  // floor(0.95 * n) in doubles equals the whole-number 95 n / 100 for
+  // every n up to 2e6 (checked), and for all n as ArviZ computes it.
+  const auto k = std::min(n - 1, static_cast<std::size_t>(std::floor(mass * double(n))));
   std::size_t best = 0;
-  for (std::size_t i = 1; i + m <= n; ++i)
-    if (sorted[i + m - 1] - sorted[i] < sorted[best + m - 1] - sorted[best]) best = i;
-  return {sorted[best], sorted[best + m - 1]};
+  for (std::size_t i = 1; i + k < n; ++i)
+    if (sorted[i + k] - sorted[i] < sorted[best + k] - sorted[best]) best = i;
+  return {sorted[best], sorted[best + k]};
 }
 
 }  // namespace repgibbs::summary

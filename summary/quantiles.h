@@ -17,10 +17,11 @@ struct Interval {
 // Fewest draws for which a 95 % interval can leave out at least one draw.
 constexpr std::size_t kMinDrawsForHpd = 20;
 
-// Shortest interval [x_(i), x_(i+m-1)] holding m = ceil(mass * n) of the
-// sorted draws (Chen and Shao 1999, Journal of Computational and Graphical
-// Statistics 8(1), 69-92). Ties go to the lowest such interval. NaN bounds
-// when there are fewer than kMinDrawsForHpd draws.
+// Shortest interval [x_(i), x_(i+k)] of the sorted draws with k =
+// floor(mass * n), so that it holds k + 1 draws (Chen and Shao 1999, Journal
+// of Computational and Graphical Statistics 8(1), 69-92; the count of R's
+// coda::HPDinterval and of ArviZ's hdi). Ties go to the lowest such
+// interval. NaN bounds when there are fewer than kMinDrawsForHpd draws.
 Interval highest_density_interval(const std::vector<double>& sorted, double mass);
 
 }  // namespace repgibbs::summary

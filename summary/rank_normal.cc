@@ -45,27 +45,50 @@ double normal_quantile(double p) {
   return x - u / (1.0 + x * u / 2.0);
 }
 
-std::vector<std::vector<double>> rank_normalise(const std::vector<std::vector<double>>& chains) {
-  struct Draw {
-    double value;
-    std::size_t chain, index;
-  };
-  std::vector<Draw> all;
-  for (std::size_t c = 0; c < chains.size(); ++c)
-    for (std::size_t i = 0; i < chains[c].size(); ++i) all.push_back({chains[c][i], c, i});
-  std::sort(all.begin(), all.end(), [](const Draw& x, const Draw& y) { return x.value < y.value; });
+namespace {
 
-  std::vector<std::vector<double>> z(chains.size());
-  for (std::size_t c = 0; c < chains.size(); ++c) z[c].resize(chains[c].size());
-  const double s = double(all.size());
-  for (std::size_t first = 0; first < all.size();) {
+// Phi^{-1}((r - 3/8) / (S + 1/4)) for the whole ranks r = 1..S. Every
+// parameter of a summary has the same number of draws, so the table is
+// built once and the ranks of untied draws cost a look-up.
+const std::vector<double>& whole_rank_scores(std::size_t s) {
+  thread_local std::vector<double> table;
+  thread_local std::size_t table_draws = 0;
+  if (table_draws != s) {
+    table.resize(s);
+    for (std::size_t r = 1; r <= s; ++r) table[r - 1] = normal_quantile((double(r) - 0.375) / (double(s) + 0.25));
+    table_draws = s;
+  }
+  return table;
+}
+
+}  // namespace
+
+std::vector<std::vector<double>> rank_normalise(const std::vector<std::vector<double>>& chains) {
+  // (value, position in the chains laid end to end); 16 bytes sort fast.
+  std::vector<std::pair<double, std::size_t>> all;
+  std::vector<std::size_t> chain_start;
+  for (const auto& chain : chains) {
+    chain_start.push_back(all.size());
+    for (double v : chain) all.emplace_back(v, all.size());
+  }
+  std::sort(all.begin(), all.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+
+  std::vector<double> flat(all.size());
+  const std::size_t s = all.size();
+  const std::vector<double>& scores = whole_rank_scores(s);
+  for (std::size_t first = 0; first < s;) {
     std::size_t last = first;
-    while (last + 1 < all.size() && all[last + 1].value == all[first].value) ++last;
-    const double average_rank = (double(first) + double(last)) / 2.0 + 1.0;
-    const double value = normal_quantile((average_rank - 0.375) / (s + 0.25));
-    for (std::size_t k = first; k <= last; ++k) z[all[k].chain][all[k].index] = value;
+    while (last + 1 < s && all[last + 1].first == all[first].first) ++last;
+    // Ties get their average rank; an odd group's is a whole rank.
+    const double value = (last - first) % 2 == 0
+                             ? scores[(first + last) / 2]
+                             : normal_quantile(((double(first) + double(last)) / 2.0 + 1.0 - 0.375) / (double(s) + 0.25));
+    for (std::size_t k = first; k <= last; ++k) flat[all[k].second] = value;
     first = last + 1;
   }
+  std::vector<std::vector<double>> z(chains.size());
+  for (std::size_t c = 0; c < chains.size(); ++c)
+    z[c].assign(flat.begin() + chain_start[c], flat.begin() + chain_start[c] + chains[c].size());
   return z;
 }
 

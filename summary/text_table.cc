@@ -51,12 +51,14 @@ void write_text_table(const SummaryReport& report, std::ostream& out) {
   }
 
   out << "\nConvergence\n" << pad_right("parameter", w);
-  for (const char* h : {"ESS", "MCSE", "Geweke z", "(chain)", "ac lag1", "ac lag10", "ac lag50", "R-hat"})
+  for (const char* h : {"ESS bulk", "ESS tail", "ESS mean", "MCSE mean", "Geweke z", "(chain)", "ac lag1",
+                        "ac lag10", "ac lag50", "R-hat"})
     out << pad_left(h, 10);
   out << '\n';
   for (const auto& r : report.rows) {
-    out << pad_right(r.name, w) << pad_left(format_or_na("%.0f", r.ess), 10)
-        << pad_left(format_or_na("%.4f", r.mcse), 10) << pad_left(format_or_na("%.2f", r.geweke_z), 10)
+    out << pad_right(r.name, w);
+    for (double v : {r.ess_bulk, r.ess_tail, r.ess_mean}) out << pad_left(format_or_na("%.0f", v), 10);
+    out << pad_left(format_or_na("%.4f", r.mcse_mean), 10) << pad_left(format_or_na("%.2f", r.geweke_z), 10)
         << pad_left(r.geweke_chain == 0 ? std::string() : std::string("(").append(std::to_string(r.geweke_chain)).append(")"), 10);
     for (double v : {r.ac_lag1, r.ac_lag10, r.ac_lag50}) out << pad_left(format_or_na("%.3f", v), 10);
     out << pad_left(format_or_na("%.3f", r.rhat), 10) << '\n';
@@ -64,7 +66,9 @@ void write_text_table(const SummaryReport& report, std::ostream& out) {
 
   out << "\nVP = VA+VPe+VE, h2 = VA/VP, rep = (VA+VPe)/VP, c2 = VPe/VP (computed per draw).\n"
          "Geweke z is the one with the largest |z| over the chains; |z| > 2 hints at a trend.\n"
-         "R-hat > 1.01 (rank-normalised split-R-hat) means the chains have not mixed.\n";
+         "ESS as in Vehtari et al. (2021): bulk (rank-normalised), tail (5 % and 95 % quantiles), mean;\n"
+         "aim for 400 or more. MCSE mean = SD/sqrt(ESS mean).\n"
+         "R-hat > 1.01 (the larger of the bulk and the folded rank-normalised split-R-hat) means the chains have not mixed.\n";
   if (!report.notes.empty()) {
     out << "\nNotes:\n";
     for (const std::string& note : report.notes) out << "  - " << note << '\n';

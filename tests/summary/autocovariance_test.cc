@@ -33,6 +33,22 @@ TEST(Autocovariance, MatchesDirectSumAtEveryLag) {
   }
 }
 
+// Chains taken two at a time through one complex transform: each must
+// still get its own autocovariances (an odd count and a chain of another
+// length go alone).
+TEST(Autocovariance, PairedChainsMatchDirectSums) {
+  const std::vector<std::vector<double>> chains = {
+      testing::ar1_series(333, 0.6, 1), testing::ar1_series(333, -0.4, 2), testing::ar1_series(333, 0.9, 3),
+      testing::ar1_series(100, 0.2, 4), testing::ar1_series(64, 0.5, 5)};
+  const auto fast = autocovariances(chains);
+  ASSERT_EQ(fast.size(), chains.size());
+  for (std::size_t c = 0; c < chains.size(); ++c) {
+    const std::vector<double> slow = direct_autocovariance(chains[c]);
+    ASSERT_EQ(fast[c].size(), slow.size());
+    for (std::size_t k = 0; k < slow.size(); ++k) EXPECT_NEAR(fast[c][k], slow[k], 1e-12) << "chain " << c << " lag " << k;
+  }
+}
+
 TEST(Autocovariance, AutocorrelationIsNaNForConstantChain) {
   const std::vector<double> acov = autocovariance(std::vector<double>(10, 3.25));
   EXPECT_TRUE(std::isnan(autocorrelation(acov, 1)));

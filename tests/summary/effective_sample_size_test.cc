@@ -1,5 +1,7 @@
 #include "effective_sample_size.h"
 
+#include "convergence.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -75,9 +77,12 @@ TEST(EffectiveSampleSize, McseMatchesScatterOfReplicateMeans) {
 }
 
 TEST(EffectiveSampleSize, NaNForTooFewOrConstantDraws) {
-  EXPECT_TRUE(std::isnan(effective_sample_size({{1, 2, 3, 4, 5}})));
+  EXPECT_TRUE(std::isnan(effective_sample_size({{1, 2}})));
   EXPECT_TRUE(std::isnan(effective_sample_size({std::vector<double>(100, 2.5)})));
-  EXPECT_FALSE(std::isnan(effective_sample_size({{1, 3, 2, 5, 4, 6}})));
+  EXPECT_FALSE(std::isnan(effective_sample_size({{1, 3, 2}})));
+  // Split into halves, the named estimators need 6 draws per chain.
+  EXPECT_TRUE(std::isnan(convergence_figures({{1, 2, 3, 4, 5}}).ess_mean));
+  EXPECT_FALSE(std::isnan(convergence_figures({{1, 3, 2, 5, 4, 6}}).ess_mean));
 }
 
 // For independent draws, S(0) is the variance itself.

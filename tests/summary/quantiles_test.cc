@@ -20,18 +20,20 @@ TEST(SortedQuantile, InterpolatesBetweenOrderStatisticsLikeR) {
   EXPECT_TRUE(std::isnan(sorted_quantile({}, 0.5)));
 }
 
-// 20 draws: the interval holds 19 of them; the shortest leaves out the
-// isolated largest draw, not the smallest.
-TEST(HighestDensityInterval, LeavesOutTheIsolatedDraw) {
+// 40 draws: the interval holds floor(0.95 * 40) + 1 = 39 of them, as in coda
+// and ArviZ (not ceil(0.95 * 40) = 38); the shortest leaves out the isolated
+// largest draw, not the smallest.
+TEST(HighestDensityInterval, HoldsFloorOfMassTimesNPlusOneDraws) {
   std::vector<double> x;
-  for (int i = 1; i <= 19; ++i) x.push_back(i);
-  x.push_back(100);
+  for (int i = 1; i <= 39; ++i) x.push_back(i);
+  x.push_back(1000);
   const Interval hpd = highest_density_interval(x, 0.95);
   EXPECT_EQ(hpd.lower, 1.0);
-  EXPECT_EQ(hpd.upper, 19.0);
-  std::vector<double> reversed = {-100};
-  for (int i = 1; i <= 19; ++i) reversed.push_back(i);
+  EXPECT_EQ(hpd.upper, 39.0);
+  std::vector<double> reversed = {-1000};
+  for (int i = 1; i <= 39; ++i) reversed.push_back(i);
   EXPECT_EQ(highest_density_interval(reversed, 0.95).lower, 1.0);
+  EXPECT_EQ(highest_density_interval(reversed, 0.95).upper, 39.0);
   EXPECT_TRUE(std::isnan(highest_density_interval({1, 2, 3}, 0.95).lower));
 }
 

@@ -53,7 +53,9 @@ class SummaryTool : public ::testing::Test {
 // file was generated once by this tool and checked by hand: the mean of VE
 // is (1.3403+1.0882+2.2076+1.8539+1.3331+1.5435+1.4296)/7 = 1.5423143, its
 // median the 4th of 7 sorted values, 1.4296; with 7 draws the HPD interval,
-// Geweke z and lags 10 and 50 are NA.
+// Geweke z and lags 10 and 50 are NA. ESS (4.6689075, the cap 6 log10 6
+// on halves of 3), MCSE and R-hat (the folded 1.0666438 for VE, the bulk
+// 0.82180405 below it) agree with reference/diagnostics_reference.py.
 TEST_F(SummaryTool, GoldenRunGivesStoredCsv) {
   const fs::path csv = dir / "summary.csv";
   const ToolRun run = run_tool({std::string(SUMMARY_FIXTURES) + "/given_seed_105_37_10_Results.txt", "--csv", csv.string()});

@@ -1,4 +1,4 @@
-#include "split_rhat.h"
+#include "convergence.h"
 
 #include <gtest/gtest.h>
 
@@ -22,30 +22,30 @@ std::vector<std::vector<double>> four_chains(double shift_of_last, double rho = 
 }
 
 TEST(SplitRhat, NearOneForChainsOfOneDistribution) {
-  const double rhat = split_rhat(four_chains(0.0));
-  EXPECT_GT(rhat, 0.995);
-  EXPECT_LT(rhat, 1.01);
+  const double r = convergence_figures(four_chains(0.0)).rhat;
+  EXPECT_GT(r, 0.995);
+  EXPECT_LT(r, 1.01);
 }
 
 TEST(SplitRhat, AboveOnePointOneWhenOneChainSitsElsewhere) {
-  EXPECT_GT(split_rhat(four_chains(1.0)), 1.1);
+  EXPECT_GT(convergence_figures(four_chains(1.0)).rhat, 1.1);
 }
 
 // A single chain drifting upwards: its two halves disagree.
 TEST(SplitRhat, DetectsTrendWithinOneChain) {
   std::vector<double> chain = testing::ar1_series(1000, 0.5, 9);
   for (std::size_t i = 0; i < chain.size(); ++i) chain[i] += 3.0 * double(i) / 1000.0;
-  EXPECT_GT(split_rhat({chain}), 1.1);
+  EXPECT_GT(convergence_figures({chain}).rhat, 1.1);
 }
 
 // Ranks make R-hat blind to monotone transformations: the same on the
 // variance scale as on the log scale, and finite for heavy tails.
 TEST(SplitRhat, InvariantUnderMonotoneTransformation) {
   auto chains = four_chains(0.3);
-  const double on_log_scale = split_rhat(chains);
+  const double on_log_scale = convergence_figures(chains).rhat;
   for (auto& chain : chains)
     for (double& v : chain) v = std::exp(3.0 * v);
-  EXPECT_DOUBLE_EQ(split_rhat(chains), on_log_scale);
+  EXPECT_DOUBLE_EQ(convergence_figures(chains).rhat, on_log_scale);
 }
 
 TEST(NormalQuantile, MatchesKnownValuesAndInvertsErfc) {

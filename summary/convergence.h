@@ -1,0 +1,30 @@
+#pragma once
+// The effective sample sizes and R-hat of one parameter, as published by
+// Vehtari, Gelman, Simpson, Carpenter and Buerkner (2021, "Rank-normalization,
+// folding, and localization: an improved R-hat for assessing convergence of
+// MCMC", Bayesian Analysis 16(2), 667-718) and computed by Stan and the R
+// package posterior. Computed together because they share the sorted draws,
+// the split chains and their rank normalisation.
+#include <cstddef>
+#include <vector>
+
+namespace repgibbs::summary {
+
+struct ConvergenceFigures {
+  // Geyer's estimator (effective_sample_size.h) on transformed split chains:
+  double ess_bulk;  // rank-normalised (section 4.1, eq. 14): the centre of the distribution
+  double ess_tail;  // smaller of the 5 % and 95 % quantile indicators (section 4.3)
+  double ess_mean;  // values as they are (sections 3.1-3.2): the MCSE of the mean rests on it
+  // Split-R-hat (eqs. 1-4) of the rank-normalised split chains (bulk) and
+  // of the same folded about the median (section 4.2: the spread, which
+  // the bulk value misses), and the reported R-hat, the larger of the two.
+  double bulk_rhat, folded_rhat, rhat;
+};
+
+// Uses the first n draws of every chain, n the shortest. Works with a single
+// chain too (its halves are compared). A figure is NaN when the draws are
+// constant or too few: the ESS need kMinDrawsForEss draws per chain, R-hat
+// kMinDrawsForRhat.
+ConvergenceFigures convergence_figures(const std::vector<std::vector<double>>& chains);
+
+}  // namespace repgibbs::summary

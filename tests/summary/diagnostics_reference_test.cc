@@ -1,0 +1,128 @@
+// The diagnostics of Vehtari, Gelman, Simpson, Carpenter and Buerkner (2021)
+// against figures computed independently by reference/diagnostics_reference.py
+// (plain Python from the paper's formulas: direct-sum autocovariances, the
+// standard library's normal quantile). The two differ only in rounding
+// (FFT against direct sums, two normal quantile routines), hence the
+// relative tolerance of 1e-12 for estimates; the HPD ends are draws and
+// compare exactly.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "effective_sample_size.h"
+#include "quantiles.h"
+#include "convergence.h"
+#include "synthetic_chains.h"
+
+namespace repgibbs::summary {
+namespace {
+
+using Chains = std::vector<std::vector<double>>;
+
+struct Reference {
+  const char* name;
+  Chains chains;
+  double ess_bulk, ess_tail, ess_mean, mcse_mean, bulk_rhat, folded_rhat;
+  double hpd_lower, hpd_upper;
+};
+
+double pooled_sd(const Chains& chains) {
+  double sum = 0, n = 0;
+  for (const auto& c : chains)
+    for (double v : c) sum += v, n += 1;
+  double ss = 0;
+  for (const auto& c : chains)
+    for (double v : c) ss += (v - sum / n) * (v - sum / n);
+  return std::sqrt(ss / (n - 1));
+}
+
+const std::vector<Reference> kReferences = {
+    // Odd chains: the split leaves the middle draw out.
+    {"two chains of 13",
+     {{1.12, 0.98, 1.35, 1.41, 1.20, 0.87, 0.93, 1.50, 1.62, 1.33, 1.05, 0.99, 1.18},
+      {1.40, 1.55, 1.47, 1.30, 1.71, 1.66, 1.25, 1.38, 1.59, 1.44, 1.52, 1.36, 1.29}},
+     11.582806922254832, 11.739130434782609, 11.01619271283742, 0.069884916037760106,
+     1.2300291512180053, 0.97543845035799304, 0.93, 1.71},
+    // Ties get their average rank.
+    {"three chains of 12 with ties",
+     {{0.5, 0.7, 0.7, 0.2, 0.9, 1.4, 0.3, 0.8, 0.7, 0.6, 0.1, 0.5},
+      {0.4, 0.6, 0.9, 1.1, 0.7, 0.5, 0.3, 0.9, 1.2, 0.8, 0.6, 0.7},
+      {2.3, 0.2, 0.5, 0.6, 0.4, 0.9, 0.7, 0.3, 0.5, 0.8, 0.6, 0.4}},
+     54.203349846294188, 41.21052631578948, 54.467018231128471, 0.053652065251269962,
+     0.96690605694377141, 0.9484839669202948, 0.1, 1.4},
+    // Same centre, one chain five times as wide: only the folded R-hat sees
+    // it. The ESS are at their cap, S log10 S.
+    {"chains of different spread",
+     {{0.9, 1.1, 1.0, 0.95, 1.05, 0.92, 1.08, 1.02, 0.98, 1.0},
+      {0.2, 1.8, 0.5, 1.5, 0.1, 1.9, 0.7, 1.3, 0.4, 1.6}},
+     26.020599913279625, 26.020599913279625, 26.020599913279625, 0.093678375929575175,
+     0.94432923963116255, 1.8165347364332596, 0.1, 1.9},
+};
+
+TEST(Vehtari2021, SmallFixedChainsMatchTheReferenceScript) {
+  for (const Reference& r : kReferences) {
+    SCOPED_TRACE(r.name);
+    const auto near = [](double actual, double expected) { EXPECT_NEAR(actual / expected, 1.0, 1e-12) << actual; };
+    const ConvergenceFigures f = convergence_figures(r.chains);
+    near(f.ess_bulk, r.ess_bulk);
+    near(f.ess_tail, r.ess_tail);
+    near(f.ess_mean, r.ess_mean);
+    near(pooled_sd(r.chains) / std::sqrt(f.ess_mean), r.mcse_mean);
+    near(f.bulk_rhat, r.bulk_rhat);
+    near(f.folded_rhat, r.folded_rhat);
+    near(f.rhat, std::max(r.bulk_rhat, r.folded_rhat));
+    std::vector<double> pooled;
+    for (const auto& c : r.chains) pooled.insert(pooled.end(), c.begin(), c.end());
+    std::sort(pooled.begin(), pooled.end());
+    const Interval hpd = highest_density_interval(pooled, 0.95);
+    EXPECT_EQ(hpd.lower, r.hpd_lower);
+    EXPECT_EQ(hpd.upper, r.hpd_upper);
+  }
+}
+
+// Four stationary Gaussian AR(1) chains of 10 000: the ESS of the mean is
+// 4n(1-rho)/(1+rho) for the raw and, the ranks of a Gaussian chain being
+// nearly Gaussian, for the rank-normalised draws; the ESS of the 5 % quantile
+// indicator follows from the bivariate normal (reference script:
+// 23 718.6 for rho 0.5, 4 668.05 for rho 0.9). The estimators scatter by a few
+// per cent at this length; 12 % catches a lost split, a wrong quantile or
+// a missing factor.
+TEST(Vehtari2021, Ar1ChainsGiveTheKnownEffectiveSampleSizes) {
+  struct Case {
+    double rho, mean_ess, tail_ess;
+  };
+  for (const Case& c : {Case{0.5, 13333.3, 23718.6}, Case{0.9, 2105.26, 4668.05}}) {
+    Chains chains;
+    for (std::uint64_t seed = 21; seed <= 24; ++seed) chains.push_back(testing::ar1_series(10000, c.rho, seed));
+    const ConvergenceFigures f = convergence_figures(chains);
+    EXPECT_NEAR(f.ess_mean / c.mean_ess, 1.0, 0.12) << c.rho;
+    EXPECT_NEAR(f.ess_bulk / c.mean_ess, 1.0, 0.12) << c.rho;
+    EXPECT_NEAR(f.ess_tail / c.tail_ess, 1.0, 0.12) << c.rho;
+    EXPECT_LT(f.rhat, 1.01) << c.rho;
+  }
+}
+
+// A chain four times as wide as the others, same centre: bulk R-hat passes,
+// the reported R-hat (with the folded part) flags it.
+TEST(Vehtari2021, FoldedRhatCatchesAChainOfOtherSpread) {
+  Chains chains;
+  for (std::uint64_t seed = 1; seed <= 4; ++seed) {
+    std::vector<double> chain = testing::ar1_series(2000, 0.3, seed);
+    if (seed == 4)
+      for (double& v : chain) v *= 4.0;
+    chains.push_back(chain);
+  }
+  EXPECT_LT(convergence_figures(chains).bulk_rhat, 1.01);
+  EXPECT_GT(convergence_figures(chains).rhat, 1.1);
+}
+
+TEST(Vehtari2021, NaNForConstantDrawsOrTooShortChains) {
+  const ConvergenceFigures constant = convergence_figures({std::vector<double>(50, 1.5)});
+  for (double v : {constant.ess_bulk, constant.ess_tail, constant.ess_mean, constant.rhat}) EXPECT_TRUE(std::isnan(v));
+  EXPECT_TRUE(std::isnan(convergence_figures({{1, 2, 3, 4, 5}}).ess_mean));
+  EXPECT_TRUE(std::isnan(convergence_figures({{1, 2, 3}}).rhat));
+}
+
+}  // namespace
+}  // namespace repgibbs::summary
