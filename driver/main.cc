@@ -1,11 +1,15 @@
 // repgibbs: variance components of an animal model with repeated records by
 // a single-site Gibbs sampler. With no arguments it asks its questions on the
 // console and works on the fixed-name files of the working directory.
-#include <cstdlib>
+#include <charconv>
+#include <cstdint>
 #include <cstring>
 #include <iostream>
+#include <limits>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "driver/run.h"
 #include "io/command_line.h"
@@ -21,11 +25,14 @@ constexpr OptionSpec kOptions[] = {
     {"--stream", "N"},
     {"--deviates", "approximate|exact"},
     {"--prior", "VE|VA|VPe=nu,S2"},
+    {"--quiet", ""},
+    {"--progress-every", "SECONDS"},
 };
 
 const char* kUsage =
     "Usage: repgibbs [--engine sparse|dense] [--generator classic|xoshiro256 [--stream N]]\n"
     "                [--deviates approximate|exact] [--prior VE|VA|VPe=nu,S2 ...]\n"
+    "                [--quiet] [--progress-every SECONDS]\n"
     "  or:  repgibbs --help | --version\n"
     "\n"
     "Estimates the residual (VE), additive genetic (VA) and permanent environmental\n"
@@ -50,6 +57,9 @@ const char* kUsage =
     "  --prior VA=nu,S2     scaled inverse chi-square prior of VA (also VE, VPe; one\n"
     "                       --prior each) with nu degrees of freedom and scale S2;\n"
     "                       without it the prior is flat, as by default\n"
+    "  --quiet              no progress on standard error (the console lines are the same)\n"
+    "  --progress-every S   seconds between progress lines on standard error when it is\n"
+    "                       not a terminal (default 60; on a terminal one line is updated)\n"
     "  --help               show this text and exit\n"
     "  --version            show the version and exit\n"
     "\n"
@@ -86,10 +96,21 @@ int main(int argc, char** argv) {
         options.deviates = *kind;
       } else if (name == "--prior") {
         if (const auto error = ParsePrior(value, options.priors)) throw UsageError(*error);
+      } else if (name == "--quiet") {
+        options.quiet = true;
+      } else if (name == "--progress-every") {
+        double seconds = 0.0;
+        const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), seconds);
+        if (value.empty() || error != std::errc() || end != value.data() + value.size() || !(seconds >= 0.0) ||
+            seconds > 1e9)
+          throw UsageError("--progress-every takes a number of seconds, 0 or more, not '" + value + "'");
+        options.progressEvery = seconds;
       } else if (name == "--stream") {
-        char* end = nullptr;
-        options.stream = std::strtoull(value.c_str(), &end, 10);
-        if (value.empty() || *end != '\0' || value[0] == '-')
+        const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), options.stream);
+        if (error == std::errc::result_out_of_range)
+          throw UsageError("--stream " + value + " is too large; the streams are numbered 0 to " +
+                           std::to_string(std::numeric_limits<std::uint64_t>::max()));
+        if (value.empty() || error != std::errc() || end != value.data() + value.size())
           throw UsageError("--stream takes a whole number 0 or more, not '" + value + "'");
         streamGiven = true;
       } else {
@@ -102,5 +123,7 @@ int main(int argc, char** argv) {
     std::cerr << "repgibbs: " << error.what() << '\n';
     return 2;
   }
+  options.errorIsTerminal = isatty(STDERR_FILENO) == 1;
+  options.consoleIsTerminal = isatty(STDOUT_FILENO) == 1;
   return RunProgram(std::cin, std::cout, std::cerr, options);
 }

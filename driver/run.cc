@@ -23,6 +23,7 @@
 #include "report/console_report.h"
 #include "report/endless_rejection.h"
 #include "report/labels.h"
+#include "report/progress.h"
 #include "report/results_file.h"
 #include "report/results_writer.h"
 #include "report/run_record.h"
@@ -78,7 +79,12 @@ struct RunOutput {
   ResultsWriter* results;
   SolutionMoments* solutions;
   RecordInProgress* run;
+  ProgressMeter* progress;
 };
+
+double SecondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
 
 // The chain with its per-cycle output, for one engine and one source of
 // deviates; returns the sums of the saved cycles.
@@ -88,14 +94,19 @@ ChainSums ChainWithOutput(const RunSettings& settings, const DerivedCounts& coun
                           SamplerStats& stats, RunOutput output) {
   VarianceComponents vc;  // VE 3.0, VA 1.0, VPe 1.0
   std::ostream& out = *output.out;
-  return RunChain(inputs, counts, settings.chain.lag, engine, solution, report, vc, source, stats,
+  const auto start = std::chrono::steady_clock::now();
+  const ChainSums sums = RunChain(inputs, counts, settings.chain.lag, engine, solution, report, vc, source, stats,
                   [&](std::int32_t cycle) {
+                    ClearProgressForConsole(*output.progress);
                     out << CycleLine(cycle, vc) << '\n' << std::flush;
                     if (cycle > counts.nburn) {
                       AppendResultsRow(*output.results, ResultsRow(cycle - counts.nburn, vc, report));
                       AddSample(*output.solutions, solution);
                     }
+                    ShowProgress(*output.progress, std::int64_t(cycle) * settings.chain.lag, SecondsSince(start));
                   });
+  EndProgress(*output.progress);
+  return sums;
 }
 
 // From the zeroing of the solution vector to the end-of-run summary; the
@@ -176,7 +187,7 @@ int Run(std::istream& console, std::ostream& out, std::ostream& err, const RunOp
         RunDiagnostics* diagnostics, RecordInProgress& run) {
   FreeInput answers = MakeFreeInput(console, "console");
   const RunSettings settings = RunDialogue(answers, out);
-  CheckSettings(settings);
+  CheckSettings(settings, options.generator == GeneratorKind::kClassic ? SeedRule::kClassic : SeedRule::kAny);
   run.record.answers = AnswersOf(settings);
   run.path = PathOf(options, kRunRecordFileName);
   run.dataPath = PathOf(options, "data.txt");
@@ -212,7 +223,14 @@ int Run(std::istream& console, std::ostream& out, std::ostream& err, const RunOp
   }
   SolutionMoments solutions = MakeSolutionMoments(counts.neq);
   ChainSums sums;
-  const RunOutput output{&out, &results, &solutions, &run};
+  ProgressMeter progress;
+  progress.err = options.quiet ? nullptr : &err;
+  progress.terminal = options.errorIsTerminal;
+  progress.sharesTerminal = options.errorIsTerminal && options.consoleIsTerminal;
+  progress.interval = options.progressEvery;
+  progress.total = std::int64_t(settings.chain.lag) * std::max(counts.ncycles, 0);
+  progress.burnIn = std::int64_t(settings.chain.lag) * std::max(counts.nburn, 0);
+  const RunOutput output{&out, &results, &solutions, &run, &progress};
   if (dense) {
     AssembleEquations(settings, layout, st.records, st.design, st.mme);
     BuildInverseRelationship(ReadPedigreeFile(options, settings, err), st.ainv);

@@ -25,6 +25,11 @@ struct RunOptions {
   VariancePriors priors;                              // flat unless given
   std::string directory = ".";  // where the fixed-name files are read and written
   std::vector<std::string> arguments;  // the command line as given, for the run record
+  // Progress on the error stream (see report/progress.h).
+  bool quiet = false;             // no progress at all
+  double progressEvery = 60.0;    // seconds between progress lines when not on a terminal
+  bool errorIsTerminal = false;   // one updating line instead
+  bool consoleIsTerminal = false;
 };
 
 // Figures of a finished run that the output does not show in full; for

@@ -32,7 +32,7 @@ void RequireNotNegative(const char* prompt, std::int32_t value) {
 
 }  // namespace
 
-void CheckSettings(const RunSettings& s) {
+void CheckSettings(const RunSettings& s, SeedRule seedRule) {
   RequireNotNegative(kPromptData, s.ndata);
   RequireNotNegative(kPromptPedigree, s.nped);
   RequireNotNegative(kPromptAnimalsWithData, s.nanimdata);
@@ -47,7 +47,7 @@ void CheckSettings(const RunSettings& s) {
     columns += levels - 1.0;
   }
   RequireNotNegative(kPromptCovariates, s.ncov);
-  if (s.seed <= 0.0 || 16807.0 * s.seed / 2147483647.0 >= 2147483648.0) {
+  if (seedRule == SeedRule::kClassic && (s.seed <= 0.0 || 16807.0 * s.seed / 2147483647.0 >= 2147483648.0)) {
     Refuse(kPromptSeed, FreeReal(s.seed),
            "the seed must be above 0 and below 2.7e14 (a whole number from 1 to 2147483646 is usual)");
   }

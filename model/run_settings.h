@@ -47,4 +47,9 @@ DerivedCounts DeriveCounts(const RunSettings& settings);
 // the pedigree, level counts that are not whole numbers of at least 1, and
 // seeds the generator cannot step from. The message names the question and
 // the allowed range.
-void CheckSettings(const RunSettings& settings);
+//
+// The seed limits are those of the classic generator's step; the long-period
+// generator takes any seed (its seeding maps every double to a state), so
+// `seedRule` kAny leaves the seed unchecked.
+enum class SeedRule { kClassic, kAny };
+void CheckSettings(const RunSettings& settings, SeedRule seedRule = SeedRule::kClassic);

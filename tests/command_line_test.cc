@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "driver/run.h"
 #include "tests/test_support.h"
@@ -39,6 +41,8 @@ TEST(CommandLine, HelpVersionAndWrongArguments) {
       {"--generator mt", 2, ""},
       {"--stream 1", 2, ""},
       {"--generator xoshiro256 --stream -1", 2, ""},
+      {"--generator xoshiro256 --stream 18446744073709551616", 2, ""},  // 2^64: would wrap
+      {"--generator xoshiro256 --stream 7x", 2, ""},
       {"data.txt", 2, ""},
   };
   for (const Case& c : cases) {
@@ -77,6 +81,28 @@ TEST(CommandLine, LongPeriodGeneratorAndItsStreamsGiveOtherReproducibleChains) {
   EXPECT_NE(stream1, longPeriod);
   EXPECT_EQ(results("--generator xoshiro256 --stream 1"), stream1);
   EXPECT_EQ(results("--generator classic"), classic);
+  fs::remove_all(dir);
+}
+
+// The long-period generator takes any seed answer (its seeding maps every
+// double to a state); the classic generator's limits do not apply to it.
+TEST(CommandLine, LongPeriodGeneratorTakesSeedsTheClassicOneRefuses) {
+  const fs::path dir = GoldenDir();
+  std::string answers = Answers();
+  const auto seedAt = answers.find("123457");
+  ASSERT_NE(seedAt, std::string::npos);
+  std::vector<std::string> seen;
+  for (const char* seed : {"0", "-5", "1E18"}) {
+    const std::string withSeed = answers.substr(0, seedAt) + seed + answers.substr(seedAt + 6);
+    EXPECT_EQ(RunBinary(dir, withSeed, "").exitStatus, 1) << seed;
+    const ProgramRun run = RunBinary(dir, withSeed, "--generator xoshiro256");
+    EXPECT_EQ(run.exitStatus, 0) << seed << run.err;
+    seen.push_back(ReadFile(dir / "Results.txt"));
+  }
+  EXPECT_NE(seen[0], seen[1]);
+  EXPECT_NE(seen[1], seen[2]);
+  const ProgramRun big = RunBinary(dir, answers, "--generator xoshiro256 --stream 18446744073709551615");
+  EXPECT_EQ(big.exitStatus, 0) << big.err;
   fs::remove_all(dir);
 }
 

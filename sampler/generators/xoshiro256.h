@@ -52,7 +52,8 @@ void Jump(Xoshiro256StarStar& g);
 // generator's authors recommend; it never yields an all-zero state.
 Xoshiro256StarStar SeedLongPeriod(double seed);
 
-// Stream `stream` for a seed: SeedLongPeriod(seed) jumped `stream` times.
-// Stream 0 is the seeded generator itself. Streams are 2^128 numbers apart,
-// so their sequences cannot overlap within any feasible run.
+// Stream `stream` for a seed: SeedLongPeriod(seed) jumped `stream` times,
+// computed in O(log stream) (any uint64 stream in milliseconds). Stream 0 is
+// the seeded generator itself. Streams are 2^128 numbers apart, so their
+// sequences cannot overlap within any feasible run.
 Xoshiro256StarStar LongPeriodStream(double seed, std::uint64_t stream);

@@ -144,6 +144,22 @@ TEST(Xoshiro256, JumpEqualsTwoToThe128Steps) {
   }
 }
 
+// Streams are formed by powers of the jump; they must equal jumping one at a
+// time, and stream a + b must be stream a jumped b times, up to the largest
+// stream number.
+TEST(Xoshiro256, StreamNumbersOfAnySizeEqualRepeatedJumps) {
+  Xoshiro256StarStar jumped = SeedLongPeriod(96761279.0);
+  for (std::uint64_t stream = 0; stream <= 9; ++stream) {
+    EXPECT_EQ(StateOf(LongPeriodStream(96761279.0, stream)), StateOf(jumped)) << "stream " << stream;
+    Jump(jumped);
+  }
+  for (std::uint64_t base : {std::uint64_t{1} << 40, ~std::uint64_t{0} - 3}) {
+    Xoshiro256StarStar g = LongPeriodStream(2.5E5, base);
+    for (int i = 0; i < 3; ++i) Jump(g);
+    EXPECT_EQ(StateOf(g), StateOf(LongPeriodStream(2.5E5, base + 3))) << "stream " << base;
+  }
+}
+
 TEST(Xoshiro256, StreamsDoNotOverlapInTheirFirstOutputs) {
   constexpr int kStreams = 4;
   constexpr int kPerStream = 200000;
