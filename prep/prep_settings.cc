@@ -26,6 +26,9 @@ const std::vector<SettingKey>& setting_keys() {
       {"pedigree_columns", "animal, sire and dam columns of the pedigree (default 1 2 3)"},
       {"unknown_parent", "codes for an unknown parent (default 0 NA .; empty always)"},
       {"missing", "codes for a missing value (default NA . NaN na nan; empty always)"},
+      {"decimal_separator", "mark before the fraction in the data: . (default) or , (\"28,4\")"},
+      {"unlisted_parent_offspring",
+       "warn about a parent never listed as an animal with more offspring (default 20)"},
   };
   return keys;
 }
@@ -124,6 +127,13 @@ void apply_setting(PrepSettings& settings, const std::string& raw_key, const std
     settings.pedigree_columns = columns;
   } else if (key == "unknown_parent") settings.unknown_parent.codes = split_list(value);
   else if (key == "missing") settings.missing_value.codes = split_list(value);
+  else if (key == "decimal_separator") {
+    if (value == "." || value == "point" || value == "dot") settings.decimal_separator = '.';
+    else if (value == "," || value == "comma") settings.decimal_separator = ',';
+    else throw PrepError(where + ": decimal_separator must be . or , (point or comma), found \"" + value + "\"");
+  } else if (key == "unlisted_parent_offspring") {
+    settings.unlisted_parent_offspring = static_cast<std::size_t>(whole_setting(value, key, where));
+  }
   else {
     std::string known;
     for (const auto& k : setting_keys()) known += std::string(known.empty() ? "" : ", ") + k.key;

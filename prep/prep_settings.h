@@ -2,6 +2,7 @@
 // plays which part in the model, and how to run the chain.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -38,6 +39,12 @@ struct PrepSettings {
 
   CodeSet unknown_parent{{"0", "NA", "."}};
   CodeSet missing_value{{"NA", ".", "NaN", "na", "nan"}};
+  // The mark before the fraction in the data table's numbers: '.' or ','
+  // (spreadsheets in many languages write "28,4").
+  char decimal_separator = '.';
+  // A parent that is never listed as an animal is warned about when it has
+  // more offspring than this: it may be a code for "unknown" written as an ID.
+  std::size_t unlisted_parent_offspring = 20;
 
   std::optional<long long> seed;
   std::optional<ChainSettings> chain;

@@ -6,6 +6,7 @@
 #include "program_inputs.h"
 #include "record_reader.h"
 #include "staged_output.h"
+#include "unlisted_parents.h"
 #include "text_file.h"
 
 namespace prep {
@@ -102,6 +103,7 @@ PreparationResult prepare_inputs(const PrepSettings& settings) {
     counts.pedigree = read_pedigree(pedigree_file, settings, animals, diag);
   }
   check_parent_roles(animals, settings.pedigree_path, diag);
+  warn_unlisted_parents(animals, settings.unlisted_parent_offspring, settings.pedigree_path, diag);
   {
     TextFile data_file = read_text_file(settings.data_path);
     counts.data = read_records(data_file, settings, animals, records, diag);

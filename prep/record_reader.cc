@@ -75,7 +75,6 @@ DataReadSummary read_records(const TextFile& file, const PrepSettings& settings,
   if (std::adjacent_find(sorted_cols.begin(), sorted_cols.end()) != sorted_cols.end())
     throw PrepError(file.path + ": one column is used twice in the model (animal, fixed effects, "
                                 "covariates and trait must be different columns)");
-  const std::size_t needed = sorted_cols.back() + 1;
   auto column_name = [&](std::size_t col) {
     return col < header.size() ? header[col] : "column " + std::to_string(col + 1);
   };
@@ -103,9 +102,12 @@ DataReadSummary read_records(const TextFile& file, const PrepSettings& settings,
     split_line(line, summary.separator, fields);
     const auto line_number = static_cast<std::uint32_t>(cursor.line_number);
     auto where = [&] { return file.path + " line " + std::to_string(line_number); };
-    if (fields.fields.size() < needed) {
-      add_error(diag, "data line", where() + ": expected at least " + std::to_string(needed) +
-                                       " fields, found " + std::to_string(fields.fields.size()));
+    if (fields.fields.size() != header.size()) {
+      const std::string id = animal_col < fields.fields.size() ? std::string(trim_blanks(fields.fields[animal_col])) : "";
+      add_error(diag, "field count",
+                where() + (id.empty() ? "" : ": animal " + id) + ": " + std::to_string(fields.fields.size()) +
+                    " fields, the header has " + std::to_string(header.size()) +
+                    " (a value holding the separator must be quoted, e.g. \"H02, 2019-autumn\")");
       continue;
     }
     std::string_view id = trim_blanks(fields.fields[animal_col]);
@@ -124,31 +126,33 @@ DataReadSummary read_records(const TextFile& file, const PrepSettings& settings,
         keep = false;
       }
     }
-    for (std::size_t c = 0; c < covariate_cols.size() && keep; ++c) {
-      std::string_view text = fields.fields[covariate_cols[c]];
-      ValueStatus status = parse_real(text, settings.missing_value, covariate_buffer[c]);
-      if (status != ValueStatus::ok) {
-        (status == ValueStatus::missing ? summary.dropped_missing_covariate : summary.dropped_bad_covariate)++;
-        add_warning(diag, "dropped record",
-                    where() + ": animal " + std::string(id) + ", covariate " + records.covariate_columns[c] +
-                        (status == ValueStatus::missing ? " is missing" : " is not a number (\"" + std::string(trim_blanks(text)) + "\")") +
-                        ", record dropped");
-        keep = false;
+    // Reads one value; a missing or unreadable one drops the record.
+    auto read_value = [&](std::size_t col, const std::string& role, std::size_t& missing_count,
+                          std::size_t& unreadable_count, double& value) {
+      std::string_view text = fields.fields[col];
+      ValueStatus status = parse_real(text, settings.missing_value, value, settings.decimal_separator);
+      if (status == ValueStatus::ok) return true;
+      const std::string shown = std::string(trim_blanks(text));
+      if (status == ValueStatus::not_numeric && settings.decimal_separator == '.' && looks_like_decimal_comma(text)) {
+        add_error(diag, "decimal comma",
+                  where() + ": animal " + std::string(id) + ", " + role + " is \"" + shown +
+                      "\": a number with a decimal comma? Set decimal_separator = , to read it (with a point "
+                      "such values would be dropped and only the whole numbers kept)");
       }
-    }
+      (status == ValueStatus::missing ? missing_count : unreadable_count)++;
+      add_warning(diag, "dropped record",
+                  where() + ": animal " + std::string(id) + ", " + role +
+                      (status == ValueStatus::missing ? " is missing" : " is not a number (\"" + shown + "\")") +
+                      ", record dropped");
+      return false;
+    };
+    for (std::size_t c = 0; c < covariate_cols.size() && keep; ++c)
+      keep = read_value(covariate_cols[c], "covariate " + records.covariate_columns[c],
+                        summary.dropped_missing_covariate, summary.dropped_bad_covariate, covariate_buffer[c]);
     double trait = 0.0;
-    if (keep) {
-      std::string_view text = fields.fields[trait_col];
-      ValueStatus status = parse_real(text, settings.missing_value, trait);
-      if (status != ValueStatus::ok) {
-        (status == ValueStatus::missing ? summary.dropped_missing_trait : summary.dropped_bad_trait)++;
-        add_warning(diag, "dropped record",
-                    where() + ": animal " + std::string(id) + ", trait " + records.trait_column +
-                        (status == ValueStatus::missing ? " is missing" : " is not a number (\"" + std::string(trim_blanks(text)) + "\")") +
-                        ", record dropped");
-        keep = false;
-      }
-    }
+    if (keep)
+      keep = read_value(trait_col, "trait " + records.trait_column, summary.dropped_missing_trait,
+                        summary.dropped_bad_trait, trait);
     if (!keep) continue;
 
     // The record is complete: only now do its animal and levels count.

@@ -121,10 +121,19 @@ bool CodeSet::contains(std::string_view field) const {
   return false;
 }
 
-ValueStatus parse_real(std::string_view field, const CodeSet& missing, double& value) {
+ValueStatus parse_real(std::string_view field, const CodeSet& missing, double& value, char decimal_point) {
   field = trim_blanks(field);
   if (missing.contains(field)) return ValueStatus::missing;
   std::string_view digits = field;
+  char buffer[64];
+  if (decimal_point == ',') {
+    // "28,4" is read as "28.4"; a '.' is then no part of a number.
+    if (digits.find('.') != std::string_view::npos || digits.size() >= sizeof buffer) return ValueStatus::not_numeric;
+    const std::size_t comma = digits.find(',');
+    digits.copy(buffer, digits.size());
+    if (comma != std::string_view::npos) buffer[comma] = '.';
+    digits = std::string_view(buffer, digits.size());
+  }
   if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
   if (digits.empty()) return ValueStatus::not_numeric;
   // from_chars would accept "inf" and "nan"; a number must start with a
@@ -138,6 +147,16 @@ ValueStatus parse_real(std::string_view field, const CodeSet& missing, double& v
     return ValueStatus::not_numeric;
   value = parsed;
   return ValueStatus::ok;
+}
+
+bool looks_like_decimal_comma(std::string_view field) {
+  field = trim_blanks(field);
+  if (!field.empty() && (field.front() == '-' || field.front() == '+')) field.remove_prefix(1);
+  const std::size_t comma = field.find(',');
+  if (comma == std::string_view::npos || comma == 0 || comma + 1 == field.size()) return false;
+  for (std::size_t i = 0; i < field.size(); ++i)
+    if (i != comma && !(field[i] >= '0' && field[i] <= '9')) return false;
+  return true;
 }
 
 std::optional<long long> parse_whole(std::string_view text) {

@@ -44,10 +44,16 @@ struct CodeSet {
 
 enum class ValueStatus { ok, missing, not_numeric };
 
-// Reads a finite real number written in plain or exponent notation.
-// Missing codes give `missing`; anything else that is not such a number
-// (text, "inf", "nan", "1.5kg") gives `not_numeric`.
-ValueStatus parse_real(std::string_view field, const CodeSet& missing, double& value);
+// Reads a finite real number written in plain or exponent notation, with
+// `decimal_point` ('.' or ',') before the fraction; the other mark makes it
+// `not_numeric`. Missing codes give `missing`; anything else that is not
+// such a number (text, "inf", "nan", "1.5kg") gives `not_numeric`.
+ValueStatus parse_real(std::string_view field, const CodeSet& missing, double& value, char decimal_point = '.');
+
+// True for a field like "28,4" or "-0,75": digits, one comma, digits. Read
+// with a decimal point such a value is not a number, and dropping it would
+// keep only the whole numbers of a column.
+bool looks_like_decimal_comma(std::string_view field);
 
 // Whole non-negative number fitting in 64 bits; nullopt otherwise.
 std::optional<long long> parse_whole(std::string_view text);

@@ -79,15 +79,33 @@ TEST(Records, SingleLevelWarnsAndConstantCovariateStops) {
   EXPECT_TRUE(contains(constant.report, "covariate age is 5 in every kept record")) << constant.report;
 }
 
-TEST(Records, TableFaultsNameTheFileAndLine) {
+TEST(Records, TableFaultsStopNamingTheFileLineAndAnimal) {
+  struct Case {
+    const char* records;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"animal,herd,age,y\nA1,H1,1,1\nA2,H2,2\nA3,H1,3,3\nA1,H2,4,4\n",
+       "records.csv line 3: animal A2: 3 fields, the header has 4"},
+      // An unquoted comma shifts every later value: never read as a record.
+      {"animal,herd,age,y\nA1,H1,1,1\nA2,H02, 2019-autumn,2,1,234.5\nA3,H1,3,3\nA1,H2,4,4\n",
+       "records.csv line 3: animal A2: 6 fields, the header has 4 (a value holding the separator must be quoted"},
+      // Decimal commas read with a decimal point would keep only whole numbers.
+      {"animal;herd;age;y\nA1;H1;1;28,4\nA2;H2;2;30\nA3;H1;3;29,5\nA1;H2;4;31\n",
+       "records.csv line 2: animal A1, trait y is \"28,4\": a number with a decimal comma? Set decimal_separator = ,"},
+  };
+  for (const Case& c : cases) {
+    prep_test::TempDir dir;
+    PreparationResult result = run(dir, c.records);
+    EXPECT_FALSE(result.written) << c.message;
+    EXPECT_TRUE(contains(result.report, c.message)) << result.report;
+  }
+
   prep_test::TempDir dir;
-  PreparationResult short_line = run(dir, "animal,herd,age,y\nA1,H1,1,1\nA2,H2,2\nA3,H1,3,3\n");
-  EXPECT_FALSE(short_line.written);
-  EXPECT_TRUE(contains(short_line.report, "records.csv line 3: expected at least 4 fields, found 3"))
-      << short_line.report;
 
   PrepSettings settings = prep_test::basic_settings(dir);
   settings.trait_column = "milk";
+  prep_test::write_file(settings.pedigree_path, kPedigree);
   prep_test::write_file(settings.data_path, "animal,herd,age,y\nA1,H1,1,1\n");
   try {
     prepare_inputs(settings);
@@ -106,13 +124,15 @@ TEST(Records, WindowsLineEndsSemicolonsAndColumnPositionsAreRead) {
   settings.covariate_columns = {};
   settings.trait_column = "4";
   prep_test::write_file(settings.pedigree_path, kPedigree);
+  settings.decimal_separator = ',';
   prep_test::write_file(settings.data_path,
-                        "\xEF\xBB\xBFid;herd;note;kg\r\nA1;H1;\"a; b\";1,5\r\nA2;H2;x;2\r\nA3;H1;y;3\r\n");
+                        "\xEF\xBB\xBFid;herd;note;kg\r\nA1;H1;\"a; b\";1,5\r\nA2;H2;x;-2\r\nA3;H1;y;3,25\r\n"
+                        "A3;H1;z;4.5\r\n");
   PreparationResult result = prepare_inputs(settings);
-  // "1,5" is not a number in this tool (decimal point only): dropped.
+  ASSERT_TRUE(result.written) << result.report;
+  // With decimal commas a point is no part of a number: 4.5 is dropped.
   EXPECT_EQ(report_count(result.report, "trait not a number"), 1) << result.report;
-  EXPECT_FALSE(result.written);  // two records left: below the program's minimum
-  EXPECT_TRUE(contains(result.report, "only 2 kept records (ndata)")) << result.report;
+  EXPECT_EQ(prep_test::read_file(dir.file("out/data.txt")), "1 1 1.5\n2 2 -2\n3 1 3.25\n");
 }
 
 }  // namespace

@@ -34,6 +34,26 @@ TEST(ParseReal, ReadsNumbersAndTellsMissingFromUnreadable) {
   }
 }
 
+TEST(ParseReal, DecimalCommaWhenAskedAndItsLookalikesOtherwise) {
+  const CodeSet missing{{"NA"}};
+  const RealCase cases[] = {
+      {"28,4", ValueStatus::ok, 28.4},         {"-0,75", ValueStatus::ok, -0.75},
+      {"12", ValueStatus::ok, 12.0},           {"1,5e2", ValueStatus::ok, 150.0},
+      {"28.4", ValueStatus::not_numeric, 0},   {"1,2,3", ValueStatus::not_numeric, 0},
+      {"NA", ValueStatus::missing, 0},
+  };
+  for (const auto& c : cases) {
+    double value = -777.0;
+    EXPECT_EQ(parse_real(c.field, missing, value, ','), c.status) << '"' << c.field << '"';
+    if (c.status == ValueStatus::ok) {
+      EXPECT_EQ(value, c.value) << c.field;
+    }
+  }
+  for (const char* field : {"28,4", " -0,75 ", "1,234"}) EXPECT_TRUE(looks_like_decimal_comma(field)) << field;
+  for (const char* field : {"28.4", "1,", ",5", "1,2,3", "a,b", "H02, 2019"})
+    EXPECT_FALSE(looks_like_decimal_comma(field)) << field;
+}
+
 TEST(FormatReal, ReadsBackExactlyAndNeverUsesExponents) {
   for (double value : {0.1, -3.75, 1e-7, 123456789.125, 1e20, 2.0 / 3.0, -0.0}) {
     const std::string text = format_real(value);

@@ -1,0 +1,27 @@
+// Parents named in the pedigree that are never listed as animals of their
+// own. A code for "unknown parent" that the settings do not know
+// (DE0000000000, -, UNBEKANNT) is read as an identifier and silently becomes
+// the common parent of every animal it stands beside; such parents are
+// warned about by name with their offspring count.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "animal_register.h"
+#include "diagnostics.h"
+
+namespace prep {
+
+// An identifier that reads like a code rather than an animal: no letter or
+// digit at all ("-", "?"), digits that are all zeros ("0000",
+// "DE0000000000"), or letters only ("UNBEKANNT", "unknown").
+bool looks_like_unknown_parent_code(std::string_view id);
+
+// Warns about each unlisted parent with more than `offspring_limit`
+// offspring or with an identifier that looks like a code.
+void warn_unlisted_parents(const AnimalRegister& animals, std::size_t offspring_limit,
+                           const std::string& pedigree_path, Diagnostics& diag);
+
+}  // namespace prep
