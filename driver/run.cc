@@ -123,6 +123,7 @@ ChainSums SampleAndReport(const RunSettings& settings, const DerivedCounts& coun
     const std::vector<double>& dataDiagonal = DataDiagonal(engine);  // a copy only for the dense engine
     CheckEquationsFinite(*inputs.layout, dataDiagonal, *inputs.rhs);
     CheckEquationDiagonals(settings, *inputs.layout, dataDiagonal, InverseDiagonal(engine));
+    WarnEmptyLevels(settings, *inputs.records, err);
   }
   // Every check has passed: only now are the results of an earlier run replaced.
   StartResults(*output.results);

@@ -114,3 +114,28 @@ void CheckEquationDiagonals(const RunSettings& s, const EquationLayout& layout, 
     throw RunError("animal " + std::to_string(a) + " has no records and appears nowhere in pedi.txt" + suffix);
   }
 }
+
+void WarnEmptyLevels(const RunSettings& s, const DataRecords& records, std::ostream& warnings) {
+  const std::size_t stride = std::size_t(s.nfix) + 1;
+  for (std::int32_t j = 1; j <= s.nfix; ++j) {
+    const std::int64_t levels = static_cast<std::int64_t>(s.nlev[std::size_t(j - 1)]);
+    std::vector<bool> seen(std::size_t(levels) + 1, false);
+    for (std::int32_t i = 1; i <= s.ndata; ++i) {
+      const std::int32_t level = records.levels[std::size_t(i) * stride + std::size_t(j)];
+      if (level >= 1 && level <= levels) seen[std::size_t(level)] = true;
+    }
+    std::vector<std::int64_t> empty;
+    for (std::int64_t m = 1; m <= levels; ++m) {
+      if (!seen[std::size_t(m)]) empty.push_back(m);
+    }
+    if (empty.empty()) continue;
+    std::string list;
+    for (std::size_t k = 0; k < empty.size() && k < 10; ++k) list += (k == 0 ? "" : ", ") + std::to_string(empty[k]);
+    if (empty.size() > 10) list += " and " + std::to_string(empty.size() - 10) + " more";
+    warnings << "warning: data.txt: fixed effect " << j << (empty.size() == 1 ? ": level " : ": levels ") << list
+             << " of 1 .. " << levels << (empty.size() == 1 ? " has" : " have")
+             << " no record, so the overall mean and the levels of this effect are not identified and the chain "
+                "drifts; renumber the levels that occur as 1 .. n without gaps and answer n (repgibbs-prep does "
+                "this)\n";
+  }
+}

@@ -31,6 +31,11 @@ void CheckCovariatesVary(const RunSettings& settings, const DataRecords& records
 void CheckEquationsFinite(const EquationLayout& layout, const std::vector<double>& dataDiagonal,
                           const std::vector<double>& rhs);
 
+// Warns on `warnings`, per fixed effect, about declared levels that no
+// record has: with such a level the overall mean and the levels of that
+// effect are not identified and the chain drifts.
+void WarnEmptyLevels(const RunSettings& settings, const DataRecords& records, std::ostream& warnings);
+
 // Stops the run, naming the effect, when an equation would have a diagonal
 // of zero in the sweep (its variance ratios are positive, so that happens
 // only when the data part and the inverse relationship matrix both give 0):

@@ -19,7 +19,9 @@ struct PedigreeRecord {
 // Reads exactly nped records, in file order. Throws RunError naming the
 // file, line, record and field for a missing or unreadable value, an animal
 // outside 1 .. nped, a parent outside 0 .. nped, or a record with exactly
-// one known parent. An animal listed more than once, or never, is reported
+// one known parent, an animal that is its own sire or dam, the same animal
+// as sire and dam, or an animal that is its own ancestor (the loop and its
+// lines are named). An animal listed more than once, or never, is reported
 // on `warnings` and kept (the contributions of its records add up).
 std::vector<PedigreeRecord> ReadPedigree(std::istream& in, const std::string& name, std::int32_t nped,
                                          std::ostream& warnings);

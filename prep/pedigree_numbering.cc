@@ -1,6 +1,8 @@
 #include "pedigree_numbering.h"
 
-#include <algorithm>
+#include <cstdint>
+
+#include "model/pedigree_loops.h"
 
 namespace prep {
 
@@ -64,43 +66,21 @@ NumberedPedigree number_pedigree(const AnimalRegister& animals,
 
 void check_cycles(const AnimalRegister& animals, const NumberedPedigree& ped,
                   const std::string& pedigree_path, Diagnostics& diag) {
-  enum : std::uint8_t { unvisited, on_path, done };
-  std::vector<std::uint8_t> state(animals.info.size(), unvisited);
-  struct Frame {
-    std::uint32_t animal;
-    int next_parent;
-  };
-  std::vector<Frame> path;
-  for (std::uint32_t start : ped.source) {
-    if (start == kNoAnimal || state[start] != unvisited) continue;
-    state[start] = on_path;
-    path.push_back({start, 0});
-    while (!path.empty()) {
-      Frame& top = path.back();
-      if (top.next_parent == 2) {
-        state[top.animal] = done;
-        path.pop_back();
-        continue;
-      }
-      const AnimalInfo& info = animals.info[top.animal];
-      const std::uint32_t parent = top.next_parent++ == 0 ? info.sire : info.dam;
-      if (parent == kNoAnimal || state[parent] == done) continue;
-      if (state[parent] == unvisited) {
-        state[parent] = on_path;
-        path.push_back({parent, 0});
-        continue;
-      }
-      // `parent` is already on the path: it is its own ancestor.
-      auto loop_start = std::find_if(path.begin(), path.end(),
-                                     [&](const Frame& f) { return f.animal == parent; });
-      std::string loop;
-      for (auto it = loop_start; it != path.end(); ++it) loop += std::string(animals.ids[it->animal]) + " -> ";
-      loop += std::string(animals.ids[parent]);
-      add_error(diag, "cycle",
-                pedigree_path + " line " + std::to_string(animals.info[parent].pedigree_line) +
-                    ": animal " + std::string(animals.ids[parent]) +
-                    " is its own ancestor (offspring -> parent: " + loop + ")");
-    }
+  std::vector<std::uint32_t> sire(animals.info.size()), dam(animals.info.size());
+  for (std::size_t i = 0; i < animals.info.size(); ++i) {
+    sire[i] = animals.info[i].sire;
+    dam[i] = animals.info[i].dam;
+  }
+  const auto loops = FindAncestorLoops(sire, dam, kNoAnimal, ped.source, SIZE_MAX);
+  for (const std::vector<std::uint32_t>& loop_animals : loops) {
+    const std::uint32_t parent = loop_animals.back();
+    std::string loop;
+    for (std::size_t k = 0; k + 1 < loop_animals.size(); ++k) loop += std::string(animals.ids[loop_animals[k]]) + " -> ";
+    loop += std::string(animals.ids[parent]);
+    add_error(diag, "cycle",
+              pedigree_path + " line " + std::to_string(animals.info[parent].pedigree_line) +
+                  ": animal " + std::string(animals.ids[parent]) +
+                  " is its own ancestor (offspring -> parent: " + loop + ")");
   }
 }
 

@@ -51,6 +51,13 @@ struct GeneratedModel {
 GeneratedModel Generate(const ModelShape& shape) {
   std::mt19937 rng(shape.seed);
   auto uniform = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  // Two different parents from lo .. hi (an animal cannot be both).
+  auto parents = [&](int a, int lo, int hi) {
+    const int sire = uniform(lo, hi);
+    int dam = uniform(lo, hi - 1);
+    if (dam >= sire) ++dam;
+    return std::array<int, 3>{a, sire, dam};
+  };
   std::normal_distribution<double> normal(0.0, 1.0);
   // Ancestors (numbers above nanimdata) are founders or children of earlier
   // ancestors; animals with records descend from ancestors.
@@ -61,7 +68,7 @@ GeneratedModel Generate(const ModelShape& shape) {
     if (founder) {
       ped.push_back({a, 0, 0});
     } else {
-      ped.push_back({a, uniform(shape.nanimdata + 1, a - 1), uniform(shape.nanimdata + 1, a - 1)});
+      ped.push_back(parents(a, shape.nanimdata + 1, a - 1));
     }
   }
   // Without ancestors, animals with records descend from lower-numbered ones.
@@ -70,9 +77,9 @@ GeneratedModel Generate(const ModelShape& shape) {
     if (uniform(0, 4) == 0 || (!ancestors && a < 3)) {
       ped.push_back({a, 0, 0});
     } else if (ancestors) {
-      ped.push_back({a, uniform(shape.nanimdata + 1, shape.nped), uniform(shape.nanimdata + 1, shape.nped)});
+      ped.push_back(parents(a, shape.nanimdata + 1, shape.nped));
     } else {
-      ped.push_back({a, uniform(1, a - 1), uniform(1, a - 1)});
+      ped.push_back(parents(a, 1, a - 1));
     }
   }
   std::shuffle(ped.begin(), ped.end(), rng);

@@ -67,7 +67,11 @@ Files Generate(const HerdBookShape& shape) {
     if (a % 5 == 0) {
       pedi << a << " 0 0\n";
     } else {
-      pedi << a << ' ' << uniform(shape.nanimdata + 1, shape.nped) << ' ' << uniform(shape.nanimdata + 1, shape.nped) << '\n';
+      // Two different parents (an animal cannot be both).
+      const int sire = uniform(shape.nanimdata + 1, shape.nped);
+      int dam = uniform(shape.nanimdata + 1, shape.nped - 1);
+      if (dam >= sire) ++dam;
+      pedi << a << ' ' << sire << ' ' << dam << '\n';
     }
   }
   std::ostringstream data;
@@ -235,7 +239,11 @@ TEST(LargeFixedEffects, TwentyFiveThousandLevelsRun) {
                               "\n1\n" + std::to_string(levels) + "\n0\n2\n1\n2\n0\n1\n\n";
   const ProgramRun run = RunBinary(dir, answers);
   EXPECT_EQ(run.exitStatus, 0) << run.err;
-  EXPECT_EQ(run.err, "");
+  // The records use levels 1 .. 24999: the last one is warned about.
+  EXPECT_EQ(run.err,
+            "warning: data.txt: fixed effect 1: level 25000 of 1 .. 25000 has no record, so the overall mean and the "
+            "levels of this effect are not identified and the chain drifts; renumber the levels that occur as 1 .. n "
+            "without gaps and answer n (repgibbs-prep does this)\n");
   const std::string results = ReadFile(dir / "Results.txt");
   EXPECT_EQ(std::count(results.begin(), results.end(), '\n'), 3);  // header and two samples
   fs::remove_all(dir);

@@ -60,17 +60,9 @@ TEST(Pedigree, RecordsOverTwoLinesAndExtraColumnsReadAsOne) {
   EXPECT_EQ(a.ainv.values, b.ainv.values);
 }
 
-TEST(Pedigree, SameSireAndDamAddsAllParentTermsToOneParent) {
-  const Built b = Build(3, "1 0 0\n2 0 0\n3 1 1\n");
-  EXPECT_EQ(b.ainv(1, 1), 1.0 + 2.0);
-  EXPECT_EQ(b.ainv(1, 3), -2.0);
-  EXPECT_EQ(b.ainv(3, 1), -2.0);
-  EXPECT_EQ(b.ainv(3, 3), 2.0);
-}
-
 TEST(Pedigree, ARepeatedAnimalAddsUpAndIsWarnedWithTheOneLeftOut) {
-  const Built b = Build(3, "1 0 0\n1 0 0\n3 1 1\n");
-  EXPECT_EQ(b.ainv(1, 1), 2.0 + 2.0);
+  const Built b = Build(4, "1 0 0\n1 0 0\n3 1 4\n4 0 0\n");
+  EXPECT_EQ(b.ainv(1, 1), 2.0 + 0.5);
   EXPECT_EQ(b.ainv(2, 2), 0.0);
   EXPECT_EQ(b.warnings,
             "warning: pedi.txt: 1 animal listed more than once (the contributions of all their records are added): 1\n"
@@ -120,6 +112,18 @@ INSTANTIATE_TEST_SUITE_P(
         PedigreeErrorCase{"only_the_dam_known", "1 0 0\n2 0 2\n",
                           "pedi.txt:2: record 2: animal 2 has only one known parent (sire 0, dam 2); give both parents "
                           "or neither (repgibbs-prep replaces a missing parent by a founder)"},
+        PedigreeErrorCase{"own_sire", "1 0 0\n2 2 1\n",
+                          "pedi.txt:2: record 2: animal 2 is its own sire; give its true parents, or 0 0 when they "
+                          "are unknown"},
+        PedigreeErrorCase{"own_sire_and_dam", "1 0 0\n2 2 2\n",
+                          "pedi.txt:2: record 2: animal 2 is its own sire and dam; give its true parents, or 0 0 when "
+                          "they are unknown"},
+        PedigreeErrorCase{"same_sire_and_dam", "1 0 0\n2 0 0\n3 1 1\n",
+                          "pedi.txt:3: record 3: animal 3 has the same animal, 1, as sire and dam; give two different "
+                          "parents, or 0 0 when they are unknown"},
+        PedigreeErrorCase{"own_grandparent", "1 3 2\n2 0 0\n3 1 2\n",
+                          "pedi.txt:1: record 1: animal 1 is its own ancestor (offspring -> parent: 1 -> 3 -> 1; "
+                          "lines 1, 3); correct the parents on one of these lines"},
         PedigreeErrorCase{"fewer_records_than_animals", "1 0 0\n2 0 0\n",
                           "pedi.txt: expected the animal of record 3 (a whole number), found the end of the file after "
                           "line 2"},

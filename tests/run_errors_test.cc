@@ -127,6 +127,15 @@ INSTANTIATE_TEST_SUITE_P(
                   "neither (repgibbs-prep replaces a missing parent by a founder)"},
         FaultCase{"pedigree_ends_early", "pedigree_ends_early", "", kRun,
                   "pedi.txt: expected the animal of record 5 (a whole number), found the end of the file after line 4"},
+        FaultCase{"pedigree_own_sire", "pedigree_own_sire", "", kRun,
+                  "pedi.txt:4: record 4: animal 4 is its own sire; give its true parents, or 0 0 when they are "
+                  "unknown"},
+        FaultCase{"pedigree_same_sire_and_dam", "pedigree_same_sire_and_dam", "", kRun,
+                  "pedi.txt:1: record 1: animal 1 has the same animal, 4, as sire and dam; give two different "
+                  "parents, or 0 0 when they are unknown"},
+        FaultCase{"pedigree_ancestor_loop", "pedigree_ancestor_loop", "", kRun,
+                  "pedi.txt:1: record 1: animal 1 is its own ancestor (offspring -> parent: 1 -> 4 -> 1; lines 1, "
+                  "4); correct the parents on one of these lines"},
         FaultCase{"negative_effect_bound", "negative_effect_bound", "", kRun,
                   "data.txt: the bound on the sampled effects, the mean of the observations plus 10 standard "
                   "deviations, is -92.433823546377482, not positive, so no sampled value could be accepted; shift the "
@@ -251,6 +260,18 @@ TEST(Warnings, LevelsOutsideTheirRangeAreReportedOnceAndTheRunGoesOn) {
   EXPECT_EQ(run.err,
             "warning: data.txt:2: record 2 has level 3 of fixed effect 1, outside 1 .. 2; such a level codes as 0 in "
             "every column of its effect (1 more level out of range)\n");
+  EXPECT_EQ(LinesOf(ReadFile(dir / "Results.txt")).size(), 3u);
+  fs::remove_all(dir);
+}
+
+TEST(Warnings, ALevelWithoutRecordsIsNamedWithTheRemedyAndTheRunGoesOn) {
+  const fs::path dir = PrepareRun("level_without_records", "");
+  const ProgramRun run = RunBinary(dir, SmallAnswers("4", 20, 0, 10));
+  EXPECT_EQ(run.exitStatus, 0) << run.err;
+  EXPECT_EQ(run.err,
+            "warning: data.txt: fixed effect 1: level 3 of 1 .. 4 has no record, so the overall mean and the levels "
+            "of this effect are not identified and the chain drifts; renumber the levels that occur as 1 .. n "
+            "without gaps and answer n (repgibbs-prep does this)\n");
   EXPECT_EQ(LinesOf(ReadFile(dir / "Results.txt")).size(), 3u);
   fs::remove_all(dir);
 }
