@@ -6,6 +6,7 @@
 #include "density_estimate.h"
 #include "number_text.h"
 #include "svg_plot.h"
+#include "trust_verdict.h"
 
 namespace repgibbs::summary {
 namespace {
@@ -41,7 +42,12 @@ table{border-collapse:collapse;font-size:13px;width:100%}
 th,td{padding:4px 7px;text-align:right;border-bottom:1px solid #e3e6eb;white-space:nowrap}
 th{background:#eef2f8;position:sticky;top:0}td:first-child,th:first-child{text-align:left;font-weight:bold}
 tr.group td{background:#f6f8fb}
-td.warn{background:#fde2c4}td.bad{background:#f7c3c9}
+td.warn,tr.group td.warn{background:#fde2c4}td.bad,tr.group td.bad{background:#f7c3c9}
+.verdict{display:flex;flex-wrap:wrap;gap:10px;margin:12px 0;align-items:flex-start}
+.verdict div{border-radius:8px;padding:8px 12px;flex:1 1 250px;font-size:14px}
+.verdict .doubt{background:#fdecee;border:1px solid #e3a1aa}.verdict .todo{background:#eef4fb;border:1px solid #a9c1de;flex-basis:100%}
+.verdict .fine{background:#eaf6ec;border:1px solid #9fcfaa;flex-basis:100%}
+.verdict ul{margin:4px 0;padding-left:18px}.verdict .others{flex-basis:100%}.verdict .others ul{columns:3 300px}
 .help dt{font-weight:bold;margin-top:6px}.help dd{margin:2px 0 0 18px}
 )";
 
@@ -98,6 +104,40 @@ std::string statistics_table(const SummaryReport& report) {
   return html + "</table>\n";
 }
 
+// Cards at the top: each variance component or genetic parameter that is
+// not yet to be trusted, the other parameters together, and what to do.
+std::string verdict_cards(const SummaryReport& report) {
+  const TrustVerdict verdict = judge_trust(report);
+  if (verdict.concerns.empty()) {
+    bool judged = false;
+    for (const ParameterSummary& r : report.rows) judged = judged || std::isfinite(r.rhat);
+    if (!judged) return "";
+    return "<div class='verdict'><div class='fine'><b>No warnings:</b> every parameter has ESS bulk and tail of "
+           "400 or more, R-hat at most 1.01 and |Geweke z| at most 2.</div></div>\n";
+  }
+  std::string html = "<div class='verdict'>";
+  std::string others;
+  std::size_t other_count = 0;
+  for (const Concern& c : verdict.concerns) {
+    std::string reasons;
+    for (std::size_t k = 0; k < c.reasons.size(); ++k) reasons += (k ? "; " : "") + escape(c.reasons[k]);
+    if (c.plotted) {
+      html += "<div class='doubt'><b>" + escape(c.parameter) + " is not yet trustworthy:</b> " + reasons + ".</div>";
+    } else {
+      ++other_count;
+      others += "<li><b>" + escape(c.parameter) + "</b>: " + reasons + "</li>";
+    }
+  }
+  if (other_count > 0)
+    html += "<div class='doubt others'><b>" + std::to_string(other_count) +
+            (other_count == 1 ? " other parameter is" : " other parameters are") + " not yet trustworthy:</b><ul>" +
+            others + "</ul></div>";
+  html += "<div class='todo'><b>What to do</b><ul>";
+  for (const std::string& advice : verdict.advice) html += "<li>" + escape(advice) + "</li>";
+  html += "</ul></div></div>\n";
+  return html;
+}
+
 const char* kHelp = R"(<h2>How to read this report</h2><dl class='help'>
 <dt>Trace plot</dt><dd>Each chain's draws in order, one colour per chain. A good chain looks like a flat, hairy band; chains that drift, show long excursions or sit at different heights have not converged: run longer or drop more burn-in (<code>--burn</code>).</dd>
 <dt>Posterior density</dt><dd>Kernel density estimate of all chains pooled (Gaussian kernel, Silverman's rule-of-thumb bandwidth, stated above each plot). The dark band is the 95 % highest posterior density (HPD) interval, the shortest range holding 95 % of the draws; the red line is the posterior mean. Variances and ratios are bounded at zero, so a density piled up near zero means the data say little about that component.</dd>
@@ -132,6 +172,7 @@ std::string render_html_report(const SummaryReport& report) {
             " read, " + std::to_string(kept) + " kept)</span>";
   }
   html += "</div>\n";
+  html += verdict_cards(report);
   if (!report.notes.empty()) {
     html += "<div class='notes'><b>Notes</b><ul>";
     for (const std::string& note : report.notes) html += "<li>" + escape(note) + "</li>";

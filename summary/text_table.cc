@@ -4,6 +4,7 @@
 #include <string>
 
 #include "number_text.h"
+#include "trust_verdict.h"
 
 namespace repgibbs::summary {
 namespace {
@@ -69,6 +70,17 @@ void write_text_table(const SummaryReport& report, std::ostream& out) {
          "ESS as in Vehtari et al. (2021): bulk (rank-normalised), tail (5 % and 95 % quantiles), mean;\n"
          "aim for 400 or more. MCSE mean = SD/sqrt(ESS mean).\n"
          "R-hat > 1.01 (the larger of the bulk and the folded rank-normalised split-R-hat) means the chains have not mixed.\n";
+  const TrustVerdict verdict = judge_trust(report);
+  if (!verdict.concerns.empty()) {
+    out << "\nNot yet trustworthy:\n";
+    for (const Concern& c : verdict.concerns) {
+      out << "  - " << c.parameter << ": ";
+      for (std::size_t k = 0; k < c.reasons.size(); ++k) out << (k ? "; " : "") << c.reasons[k];
+      out << '\n';
+    }
+    out << "What to do:\n";
+    for (const std::string& advice : verdict.advice) out << "  - " << advice << '\n';
+  }
   if (!report.notes.empty()) {
     out << "\nNotes:\n";
     for (const std::string& note : report.notes) out << "  - " << note << '\n';

@@ -123,6 +123,29 @@ TEST_F(SummaryTool, HtmlOfAParameterWithARangeOfAFewUlps) {
   EXPECT_TRUE(html.ends_with("</html>\n"));
 }
 
+// Two chains whose VA sit at different heights, too short for 400 effective
+// draws: the top of the report says so in words, and what to do.
+TEST_F(SummaryTool, ReportNamesParametersNotYetTrustworthyAndWhatToDo) {
+  testing::SyntheticResults settings;
+  settings.rows = 200;
+  const std::string first = write_chain("c1.txt", settings);
+  settings.seed = 2;
+  settings.variance_shift = 1.0;
+  const std::string second = write_chain("c2.txt", settings);
+  const ToolRun run = run_tool({first, second, "--html", (dir / "r.html").string()});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string html = read_all(dir / "r.html");
+  const std::size_t verdict = html.find("<b>VA is not yet trustworthy:</b> ESS bulk ");
+  ASSERT_NE(verdict, std::string::npos);
+  EXPECT_LT(verdict, html.find("<svg"));  // at the top, before the plots
+  EXPECT_NE(html.find("(below 400); ESS tail", verdict), std::string::npos);
+  EXPECT_NE(html.find("R-hat ", verdict), std::string::npos);
+  EXPECT_NE(html.find("<b>What to do</b>"), std::string::npos);
+  EXPECT_NE(html.find("run more chains with other seeds"), std::string::npos);
+  EXPECT_NE(run.out.find("Not yet trustworthy:\n"), std::string::npos);
+  EXPECT_NE(run.out.find("  - VA: ESS bulk "), std::string::npos) << run.out;
+}
+
 struct ErrorCase {
   const char* what;
   std::vector<std::string> args;

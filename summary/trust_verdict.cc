@@ -1,0 +1,56 @@
+#include "trust_verdict.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "number_text.h"
+
+namespace repgibbs::summary {
+
+TrustVerdict judge_trust(const SummaryReport& report) {
+  TrustVerdict verdict;
+  double lowest_ess = std::numeric_limits<double>::infinity();
+  bool any_ess = false, any_rhat = false, any_geweke = false;
+  for (std::size_t i = 0; i < report.rows.size(); ++i) {
+    const ParameterSummary& r = report.rows[i];
+    Concern concern{r.name, report.draws.parameters[i].plotted, {}};
+    for (const auto& [label, ess] : {std::pair{"ESS bulk", r.ess_bulk}, std::pair{"ESS tail", r.ess_tail}}) {
+      if (!(ess < kTrustedEss)) continue;  // NA is not a concern of its own: a note says why
+      concern.reasons.push_back(std::string(label) + " " + format_or_na("%.0f", ess) + " (below 400)");
+      lowest_ess = std::min(lowest_ess, ess);
+      any_ess = true;
+    }
+    if (r.rhat > kTrustedRhat) {
+      concern.reasons.push_back("R-hat " + format_or_na("%.3f", r.rhat) + " (above 1.01)");
+      any_rhat = true;
+    }
+    if (std::abs(r.geweke_z) > kTrustedGewekeZ) {
+      concern.reasons.push_back("Geweke z " + format_or_na("%.2f", r.geweke_z) + " in chain " +
+                                std::to_string(r.geweke_chain) + " (|z| above 2)");
+      any_geweke = true;
+    }
+    if (!concern.reasons.empty()) verdict.concerns.push_back(std::move(concern));
+  }
+  if (any_ess) {
+    const double factor = std::ceil(kTrustedEss / std::max(lowest_ess, 1.0));
+    verdict.advice.push_back(
+        "ESS below 400: the draws are too few or too autocorrelated for stable figures. The ESS grows about in "
+        "proportion to the number of saved samples: run a chain about " + format_or_na("%.0f", factor) +
+        " times as long (chain length, keeping the lag), or run more chains with other seeds and summarise "
+        "them together (their ESS add up).");
+  }
+  if (any_rhat) {
+    verdict.advice.push_back(
+        "R-hat above 1.01: the chains, or the first and second halves of a chain, do not yet agree. Run a longer "
+        "chain, and run 4 or more chains from different seeds to see that they settle on the same distribution.");
+  }
+  if (any_geweke) {
+    verdict.advice.push_back(
+        "|Geweke z| above 2: the start of a chain differs from its end, usually because the burn-in was too "
+        "short. Drop more samples here (--burn N) or rerun with a longer burn-in.");
+  }
+  return verdict;
+}
+
+}  // namespace repgibbs::summary
