@@ -91,25 +91,15 @@ void BM_SparseChainSweep(benchmark::State& state) {
 }
 BENCHMARK(BM_SparseChainSweep)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
-// The obvious work of a sweep and nothing else: per position one generator
-// step, the logarithm, square root and divisions of the normal deviate, then
-// one multiply-subtract per stored entry of its row, in sequence.
 void BM_LowerBound(benchmark::State& state) {
   SparseFixture& f = Sparse(state.range(0));
-  const SparseRows& w = f.engine.working;
-  const std::int32_t neq = f.model->layout.neq;
-  std::vector<double> b = MakeVector(neq);
+  std::vector<double> b = MakeVector(f.model->layout.neq);
   WholeClassicGenerator generator{12345};
   for (auto _ : state) {
-    for (std::int32_t i = 1; i <= neq; ++i) {
-      const double z = NormalFromUniform(NextUniform(generator));
-      double t = f.rhs[i];
-      for (std::int64_t k = w.start[i]; k < w.start[i + 1]; ++k) t = t - b[w.column[k]] * w.value[k];
-      b[i] = t * 1e-9 + z;
-    }
+    LowerBoundSweep(f.engine, f.rhs, b, generator);
     benchmark::DoNotOptimize(b.data());
   }
-  SetCounters(state, EntryCount(w), neq);
+  SetCounters(state, EntryCount(f.engine.working), f.model->layout.neq);
 }
 BENCHMARK(BM_LowerBound)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 

@@ -51,8 +51,15 @@ void write_data_file(PendingFile& file, const SimulateOptions& options,
   std::vector<double> cov_min(ncov, std::numeric_limits<double>::infinity());
   std::vector<double> cov_max(ncov, -std::numeric_limits<double>::infinity());
 
+  auto pattern = [&](std::size_t j) {
+    return j < options.effect_patterns.size() ? options.effect_patterns[j] : LevelPattern::uniform;
+  };
+  std::vector<std::int64_t> start(nfix, 0);
   std::int64_t record = 0;
   for (std::int64_t number = 1; number <= pedigree.nanimdata; ++number) {
+    for (std::size_t j = 0; j < nfix; ++j)
+      if (pattern(j) == LevelPattern::herd_year_season)
+        start[j] = static_cast<std::int64_t>(uniform_index(rng, options.effect_levels[j]));
     const double animal_part = pedigree.breeding_value[birth_index_of(pedigree, number)] +
                                truth.permanent[number - 1];
     for (std::int32_t r = 0; r < truth.record_count[number - 1]; ++r, ++record) {
@@ -62,6 +69,10 @@ void write_data_file(PendingFile& file, const SimulateOptions& options,
         std::int32_t level;
         if (next_placed[j] < placed[j].size() && placed[j][next_placed[j]].first == record) {
           level = placed[j][next_placed[j]++].second;
+        } else if (pattern(j) == LevelPattern::herd_year_season) {
+          level = 1 + static_cast<std::int32_t>((start[j] + r) % options.effect_levels[j]);
+        } else if (pattern(j) == LevelPattern::parity) {
+          level = std::min<std::int32_t>(r + 1, options.effect_levels[j]);
         } else {
           level = 1 + static_cast<std::int32_t>(uniform_index(rng, options.effect_levels[j]));
         }

@@ -24,6 +24,8 @@ constexpr OptionSpec kOptions[] = {
     {"--with-records", "SHARE"},
     {"--records", "K|MIN..MAX"},
     {"--effects", "L1,L2,..."},
+    {"--herd-year-seasons", "N"},
+    {"--parities", "P"},
     {"--covariates", "C"},
     {"--va", "X"},
     {"--vpe", "X"},
@@ -145,6 +147,7 @@ ParsedCommandLine parse_simulate_options(std::span<const std::string> args) {
   } catch (const UsageError& e) {
     throw OptionError(e.what());
   }
+  int herd_year_seasons = 0, parities = 0;
   for (const auto& [name, value] : split) {
     if (name == "--help") {
       parsed.help_requested = true;
@@ -168,6 +171,10 @@ ParsedCommandLine parse_simulate_options(std::span<const std::string> args) {
       o.records = parse_record_range(name, value);
     } else if (name == "--effects") {
       o.effect_levels = parse_level_list(name, value);
+    } else if (name == "--herd-year-seasons" || name == "--parities") {
+      const int levels = static_cast<int>(parse_whole(
+          name, value, 1, std::numeric_limits<int>::max(), "a whole number of levels >= 1"));
+      (name == "--parities" ? parities : herd_year_seasons) = levels;
     } else if (name == "--covariates") {
       o.covariates = static_cast<int>(
           parse_whole(name, value, 0, 1000, "a whole number of covariates from 0 to 1000"));
@@ -195,6 +202,13 @@ ParsedCommandLine parse_simulate_options(std::span<const std::string> args) {
       throw OptionError("unexpected argument '" + value + "' (see --help)");
     }
   }
+  std::vector<int> leading;
+  std::vector<LevelPattern> patterns;
+  if (herd_year_seasons > 0) leading.push_back(herd_year_seasons), patterns.push_back(LevelPattern::herd_year_season);
+  if (parities > 0) leading.push_back(parities), patterns.push_back(LevelPattern::parity);
+  o.effect_levels.insert(o.effect_levels.begin(), leading.begin(), leading.end());
+  patterns.resize(o.effect_levels.size(), LevelPattern::uniform);
+  o.effect_patterns = patterns;
   if (!parsed.help_requested && !parsed.version_requested) check_simulate_options(o);
   return parsed;
 }
@@ -239,6 +253,11 @@ Options (defaults in brackets):
                           animals; e.g. 0.5 or 2/3 [2/3]
   --records K|MIN..MAX    records per animal with records [4]
   --effects L1,L2,...     levels of each fixed effect; empty for none [10]
+  --herd-year-seasons N   a first fixed effect of N herd-year-seasons: an
+                          animal's records fall in consecutive levels from a
+                          random start (before the effects of --effects)
+  --parities P            then a parity effect: an animal's k-th record has
+                          parity min(k, P)
   --covariates C          number of covariates, values ~ N(30, 5^2) [1]
   --va X  --vpe X  --ve X true variances [2.0, 1.0, 1.5]
   --mean X                overall mean [50]

@@ -23,6 +23,14 @@ struct ChainAnswer {
 
 enum class PedigreeOrder { shuffled, generation };
 
+// How the records' levels of a fixed effect are drawn (every level occurs at
+// least once in any case).
+enum class LevelPattern {
+  uniform,           // any level, independently per record
+  herd_year_season,  // an animal's records fall in consecutive levels from a random start
+  parity,            // the animal's k-th record has level min(k, levels)
+};
+
 struct SimulateOptions {
   std::string out_dir;
   std::int64_t animals = 1000;
@@ -30,6 +38,9 @@ struct SimulateOptions {
   double with_records = 2.0 / 3.0;
   RecordCountRange records;
   std::vector<int> effect_levels{10};
+  // One per fixed effect; missing entries are uniform. --herd-year-seasons
+  // and --parities put their effects before those of --effects.
+  std::vector<LevelPattern> effect_patterns;
   int covariates = 1;
   double va = 2.0;
   double vpe = 1.0;

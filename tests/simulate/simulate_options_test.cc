@@ -35,6 +35,10 @@ TEST(SimulateOptions, AcceptedSpellings) {
   EXPECT_DOUBLE_EQ(o.va, 0.5);
   EXPECT_DOUBLE_EQ(o.mean, -3.25);
 
+  const SimulateOptions herdBook = parse({"--effects", "4", "--parities", "6", "--herd-year-seasons=300"}).options;
+  EXPECT_EQ(herdBook.effect_levels, (std::vector<int>{300, 6, 4}));
+  EXPECT_EQ(herdBook.effect_patterns, (std::vector<LevelPattern>{LevelPattern::herd_year_season,
+                                                                 LevelPattern::parity, LevelPattern::uniform}));
   EXPECT_TRUE(parse({"--effects", ""}).options.effect_levels.empty());
   EXPECT_TRUE(parse({"--effects="}).options.effect_levels.empty());
   EXPECT_EQ(parse({"--records", "3"}).options.records.max, 3);
@@ -67,6 +71,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(RejectedCase{{"--records", "5..2"}, "--records"},
                       RejectedCase{{"--records", "0"}, "--records"},
                       RejectedCase{{"--effects", "3,0"}, "--effects"},
+                      RejectedCase{{"--parities", "0"}, "--parities"},
                       RejectedCase{{"--effects", "3,,2"}, "--effects"},
                       RejectedCase{{"--chain", "100,100,1"}, "--chain"},
                       RejectedCase{{"--chain", "100,10,0"}, "--chain"},

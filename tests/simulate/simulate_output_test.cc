@@ -158,12 +158,40 @@ INSTANTIATE_TEST_SUITE_P(
                 "--records", "1", "--effects", "120,3", "--covariates", "3",
                 "--pedigree-order", "generation", "--seed", "13"},
                {120, 3}, 3, 200, 133, false},
+        // A herd book's shape: herd-year-seasons and parities before the
+        // uniform effects of --effects.
+        Layout{"HerdYearSeasonsAndParities",
+               {"--animals", "300", "--generations", "4", "--with-records", "2/3",
+                "--records", "2..5", "--herd-year-seasons", "60", "--parities", "3",
+                "--effects", "5", "--seed", "15"},
+               {60, 3, 5}, 1, 300, 200, false},
         // Small pedigree at the program's minimum sizes.
         Layout{"MinimumSizes",
                {"--animals", "4", "--generations", "2", "--with-records", "0.75",
                 "--records", "1", "--effects", "3", "--seed", "14"},
                {3}, 1, 4, 3, false}),
     [](const ::testing::TestParamInfo<Layout>& info) { return info.param.name; });
+
+// Records of an animal in consecutive herd-year-seasons, parity = record
+// number capped; only the few records that place an unused level differ.
+TEST(SimulatorLevelPatterns, HerdYearSeasonsFollowAnAnimalsRecordsAndParityCountsThem) {
+  ScratchDir dir("patterns");
+  const ProgramRun run = run_simulator({"--animals", "400", "--with-records", "1", "--records", "4",
+                                        "--herd-year-seasons", "50", "--parities", "6", "--effects", "",
+                                        "--seed", "3", "--out", dir.path.string()},
+                                       dir.path);
+  ASSERT_EQ(run.exit_code, 0) << run.error_output;
+  const auto data = read_data(dir.path / "data.txt", 2);
+  ASSERT_EQ(data.size(), 1600u);
+  int hysBreaks = 0, parityMisses = 0;
+  for (std::size_t i = 0; i < data.size(); ++i) {
+    const std::int64_t k = std::int64_t(i % 4) + 1;
+    if (data[i].levels[1] != std::min<std::int64_t>(k, 6)) ++parityMisses;
+    if (k > 1 && data[i].levels[0] != data[i - 1].levels[0] % 50 + 1) ++hysBreaks;
+  }
+  EXPECT_LE(parityMisses, 6);  // parities 5 and 6 are placed once each
+  EXPECT_LE(hysBreaks, 2 * 50);
+}
 
 TEST(SimulatorSeed, SameSeedGivesIdenticalFilesAndAnotherSeedDoesNot) {
   ScratchDir first("seed-a"), second("seed-b"), other("seed-c");
