@@ -1,5 +1,7 @@
 #include "diagnostics.h"
 
+#include "csv_text.h"
+
 namespace prep {
 namespace {
 
@@ -42,6 +44,13 @@ void add_warning(Diagnostics& diag, const std::string& kind, std::string message
   add_to(diag.warnings, diag.messages_per_kind, kind, std::move(message));
 }
 
+void drop_record(Diagnostics& diag, const std::string& kind, DroppedRecord record) {
+  add_warning(diag, kind,
+              record.file + " line " + std::to_string(record.line) + ": " +
+                  (record.id.empty() ? "" : "animal " + record.id + ", ") + record.reason + ", record dropped");
+  diag.dropped.push_back(std::move(record));
+}
+
 bool has_errors(const Diagnostics& diag) { return !diag.errors.empty(); }
 
 std::size_t warning_count(const Diagnostics& diag, const std::string& kind) {
@@ -56,6 +65,23 @@ std::string format_diagnostics(const Diagnostics& diag) {
   std::string out;
   format_logs(diag.errors, "error: ", out);
   format_logs(diag.warnings, "warning: ", out);
+  return out;
+}
+
+}  // namespace prep
+
+namespace prep {
+
+std::string format_dropped_records(const Diagnostics& diag) {
+  std::string out = "file,line,id,reason\n";
+  for (const DroppedRecord& record : diag.dropped) {
+    append_csv_field(out, record.file);
+    out += ',' + std::to_string(record.line) + ',';
+    append_csv_field(out, record.id);
+    out += ',';
+    append_csv_field(out, record.reason);
+    out += '\n';
+  }
   return out;
 }
 

@@ -3,28 +3,65 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <optional>
 
 #include "column_lookup.h"
 #include "prep_error.h"
 
 namespace prep {
 
+namespace {
+
+std::string normalized_column_name(std::string_view field) {
+  std::string out;
+  for (char c : field)
+    if (std::isalnum(static_cast<unsigned char>(c)))
+      out += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+template <std::size_t N>
+bool is_one_of(std::string_view field, const std::array<std::string_view, N>& names) {
+  const std::string word = normalized_column_name(field);
+  return std::find(names.begin(), names.end(), word) != names.end();
+}
+
+constexpr std::array<std::string_view, 8> kSireNames = {"sire", "father", "sireid", "sirecode",
+                                                         "pere", "vater", "padre", "parent1"};
+constexpr std::array<std::string_view, 8> kDamNames = {"dam", "mother", "damid", "damcode",
+                                                        "mere", "mutter", "madre", "parent2"};
+constexpr std::array<std::string_view, 10> kAnimalNames = {"animal", "id", "animalid", "tier", "tierid",
+                                                            "individual", "cow", "calf", "ident", "code"};
+
+bool is_parent_column_name(std::string_view field) {
+  return is_one_of(field, kSireNames) || is_one_of(field, kDamNames);
+}
+
+// Animal, sire and dam columns named in a header line: the sire and dam by
+// their names, the animal by its name, or else the one column left of three,
+// or else the first column. Nothing when the parents are not named.
+std::optional<std::array<std::size_t, 3>> columns_named_in_header(const std::vector<std::string>& header,
+                                                                  const std::string& path) {
+  constexpr std::size_t none = static_cast<std::size_t>(-1);
+  std::array<std::size_t, 3> column{none, none, none};
+  for (std::size_t i = 0; i < header.size(); ++i) {
+    if (column[1] == none && is_one_of(header[i], kSireNames)) column[1] = i;
+    else if (column[2] == none && is_one_of(header[i], kDamNames)) column[2] = i;
+    else if (column[0] == none && is_one_of(header[i], kAnimalNames)) column[0] = i;
+  }
+  if (column[1] == none || column[2] == none) return std::nullopt;
+  if (column[0] == none && header.size() == 3) column[0] = 3 - column[1] - column[2];
+  if (column[0] == none && column[1] != 0 && column[2] != 0) column[0] = 0;
+  if (column[0] == none)
+    throw PrepError(path + ": the header line names the sire and dam columns but no animal column (animal, id, "
+                           "tier, ...): name it in pedigree_columns (animal sire dam)");
+  return column;
+}
+
+}  // namespace
+
 bool looks_like_pedigree_header(std::string_view sire_field, std::string_view dam_field) {
-  static const std::array<std::string_view, 16> names = {
-      "sire", "dam", "father", "mother", "sireid", "damid", "sirecode", "damcode",
-      "pere", "mere", "vater", "mutter", "padre", "madre", "parent1", "parent2"};
-  auto normalized = [](std::string_view field) {
-    std::string out;
-    for (char c : field)
-      if (std::isalnum(static_cast<unsigned char>(c)))
-        out += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-  };
-  auto is_name = [&](std::string_view field) {
-    std::string word = normalized(field);
-    return std::find(names.begin(), names.end(), word) != names.end();
-  };
-  return is_name(sire_field) || is_name(dam_field);
+  return is_parent_column_name(sire_field) || is_parent_column_name(dam_field);
 }
 
 namespace {
@@ -63,9 +100,10 @@ PedigreeReadSummary read_pedigree(const TextFile& file, const PrepSettings& sett
     case HeaderMode::present: summary.header_line = true; break;
     case HeaderMode::absent: summary.header_line = false; break;
     case HeaderMode::automatic:
-      summary.header_line = columns_by_name ||
-                            (first_fields.size() >= 3 &&
-                             looks_like_pedigree_header(first_fields[1], first_fields[2]));
+      // A parent column's name anywhere: the columns may come in any order.
+      summary.header_line = columns_by_name || (first_fields.size() >= 3 &&
+                                                std::any_of(first_fields.begin(), first_fields.end(),
+                                                            [](const std::string& f) { return is_parent_column_name(f); }));
       break;
   }
   if (columns_by_name && !summary.header_line)
@@ -74,7 +112,10 @@ PedigreeReadSummary read_pedigree(const TextFile& file, const PrepSettings& sett
     static const char* roles[3] = {"pedigree animal", "sire", "dam"};
     std::vector<std::string> header = summary.header_line ? first_fields : std::vector<std::string>{};
     for (int k = 0; k < 3; ++k) column[k] = find_column(header, settings.pedigree_columns[k], file.path, roles[k]);
+  } else if (summary.header_line) {
+    if (auto named = columns_named_in_header(first_fields, file.path)) column = *named;
   }
+  summary.columns = column;
   const std::size_t needed = *std::max_element(column.begin(), column.end()) + 1;
 
   // Room for every animal and a parent or two per line, so that the table
@@ -109,8 +150,8 @@ PedigreeReadSummary read_pedigree(const TextFile& file, const PrepSettings& sett
     std::string_view id = field(0);
     if (settings.unknown_parent.contains(id)) {
       ++summary.lines_without_animal;
-      add_warning(diag, "pedigree line without animal",
-                  where + ": no animal identifier (\"" + std::string(id) + "\"), line skipped");
+      drop_record(diag, "pedigree line without animal",
+                  {file.path, line_number, "", "no animal identifier (\"" + std::string(id) + "\")"});
       continue;
     }
     std::uint32_t parents[2] = {kNoAnimal, kNoAnimal};

@@ -3,6 +3,7 @@
 // reported with their lines.
 #pragma once
 
+#include <array>
 #include <cstddef>
 
 #include "animal_register.h"
@@ -15,6 +16,7 @@ namespace prep {
 struct PedigreeReadSummary {
   Separator separator = Separator::whitespace;
   bool header_line = false;
+  std::array<std::size_t, 3> columns{0, 1, 2};  // animal, sire and dam, from 0
   std::size_t lines_read = 0;          // pedigree records, header excluded
   std::size_t identical_duplicates = 0;
   std::size_t one_parent_known = 0;
@@ -22,7 +24,9 @@ struct PedigreeReadSummary {
 };
 
 // Heuristic for `pedigree_header = auto`: the first line is a header when
-// its parent fields read like column names (sire, dam, father, ...).
+// one of its fields reads like a parent column's name (sire, dam, father,
+// ...). Such a header also places the columns: sire and dam by their names,
+// the animal by its name (animal, id, ...) or as the first other column.
 bool looks_like_pedigree_header(std::string_view sire_field, std::string_view dam_field);
 
 PedigreeReadSummary read_pedigree(const TextFile& file, const PrepSettings& settings,

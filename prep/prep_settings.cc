@@ -36,15 +36,21 @@ const std::vector<SettingKey>& setting_keys() {
 std::vector<std::string> split_list(const std::string& value) {
   std::vector<std::string> items;
   std::string current;
+  bool quoted = false, held = false;  // inside "..."; `current` holds an item (maybe empty)
   for (char c : value) {
-    if (c == ',' || c == ' ' || c == '\t') {
-      if (!current.empty()) items.push_back(current);
+    if (c == '"') {
+      quoted = !quoted;
+      held = true;
+    } else if (!quoted && (c == ',' || c == ' ' || c == '\t')) {
+      if (held) items.push_back(current);
       current.clear();
+      held = false;
     } else {
       current += c;
+      held = true;
     }
   }
-  if (!current.empty()) items.push_back(current);
+  if (held) items.push_back(current);
   return items;
 }
 
@@ -85,6 +91,8 @@ void apply_setting(PrepSettings& settings, const std::string& raw_key, const std
                    const std::string& base_dir, const std::string& where) {
   const std::string key = normalize_key(raw_key);
   const std::string value(trim_blanks(raw_value));
+  if (std::count(value.begin(), value.end(), '"') % 2 != 0)
+    throw PrepError(where + ": " + key + " has an unclosed quote: \"" + value + "\"");
   auto chain = [&]() -> ChainSettings& {
     if (!settings.chain) settings.chain = ChainSettings{-1, -1, -1};
     return *settings.chain;

@@ -70,7 +70,8 @@ void read_model_file(PrepSettings& settings, const std::string& path);
 // Checks that everything needed is there and consistent; throws PrepError.
 void validate_settings(const PrepSettings& settings);
 
-// Splits a list value on commas and blanks.
+// Splits a list value on commas and blanks; "double quotes" keep a name
+// with blanks or commas in one piece.
 std::vector<std::string> split_list(const std::string& value);
 
 }  // namespace prep

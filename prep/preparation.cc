@@ -37,7 +37,9 @@ std::string format_report(const PrepSettings& settings, const Counts& counts, co
   row("  fixed-effect class missing", num(counts.data.dropped_missing_level));
   row("  animal missing", num(counts.data.dropped_missing_animal));
   r += "pedigree " + settings.pedigree_path + " (" + separator_name(counts.pedigree.separator) +
-       ", header line " + (counts.pedigree.header_line ? "yes" : "no") + ")\n";
+       ", header line " + (counts.pedigree.header_line ? "yes" : "no") + ", animal sire dam in columns " +
+       num(counts.pedigree.columns[0] + 1) + " " + num(counts.pedigree.columns[1] + 1) + " " +
+       num(counts.pedigree.columns[2] + 1) + ")\n";
   row("pedigree lines read", num(counts.pedigree.lines_read));
   row("identical duplicate lines (one kept)", num(counts.pedigree.identical_duplicates));
   row("lines with one known parent", num(counts.pedigree.one_parent_known));
@@ -70,7 +72,7 @@ std::string format_report(const PrepSettings& settings, const Counts& counts, co
   if (!messages.empty()) r += "messages\n" + messages;
   if (written)
     r += "written to " + settings.out_dir +
-         ": data.txt pedi.txt answers.txt animal_map.csv level_map.csv " + kReportFile +
+         ": data.txt pedi.txt answers.txt animal_map.csv level_map.csv " + kDroppedRecordsFile + " " + kReportFile +
          "\nnext: cd " + settings.out_dir + " && repgibbs < answers.txt\n";
   else
     r += "stopped by the errors above: nothing was written\n";
@@ -129,6 +131,7 @@ PreparationResult prepare_inputs(const PrepSettings& settings) {
   files.push_back({"answers.txt", format_answers(make_answers(records, ped, settings))});
   files.push_back({"animal_map.csv", format_animal_map(animals, ped)});
   files.push_back({"level_map.csv", format_level_map(records)});
+  files.push_back({kDroppedRecordsFile, format_dropped_records(diag)});
   files.push_back({kReportFile, result.report});
   write_files_together(settings.out_dir, files);
   result.written = true;

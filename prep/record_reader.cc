@@ -111,9 +111,13 @@ DataReadSummary read_records(const TextFile& file, const PrepSettings& settings,
       continue;
     }
     std::string_view id = trim_blanks(fields.fields[animal_col]);
+    auto drop = [&](std::string reason) {
+      drop_record(diag, "dropped record", {file.path, line_number, std::string(id), std::move(reason)});
+    };
     if (settings.missing_value.contains(id)) {
       ++summary.dropped_missing_animal;
-      add_warning(diag, "dropped record", where() + ": no animal identifier, record dropped");
+      id = {};
+      drop("no animal identifier");
       continue;
     }
     bool keep = true;
@@ -121,8 +125,7 @@ DataReadSummary read_records(const TextFile& file, const PrepSettings& settings,
       std::string_view code = trim_blanks(fields.fields[effect_cols[e]]);
       if (settings.missing_value.contains(code)) {
         ++summary.dropped_missing_level;
-        add_warning(diag, "dropped record", where() + ": animal " + std::string(id) + ", " +
-                                                records.effects[e].column + " is missing, record dropped");
+        drop(records.effects[e].column + " is missing");
         keep = false;
       }
     }
@@ -140,10 +143,7 @@ DataReadSummary read_records(const TextFile& file, const PrepSettings& settings,
                       "such values would be dropped and only the whole numbers kept)");
       }
       (status == ValueStatus::missing ? missing_count : unreadable_count)++;
-      add_warning(diag, "dropped record",
-                  where() + ": animal " + std::string(id) + ", " + role +
-                      (status == ValueStatus::missing ? " is missing" : " is not a number (\"" + shown + "\")") +
-                      ", record dropped");
+      drop(role + (status == ValueStatus::missing ? " is missing" : " is not a number (\"" + shown + "\")"));
       return false;
     };
     for (std::size_t c = 0; c < covariate_cols.size() && keep; ++c)

@@ -17,7 +17,8 @@ std::string join(const std::string& folder, const std::string& name) {
 }
 
 void remove_all(const std::vector<std::string>& paths) {
-  for (const auto& path : paths) std::remove(path.c_str());
+  for (const auto& path : paths)
+    if (!path.empty()) std::remove(path.c_str());
 }
 
 }  // namespace
@@ -50,14 +51,37 @@ void write_files_together(const std::string& folder, const std::vector<OutputFil
                       " (nothing was written)");
     }
   }
+  // Switch: move the old outputs aside, put the new ones in place, and on
+  // any failure undo both, so that the folder holds all old or all new files.
+  const std::string old_suffix = ".old" + std::to_string(::getpid());
+  std::vector<std::string> finals, backups(files.size());
+  for (const auto& file : files) finals.push_back(join(folder, file.name));
+  std::size_t placed = 0;
+  auto roll_back = [&](const std::string& failure) {
+    std::string not_restored;
+    for (std::size_t k = 0; k < placed; ++k) std::remove(finals[k].c_str());
+    for (std::size_t k = 0; k < files.size(); ++k)
+      if (!backups[k].empty() && std::rename(backups[k].c_str(), finals[k].c_str()) != 0)
+        not_restored += " " + backups[k];
+    remove_all(temps);
+    throw PrepError(failure + (not_restored.empty()
+                                   ? " (nothing was changed: the earlier outputs are as they were)"
+                                   : "; the earlier outputs could not all be put back, they are kept as" +
+                                         not_restored));
+  };
   for (std::size_t k = 0; k < files.size(); ++k) {
-    const std::string final_path = join(folder, files[k].name);
-    if (std::rename(temps[k].c_str(), final_path.c_str()) != 0) {
-      int err = errno;
-      remove_all(temps);
-      throw PrepError("cannot rename " + temps[k] + " to " + final_path + ": " + std::strerror(err));
-    }
+    std::error_code status_error;
+    if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(finals[k], status_error))) continue;
+    const std::string backup = join(folder, "." + files[k].name + old_suffix);
+    if (std::rename(finals[k].c_str(), backup.c_str()) != 0)
+      roll_back("cannot move the earlier " + finals[k] + " aside: " + std::strerror(errno));
+    backups[k] = backup;
   }
+  for (; placed < files.size(); ++placed) {
+    if (std::rename(temps[placed].c_str(), finals[placed].c_str()) != 0)
+      roll_back("cannot rename " + temps[placed] + " to " + finals[placed] + ": " + std::strerror(errno));
+  }
+  remove_all(backups);
 }
 
 }  // namespace prep

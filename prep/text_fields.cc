@@ -26,9 +26,20 @@ const char* separator_name(Separator separator) {
 }
 
 Separator detect_separator(std::string_view first_line) {
-  if (first_line.find(',') != std::string_view::npos) return Separator::comma;
-  if (first_line.find(';') != std::string_view::npos) return Separator::semicolon;
-  if (first_line.find('\t') != std::string_view::npos) return Separator::tab;
+  // Marks inside "quoted" names ("Betrieb, Jahr") separate nothing.
+  std::size_t commas = 0, semicolons = 0, tabs = 0;
+  bool quoted = false;
+  for (char c : first_line) {
+    if (c == '"') quoted = !quoted;
+    else if (!quoted) {
+      commas += c == ',';
+      semicolons += c == ';';
+      tabs += c == '\t';
+    }
+  }
+  if (commas > 0 && commas >= semicolons && commas >= tabs) return Separator::comma;
+  if (semicolons > 0 && semicolons >= tabs) return Separator::semicolon;
+  if (tabs > 0) return Separator::tab;
   return Separator::whitespace;
 }
 

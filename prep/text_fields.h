@@ -16,8 +16,9 @@ enum class Separator { automatic, comma, semicolon, tab, whitespace };
 std::optional<Separator> parse_separator_name(std::string_view name);
 const char* separator_name(Separator separator);
 
-// Chooses the separator of a table from its first line: comma, then
-// semicolon, then tab if the line holds one, otherwise runs of blanks.
+// Chooses the separator of a table from its first line: the most frequent
+// of comma, semicolon and tab outside "quotes" (on a tie in that order),
+// otherwise runs of blanks.
 Separator detect_separator(std::string_view first_line);
 
 // Fields of one line. Views point into the line, or into `unescaped` for

@@ -12,12 +12,7 @@ namespace {
 
 using prep_test::contains;
 
-int run_prep(const std::string& arguments, const prep_test::TempDir& dir) {
-  const std::string command = std::string(PREP_BINARY) + " " + arguments + " >" + dir.file("stdout.txt") +
-                              " 2>" + dir.file("stderr.txt");
-  int status = std::system(command.c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+using prep_test::run_prep;
 
 std::vector<double> numbers_of(const std::string& line) {
   std::istringstream in(line);

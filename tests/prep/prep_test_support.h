@@ -2,6 +2,7 @@
 // and whole-file reads and writes.
 #pragma once
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -70,6 +71,15 @@ inline long report_count(const std::string& report, const std::string& label) {
   auto at = report.find(label);
   if (at == std::string::npos) return -1;
   return std::strtol(report.c_str() + at + label.size(), nullptr, 10);
+}
+
+// Runs the built repgibbs-prep with `arguments`; its standard output and
+// error go to stdout.txt and stderr.txt in `dir`. Returns the exit status.
+inline int run_prep(const std::string& arguments, const TempDir& dir) {
+  const std::string command = std::string(PREP_BINARY) + " " + arguments + " >" + dir.file("stdout.txt") +
+                              " 2>" + dir.file("stderr.txt");
+  int status = std::system(command.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 }  // namespace prep_test

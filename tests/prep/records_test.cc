@@ -46,6 +46,25 @@ TEST(Records, IncompleteRecordsAreDroppedAndCountedNeverWrittenAsZero) {
   // with records: it is left out; A2 and A3 keep their complete records.
   EXPECT_EQ(prep_test::read_file(dir.file("out/data.txt")), "1 1 3 10.5\n2 2 7 14\n3 2 8 15\n");
   EXPECT_EQ(result.nanimdata, 3u);
+  const std::string file = dir.file("records.csv");
+  EXPECT_EQ(prep_test::read_file(dir.file("out/dropped_records.csv")),
+            "file,line,id,reason\n" + file + ",3,A2,trait y is missing\n" + file +
+                ",4,A2,covariate age is missing\n" + file + ",5,A3,\"trait y is not a number (\"\"abc\"\")\"\n" + file +
+                ",6,A3,\"covariate age is not a number (\"\"5kg\"\")\"\n" + file + ",7,A4,herd is missing\n");
+}
+
+TEST(Records, EveryDroppedRecordIsListedThoughTheReportShowsTheFirstTwenty) {
+  prep_test::TempDir dir;
+  std::string records = "animal,herd,age,y\nA1,H1,1,1\nA2,H2,2,2\nA3,H1,3,3\n";
+  for (int k = 0; k < 25; ++k) records += "A1,H1,1,NA\n";
+  records += ",H1,1,1\n";
+  PreparationResult result = run(dir, records);
+  ASSERT_TRUE(result.written) << result.report;
+  EXPECT_EQ(report_count(result.report, "records dropped"), 26);
+  EXPECT_TRUE(contains(result.report, "... and 6 more of this kind (dropped record)")) << result.report;
+  const auto rows = prep_test::lines_of(prep_test::read_file(dir.file("out/dropped_records.csv")));
+  ASSERT_EQ(rows.size(), 27u);
+  EXPECT_EQ(rows.back(), dir.file("records.csv") + ",30,,no animal identifier");
 }
 
 TEST(Records, LevelsAreNumberedInSortedOrderOfTheirCodes) {

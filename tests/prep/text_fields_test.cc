@@ -87,8 +87,9 @@ TEST(SplitLine, HandlesEachSeparatorQuotesAndEmptyFields) {
   }
 }
 
-TEST(DetectSeparator, PrefersCommaThenSemicolonThenTab) {
+TEST(DetectSeparator, MostFrequentOutsideQuotesThenCommaSemicolonTab) {
   EXPECT_EQ(detect_separator("id,herd;x"), Separator::comma);
+  EXPECT_EQ(detect_separator("Kuh;\"Betrieb, Jahr\";Milch, kg;Tage"), Separator::semicolon);
   EXPECT_EQ(detect_separator("id;herd\tx"), Separator::semicolon);
   EXPECT_EQ(detect_separator("id\therd"), Separator::tab);
   EXPECT_EQ(detect_separator("id herd  y"), Separator::whitespace);
