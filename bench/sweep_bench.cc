@@ -68,7 +68,8 @@ ModelInputs SparseInputs(const SparseFixture& f) {
 
 void BM_SparseSweep(benchmark::State& state) {
   SparseFixture& f = Sparse(state.range(0));
-  TimeLocationSweeps(state, SparseInputs(f), f.engine);
+  SparseChain chain{&f.engine};
+  TimeLocationSweeps(state, SparseInputs(f), chain);
   SetCounters(state, EntryCount(f.engine.working), f.model->layout.neq);
 }
 BENCHMARK(BM_SparseSweep)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
@@ -84,8 +85,9 @@ void BM_SparseChainSweep(benchmark::State& state) {
   DerivedCounts oneSweep = f.model->counts;
   oneSweep.ncycles = 1;
   oneSweep.nburn = 0;
+  SparseChain chain{&f.engine};
   for (auto _ : state) {
-    RunChain(in, oneSweep, 1, f.engine, b, report, vc, source, stats, [](std::int32_t) {});
+    RunChain(in, oneSweep, 1, chain, b, report, vc, source, stats, [](std::int32_t) {});
   }
   SetCounters(state, EntryCount(f.engine.working), f.model->layout.neq);
 }
@@ -137,7 +139,8 @@ BENCHMARK(BM_DenseSweep)->Arg(6000)->Unit(benchmark::kMillisecond)->Iterations(3
 
 void BM_SparseSweep10k(benchmark::State& state) {
   SparseFixture& f = Sparse(6000);
-  TimeLocationSweeps(state, SparseInputs(f), f.engine);
+  SparseChain chain{&f.engine};
+  TimeLocationSweeps(state, SparseInputs(f), chain);
 }
 BENCHMARK(BM_SparseSweep10k)->Unit(benchmark::kMicrosecond);
 

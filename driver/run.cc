@@ -244,9 +244,10 @@ int Run(std::istream& console, std::ostream& out, std::ostream& err, const RunOp
     SparseEquations equations = AssembleSparseEquations(settings, layout, st.records);
     std::vector<double> rhs = std::move(equations.r);
     SparseRows ainv = BuildSparseInverseRelationship(ReadPedigreeFile(options, settings, err), settings.nped);
-    SparseEngine engine = MakeSparseEngine(layout, std::move(equations), std::move(ainv));
+    const SparseEngine engine = MakeSparseEngine(layout, std::move(equations), std::move(ainv));
+    SparseChain chain{&engine};
     const ModelInputs inputs{&layout, &rhs, &st.records, settings.ndata, st.records.effectBound, options.priors};
-    sums = SampleAndReport(settings, counts, inputs, engine, st.solution, st.report, output, options.generator,
+    sums = SampleAndReport(settings, counts, inputs, chain, st.solution, st.report, output, options.generator,
                            options.stream, options.deviates, err,
                     diagnostics);
   }

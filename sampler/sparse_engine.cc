@@ -90,8 +90,9 @@ double FixedRowNumerator(const SparseEngine& engine, const std::vector<double>& 
   return t;
 }
 
-double WorkingElement(const SparseEngine& engine, std::int32_t i, std::int32_t j) {
-  if (i == j) return WorkingDiagonal(engine, i);
+double WorkingElement(const SparseChain& chain, std::int32_t i, std::int32_t j) {
+  if (i == j) return WorkingDiagonal(chain, i);
+  const SparseEngine& engine = *chain.engine;
   if (i <= engine.layout->nfixcol && j >= engine.levelFirst[std::size_t(i)] && j <= engine.levelLast[std::size_t(i)]) {
     return engine.levelValue[std::size_t(i)];
   }
@@ -99,7 +100,7 @@ double WorkingElement(const SparseEngine& engine, std::int32_t i, std::int32_t j
   for (std::int64_t k = w.start[i]; k < w.start[i + 1]; ++k) {
     if (w.column[k] != j) continue;
     const bool inBlock = k >= engine.blockBegin[i] && k < engine.blockEnd[i];
-    return inBlock ? engine.lambdaA * w.value[k] : w.value[k];
+    return inBlock ? chain.lambdaA * w.value[k] : w.value[k];
   }
   return 0.0;
 }

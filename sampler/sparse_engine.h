@@ -44,7 +44,14 @@ struct SparseEngine {
   std::vector<std::int32_t> levelFirst;
   std::vector<std::int32_t> levelLast;
   std::vector<double> levelValue;
-  double lambdaA = 0.0;                 // ratios of the current sweep
+};
+
+// What a chain changes while it sweeps: the variance ratios of its current
+// sweep. The engine itself is never written after it is made, so chains run
+// side by side share one engine, each with a SparseChain of its own.
+struct SparseChain {
+  const SparseEngine* engine = nullptr;
+  double lambdaA = 0.0;
   double lambdaP = 0.0;
 };
 
@@ -53,9 +60,9 @@ struct SparseEngine {
 SparseEngine MakeSparseEngine(const EquationLayout& layout, SparseEquations&& equations, SparseRows&& ainv);
 
 // Sets the ratios of the sweep that starts.
-inline void RebuildWorkingCoefficients(SparseEngine& engine, double lambdaA, double lambdaP) {
-  engine.lambdaA = lambdaA;
-  engine.lambdaP = lambdaP;
+inline void RebuildWorkingCoefficients(SparseChain& chain, double lambdaA, double lambdaP) {
+  chain.lambdaA = lambdaA;
+  chain.lambdaP = lambdaP;
 }
 
 // A fixed row: its stored entries before the diagonal have columns below its
@@ -64,8 +71,9 @@ inline void RebuildWorkingCoefficients(SparseEngine& engine, double lambdaA, dou
 double FixedRowNumerator(const SparseEngine& engine, const std::vector<double>& r, const std::vector<double>& b,
                          std::int32_t i);
 
-inline double ConditionalNumerator(const SparseEngine& engine, const std::vector<double>& r,
+inline double ConditionalNumerator(const SparseChain& chain, const std::vector<double>& r,
                                    const std::vector<double>& b, std::int32_t i) {
+  const SparseEngine& engine = *chain.engine;
   if (i <= engine.layout->nfixcol) [[unlikely]] return FixedRowNumerator(engine, r, b, i);
   const SparseRows& w = engine.working;
   const std::int32_t* column = w.column.data();
@@ -80,7 +88,7 @@ inline double ConditionalNumerator(const SparseEngine& engine, const std::vector
     for (std::int64_t k = d + 1; k < end; ++k) t = t - b[column[k]] * value[k];
     return t;
   }
-  const double lambdaA = engine.lambdaA;
+  const double lambdaA = chain.lambdaA;
   for (std::int64_t k = w.start[i]; k < blockBegin; ++k) t = t - b[column[k]] * value[k];
   for (std::int64_t k = blockBegin; k < d; ++k) t = t - b[column[k]] * (lambdaA * value[k]);
   for (std::int64_t k = d + 1; k < blockEnd; ++k) t = t - b[column[k]] * (lambdaA * value[k]);
@@ -88,16 +96,17 @@ inline double ConditionalNumerator(const SparseEngine& engine, const std::vector
   return t;
 }
 
-inline double WorkingDiagonal(const SparseEngine& engine, std::int32_t i) {
+inline double WorkingDiagonal(const SparseChain& chain, std::int32_t i) {
+  const SparseEngine& engine = *chain.engine;
   const EquationLayout& l = *engine.layout;
   const double c = engine.dataDiagonal[std::size_t(i)];
   if (i <= l.nfixcol) return c;
-  if (i <= l.nfixcol + l.nped) return c + engine.lambdaA * engine.inverseDiagonal[std::size_t(i - l.nfixcol)];
-  return c + engine.lambdaP;
+  if (i <= l.nfixcol + l.nped) return c + chain.lambdaA * engine.inverseDiagonal[std::size_t(i - l.nfixcol)];
+  return c + chain.lambdaP;
 }
 
 // W(i, j) as the sweep uses it (0 where nothing is stored); for checks.
-double WorkingElement(const SparseEngine& engine, std::int32_t i, std::int32_t j);
+double WorkingElement(const SparseChain& chain, std::int32_t i, std::int32_t j);
 
 inline double SubtractFixedPart(const SparseEngine& engine, std::int32_t k, const std::vector<double>& b, double e) {
   const SparseRows& x = engine.design;
@@ -115,3 +124,13 @@ inline double AddQuadraticRow(const SparseEngine& engine, const std::vector<doub
 
 inline const std::vector<double>& DataDiagonal(const SparseEngine& engine) { return engine.dataDiagonal; }
 inline const std::vector<double>& InverseDiagonal(const SparseEngine& engine) { return engine.inverseDiagonal; }
+
+// The variance draws and the checks read only the engine.
+inline double SubtractFixedPart(const SparseChain& chain, std::int32_t k, const std::vector<double>& b, double e) {
+  return SubtractFixedPart(*chain.engine, k, b, e);
+}
+inline double AddQuadraticRow(const SparseChain& chain, const std::vector<double>& b, std::int32_t i, double q) {
+  return AddQuadraticRow(*chain.engine, b, i, q);
+}
+inline const std::vector<double>& DataDiagonal(const SparseChain& chain) { return chain.engine->dataDiagonal; }
+inline const std::vector<double>& InverseDiagonal(const SparseChain& chain) { return chain.engine->inverseDiagonal; }

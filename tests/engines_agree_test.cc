@@ -171,6 +171,7 @@ struct LoadedModel {
   DenseStorage dense;
   std::vector<double> sparseRhs;
   SparseEngine sparse;
+  SparseChain chain{&sparse};  // the ratios of the sparse engine's sweep
 };
 
 std::unique_ptr<LoadedModel> Load(const GeneratedModel& model) {
@@ -229,28 +230,28 @@ TEST(EnginesAgreeBySweep, SolutionVariancesAndStateHaveTheSameBitsAfterEverySwee
     // The working coefficients agree element by element, stored or not.
     DenseEngine dense{&m->layout, &m->dense.mme.c, &m->dense.ainv, &m->dense.design, &m->dense.working};
     RebuildWorkingCoefficients(dense, 1.7, 0.3);
-    RebuildWorkingCoefficients(m->sparse, 1.7, 0.3);
+    RebuildWorkingCoefficients(m->chain, 1.7, 0.3);
     for (int i = 1; i <= m->layout.neq; ++i) {
       for (int j = 1; j <= m->layout.neq; ++j) {
-        ASSERT_EQ(m->dense.working(i, j), WorkingElement(m->sparse, i, j)) << "W(" << i << ", " << j << ")";
+        ASSERT_EQ(m->dense.working(i, j), WorkingElement(m->chain, i, j)) << "W(" << i << ", " << j << ")";
       }
       ASSERT_TRUE(SameBits(m->dense.mme.r[i], m->sparseRhs[i])) << "r(" << i << ")";
     }
-    EXPECT_EQ(FirstDifference(*m, m->sparse, 30), "") << "model seed " << shape.seed;
+    EXPECT_EQ(FirstDifference(*m, m->chain, 30), "") << "model seed " << shape.seed;
   }
 }
 
 // An engine that sums the rows of the conditional means in reverse order
 // (row 0: every row): the sweep-by-sweep comparison must notice it.
 struct ReversedRowEngine {
-  SparseEngine* inner;
+  SparseChain* inner;
   std::int32_t row;
 };
 void RebuildWorkingCoefficients(ReversedRowEngine& e, double a, double p) { RebuildWorkingCoefficients(*e.inner, a, p); }
 double ConditionalNumerator(const ReversedRowEngine& e, const std::vector<double>& r, const std::vector<double>& b,
                             std::int32_t i) {
   if (e.row != 0 && i != e.row) return ConditionalNumerator(*e.inner, r, b, i);
-  const SparseRows& w = e.inner->working;
+  const SparseRows& w = e.inner->engine->working;
   double t = r[i];
   for (std::int64_t k = w.start[i + 1] - 1; k >= w.start[i]; --k) {
     if (w.column[k] != i) t = t - b[w.column[k]] * WorkingElement(*e.inner, i, w.column[k]);
@@ -267,20 +268,20 @@ double AddQuadraticRow(const ReversedRowEngine& e, const std::vector<double>& b,
 
 TEST(EnginesAgreeBySweep, SumsInAnotherOrderAreCaught) {
   auto m = Load(Generate(kShapes[1]));
-  ReversedRowEngine everyRow{&m->sparse, 0};
+  ReversedRowEngine everyRow{&m->chain, 0};
   EXPECT_NE(FirstDifference(*m, everyRow, 30), "");
   // One row alone: the first row whose reversed sum differs at a test state
   // is enough to make the chains part.
   std::vector<double> b = MakeVector(m->layout.neq);
   std::mt19937 rng(3);
   for (double& x : b) x = std::normal_distribution<double>(0.0, 1.0)(rng);
-  RebuildWorkingCoefficients(m->sparse, 3.0, 3.0);
+  RebuildWorkingCoefficients(m->chain, 3.0, 3.0);
   std::int32_t row = 1;
-  while (row < m->layout.neq && ConditionalNumerator(m->sparse, m->sparseRhs, b, row) ==
-                                   ConditionalNumerator(ReversedRowEngine{&m->sparse, row}, m->sparseRhs, b, row)) {
+  while (row < m->layout.neq && ConditionalNumerator(m->chain, m->sparseRhs, b, row) ==
+                                   ConditionalNumerator(ReversedRowEngine{&m->chain, row}, m->sparseRhs, b, row)) {
     ++row;
   }
-  ReversedRowEngine oneRow{&m->sparse, row};
+  ReversedRowEngine oneRow{&m->chain, row};
   EXPECT_NE(FirstDifference(*m, oneRow, 30), "") << "row " << row;
 }
 

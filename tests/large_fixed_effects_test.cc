@@ -198,12 +198,13 @@ TEST_P(HerdBookModels, WorkingCoefficientsAgreeElementByElement) {
 
   DenseEngine engine{&layout, &dense.mme.c, &dense.ainv, &dense.design, &dense.working};
   RebuildWorkingCoefficients(engine, 1.7, 0.3);
-  RebuildWorkingCoefficients(sparse, 1.7, 0.3);
+  SparseChain chain{&sparse};
+  RebuildWorkingCoefficients(chain, 1.7, 0.3);
   std::int64_t zeroFixedElements = 0;
   for (int i = 1; i <= layout.neq; ++i) {
     for (int j = 1; j <= layout.neq; ++j) {
-      ASSERT_TRUE(SameBits(dense.working(i, j) == 0.0 ? 0.0 : dense.working(i, j), WorkingElement(sparse, i, j)))
-          << "W(" << i << ", " << j << ") " << dense.working(i, j) << " " << WorkingElement(sparse, i, j);
+      ASSERT_TRUE(SameBits(dense.working(i, j) == 0.0 ? 0.0 : dense.working(i, j), WorkingElement(chain, i, j)))
+          << "W(" << i << ", " << j << ") " << dense.working(i, j) << " " << WorkingElement(chain, i, j);
       if (i <= layout.nfixcol && j <= layout.nfixcol && dense.working(i, j) == 0.0) ++zeroFixedElements;
     }
     ASSERT_TRUE(SameBits(dense.mme.r[i], rhs[i])) << "r(" << i << ")";
@@ -215,7 +216,7 @@ TEST_P(HerdBookModels, WorkingCoefficientsAgreeElementByElement) {
   std::mt19937 rng(GetParam().seed);
   for (double& x : b) x = std::normal_distribution<double>(0.0, 1.0)(rng);
   for (int i = 1; i <= layout.neq; ++i) {
-    ASSERT_TRUE(SameBits(ConditionalNumerator(engine, dense.mme.r, b, i), ConditionalNumerator(sparse, rhs, b, i)))
+    ASSERT_TRUE(SameBits(ConditionalNumerator(engine, dense.mme.r, b, i), ConditionalNumerator(chain, rhs, b, i)))
         << "row " << i;
   }
 }
