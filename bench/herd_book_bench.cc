@@ -62,9 +62,10 @@ void BM_HerdBookSweep(benchmark::State& state) {
   VarianceComponents vc{1.5, 2.0, 1.0};
   auto source = MakeDeviateBuffer(WholeClassicGenerator{12345});
   SamplerStats stats;
-  SampleLocationEffects(in, vc, f.engine, b, source, stats);  // away from the zero start
+  SparseChain chain{&f.engine};
+  SampleLocationEffects(in, vc, chain, b, source, stats);  // away from the zero start
   for (auto _ : state) {
-    SampleLocationEffects(in, vc, f.engine, b, source, stats);
+    SampleLocationEffects(in, vc, chain, b, source, stats);
     benchmark::DoNotOptimize(b.data());
   }
   SetCounters(state, f);
