@@ -206,7 +206,7 @@ int Run(std::istream& console, std::ostream& out, std::ostream& err, const RunOp
                 "; the sparse engine (the default, without --engine dense) needs far less");
     st = CreateDenseStorage(settings, counts);
   } else {
-    CheckMemory(SparseStorageFloorBytes(settings, counts), "");
+    CheckMemory(SparseStorageFloorBytes(settings, counts), "", true);
     st.records = CreateDataRecords(settings);
     st.solution = MakeVector(counts.neq);
     st.report = MakeVector(counts.nrep);
@@ -222,6 +222,8 @@ int Run(std::istream& console, std::ostream& out, std::ostream& err, const RunOp
     std::ifstream data = OpenInput(PathOf(options, "data.txt"), "data.txt");
     ReadDataFile(data, "data.txt", settings, counts, st.records, err);
   }
+  // Now the design's size is known: check again before building on it.
+  if (!dense) CheckMemory(SparseStorageFloorBytes(settings, counts, CountDesignEntries(settings, layout, st.records)), "", true);
   SolutionMoments solutions = MakeSolutionMoments(counts.neq);
   ChainSums sums;
   ProgressMeter progress;

@@ -20,7 +20,7 @@ struct FixedRows {
 // X without its mean column, by record, non-zero values only.
 SparseRows CodeSparseDesign(const RunSettings& s, const EquationLayout& layout, const DataRecords& records) {
   SparseRows x = MakeSparseRows(s.ndata);
-  x.column.reserve(std::size_t(s.ndata > 0 ? s.ndata : 0) * std::size_t(s.nfix + s.ncov + 1));
+  x.column.reserve(std::size_t(CountDesignEntries(s, layout, records)));
   x.value.reserve(x.column.capacity());
   for (std::int32_t i = 1; i <= s.ndata; ++i) {
     ForEachDesignValue<true>(s, layout, records, i, [&](std::int32_t j, double v) {
@@ -237,6 +237,14 @@ AnimalColumns FixedByAnimal(const SparseRows& x, const EquationLayout& layout, c
 }
 
 }  // namespace
+
+std::int64_t CountDesignEntries(const RunSettings& s, const EquationLayout& layout, const DataRecords& records) {
+  std::int64_t n = 0;
+  for (std::int32_t i = 1; i <= s.ndata; ++i) {
+    ForEachDesignValue<true>(s, layout, records, i, [&](std::int32_t j, double) { n += j >= 2; });
+  }
+  return n;
+}
 
 SparseEquations AssembleSparseEquations(const RunSettings& s, const EquationLayout& layout, const DataRecords& records) {
   SparseEquations eq;

@@ -23,6 +23,10 @@ struct SparseEquations {
   std::vector<double> r;  // 1 .. neq
 };
 
+// The number of non-zero values of X (columns 2 .. nfixcol) the records code:
+// the entries of SparseEquations::design.
+std::int64_t CountDesignEntries(const RunSettings& settings, const EquationLayout& layout, const DataRecords& records);
+
 SparseEquations AssembleSparseEquations(const RunSettings& settings, const EquationLayout& layout,
                                         const DataRecords& records);
 

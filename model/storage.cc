@@ -49,12 +49,25 @@ double DenseStorageBytes(const RunSettings& s, const DerivedCounts& c) {
   return 8.0 * (matrices + records + 3.0 * neq);
 }
 
-double SparseStorageFloorBytes(const RunSettings& s, const DerivedCounts& c) {
-  const double ndata = double(Extent(s.ndata));
-  const double records = ndata * (32.0 + 4.0 * double(Extent(s.nfix)) + 8.0 * double(Extent(s.ncov)));
-  const double design = 12.0 * ndata * double(Extent(s.nfix) + Extent(s.ncov));
-  const double entries = 12.0 * (double(Extent(c.neq)) + double(Extent(s.nped)));
-  return records + design + entries + 48.0 * double(Extent(c.neq));
+double DataRecordsBytes(const RunSettings& s) {
+  const double rows = double(Extent(s.ndata) + 1);
+  const double perRecord = 8.0 + 4.0 * double(Extent(s.nfix) + 1) + 8.0 * double(Extent(s.ncov) + 1) + 8.0 + 4.0 + 4.0;
+  return rows * perRecord + 8.0 * double(Extent(s.ncov) + 1);
+}
+
+double SparseStorageFloorBytes(const RunSettings& s, const DerivedCounts& c, std::int64_t designEntries) {
+  constexpr double kEntry = 12.0;  // column index and value of a stored entry
+  const double neq = double(Extent(c.neq) + 1), nped = double(Extent(s.nped) + 1);
+  const double nfixcol = double(Extent(c.nfixcol) + 1), ndata = double(Extent(s.ndata) + 1);
+  // Over the equations: right-hand side, solution, the two posterior
+  // moments, the data diagonal, and the engine's diagonal index and additive
+  // block bounds; then the row offsets of W, A^-1 and X.
+  const double vectors = 8.0 * (8.0 * neq + double(Extent(c.nrep) + 1) + nped) + 8.0 * (neq + nped + ndata + 3.0) +
+                         16.0 * nfixcol;  // the fixed rows' own-block bounds and value
+  // W stores at least its diagonal, A^-1 at least its diagonal (every
+  // animal's element is positive), X what the records code.
+  const double entries = kEntry * (double(Extent(c.neq)) + double(Extent(s.nped)) + double(designEntries));
+  return DataRecordsBytes(s) + vectors + entries;
 }
 
 double AvailableMemoryBytes() {
@@ -68,10 +81,10 @@ double AvailableMemoryBytes() {
   return -1.0;
 }
 
-void CheckMemory(double bytesNeeded, const std::string& engineAdvice) {
+void CheckMemory(double bytesNeeded, const std::string& engineAdvice, bool floorOnly) {
   const double available = AvailableMemoryBytes();
   if (available > 0 && bytesNeeded > available) {
-    throw RunError("this model needs " + Gigabytes(bytesNeeded) + " of memory, but only " + Gigabytes(available) +
+    throw RunError(std::string("this model needs ") + (floorOnly ? "at least " : "") + Gigabytes(bytesNeeded) + " of memory, but only " + Gigabytes(available) +
                    " is available" + engineAdvice);
   }
 }

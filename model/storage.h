@@ -61,19 +61,26 @@ struct DenseStorage {
 // Bytes the dense storage of this model needs.
 double DenseStorageBytes(const RunSettings& settings, const DerivedCounts& counts);
 
-// Bytes the sparse engine needs at the least for this model: the records,
-// the design, one stored entry per equation and per pedigree animal, and the
-// vectors over the equations. Its matrices are sized from the files, so this
-// is a floor, used to refuse only what certainly cannot fit.
-double SparseStorageFloorBytes(const RunSettings& settings, const DerivedCounts& counts);
+// Bytes of the records of "data.txt" as DataRecords holds them.
+double DataRecordsBytes(const RunSettings& settings);
+
+// Bytes a sparse run holds at the least while its chain runs: the records,
+// every vector over the equations, animals and records that the engine, the
+// chain and the solutions keep, and the stored entries the counts already
+// tell (the diagonals of W and A^-1, and `designEntries` coded values of X,
+// 0 before data.txt is read). The other entries are decided by the files,
+// so this is a floor: a model above it cannot fit, one below it may.
+double SparseStorageFloorBytes(const RunSettings& settings, const DerivedCounts& counts,
+                               std::int64_t designEntries = 0);
 
 // Bytes of memory available to this process now (MemAvailable), or a
 // negative value when it cannot be told.
 double AvailableMemoryBytes();
 
 // Stops the run with a message naming the size when the storage would not
-// fit in the memory available, before anything is allocated.
-void CheckMemory(double bytesNeeded, const std::string& engineAdvice);
+// fit in the memory available, before anything is allocated; `floorOnly`
+// says the size is the least the model needs.
+void CheckMemory(double bytesNeeded, const std::string& engineAdvice, bool floorOnly = false);
 
 DenseStorage CreateDenseStorage(const RunSettings& settings, const DerivedCounts& counts);
 

@@ -20,6 +20,7 @@
 #include "model/design.h"
 #include "model/pedigree.h"
 #include "model/sparse_assembly.h"
+#include "report/solutions_file.h"
 #include "sampler/dense_engine.h"
 #include "sampler/sparse_engine.h"
 #include "tests/test_support.h"
@@ -159,6 +160,31 @@ EngineRun RunEngine(const Files& files, EngineKind engine) {
 
 bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
+// The model as the program reads it, before any equation is built.
+struct Loaded {
+  RunSettings settings;
+  DerivedCounts counts;
+  EquationLayout layout;
+  DataRecords records;
+  std::vector<PedigreeRecord> pedigree;
+};
+
+Loaded Load(const Files& files) {
+  Loaded m;
+  std::istringstream answers(files.answers);
+  std::ostringstream prompts, warnings;
+  FreeInput console = MakeFreeInput(answers, "console");
+  m.settings = RunDialogue(console, prompts);
+  m.counts = DeriveCounts(m.settings);
+  m.layout = MakeEquationLayout(m.settings, m.counts);
+  m.records = CreateDataRecords(m.settings);
+  std::istringstream data(files.data);
+  ReadDataFile(data, "data.txt", m.settings, m.counts, m.records, warnings);
+  std::istringstream pedi(files.pedigree);
+  m.pedigree = ReadPedigree(pedi, "pedi.txt", m.settings.nped, warnings);
+  return m;
+}
+
 class HerdBookModels : public ::testing::TestWithParam<HerdBookShape> {};
 
 TEST_P(HerdBookModels, SparseRunIsTheDenseRunToTheLastBit) {
@@ -178,19 +204,13 @@ TEST_P(HerdBookModels, SparseRunIsTheDenseRunToTheLastBit) {
 }
 
 TEST_P(HerdBookModels, WorkingCoefficientsAgreeElementByElement) {
-  const Files files = Generate(GetParam());
-  std::istringstream answers(files.answers);
-  std::ostringstream prompts, warnings;
-  FreeInput console = MakeFreeInput(answers, "console");
-  const RunSettings settings = RunDialogue(console, prompts);
-  const DerivedCounts counts = DeriveCounts(settings);
-  const EquationLayout layout = MakeEquationLayout(settings, counts);
-  DenseStorage dense = CreateDenseStorage(settings, counts);
-  std::istringstream data(files.data);
-  ReadDataFile(data, "data.txt", settings, counts, dense.records, warnings);
+  const Loaded m = Load(Generate(GetParam()));
+  const RunSettings& settings = m.settings;
+  const EquationLayout& layout = m.layout;
+  const std::vector<PedigreeRecord>& pedigree = m.pedigree;
+  DenseStorage dense = CreateDenseStorage(settings, m.counts);
+  dense.records = m.records;
   AssembleEquations(settings, layout, dense.records, dense.design, dense.mme);
-  std::istringstream pedi(files.pedigree);
-  const std::vector<PedigreeRecord> pedigree = ReadPedigree(pedi, "pedi.txt", settings.nped, warnings);
   BuildInverseRelationship(pedigree, dense.ainv);
   SparseEquations equations = AssembleSparseEquations(settings, layout, dense.records);
   const std::vector<double> rhs = equations.r;
@@ -219,6 +239,33 @@ TEST_P(HerdBookModels, WorkingCoefficientsAgreeElementByElement) {
     ASSERT_TRUE(SameBits(ConditionalNumerator(engine, dense.mme.r, b, i), ConditionalNumerator(chain, rhs, b, i)))
         << "row " << i;
   }
+}
+
+// The memory check before and after reading data.txt refuses only what
+// cannot fit: its figure is never above what the run then holds.
+TEST_P(HerdBookModels, MemoryFloorIsNoMoreThanWhatTheRunHolds) {
+  const Loaded m = Load(Generate(GetParam()));
+  const RunSettings& settings = m.settings;
+  const DerivedCounts& counts = m.counts;
+  const EquationLayout& layout = m.layout;
+  const DataRecords& records = m.records;
+  const std::vector<PedigreeRecord>& pedigree = m.pedigree;
+  const std::int64_t designEntries = CountDesignEntries(settings, layout, records);
+  SparseEquations equations = AssembleSparseEquations(settings, layout, records);
+  EXPECT_EQ(EntryCount(equations.design), designEntries);
+  const std::vector<double> rhs = std::move(equations.r);
+  const SparseEngine e = MakeSparseEngine(layout, std::move(equations), BuildSparseInverseRelationship(pedigree, settings.nped));
+  const std::vector<double> solution = MakeVector(counts.neq), report = MakeVector(counts.nrep);
+  const SolutionMoments moments = MakeSolutionMoments(counts.neq);
+
+  auto bytes = [](const auto& v) { return double(v.capacity() * sizeof(v[0])); };
+  auto rows = [&](const SparseRows& m) { return bytes(m.start) + bytes(m.column) + bytes(m.value); };
+  const double held = DataRecordsBytes(settings) + rows(e.working) + rows(e.ainv) + rows(e.design) + bytes(e.diagonal) +
+                      bytes(e.blockBegin) + bytes(e.blockEnd) + bytes(e.dataDiagonal) + bytes(e.inverseDiagonal) +
+                      bytes(e.levelFirst) + bytes(e.levelLast) + bytes(e.levelValue) + bytes(rhs) + bytes(solution) +
+                      bytes(report) + bytes(moments.mean) + bytes(moments.m2);
+  EXPECT_LE(SparseStorageFloorBytes(settings, counts), SparseStorageFloorBytes(settings, counts, designEntries));
+  EXPECT_LE(SparseStorageFloorBytes(settings, counts, designEntries), held);
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, HerdBookModels, ::testing::ValuesIn(kShapes),
