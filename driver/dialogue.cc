@@ -36,19 +36,29 @@ std::int32_t AddLevelColumns(std::int32_t nlevcol, double levels) {
 
 }  // namespace
 
-RunSettings RunDialogue(FreeInput& console, std::ostream& out) {
+RunSettings RunDialogue(FreeInput& console, std::ostream& out, const CountCheck& afterCount) {
   RunSettings s;
+  const auto check = [&](const std::string& prompt, const std::string& answer) {
+    if (afterCount) afterCount(s, prompt, answer);
+  };
   s.ndata = AskWhole(console, out, kPromptData);
+  check(kPromptData, std::to_string(s.ndata));
   s.nped = AskWhole(console, out, kPromptPedigree);
+  check(kPromptPedigree, std::to_string(s.nped));
   s.nanimdata = AskWhole(console, out, kPromptAnimalsWithData);
+  check(kPromptAnimalsWithData, std::to_string(s.nanimdata));
   s.nfix = AskWhole(console, out, kPromptFixedEffects);
-  s.nlev.assign(s.nfix > 0 ? static_cast<std::size_t>(s.nfix) : 0, 0.0);
+  check(kPromptFixedEffects, std::to_string(s.nfix));
+  // Grown answer by answer: an absurd count never allocates ahead.
   for (std::int32_t i = 1; i <= s.nfix; ++i) {
-    const double levels = AskReal(console, out, std::string(kPromptLevels) + FreeWhole(i));
-    s.nlev[static_cast<std::size_t>(i - 1)] = levels;
+    const std::string prompt = std::string(kPromptLevels) + FreeWhole(i);
+    const double levels = AskReal(console, out, prompt);
+    s.nlev.push_back(levels);
     s.nlevcol = AddLevelColumns(s.nlevcol, levels);
+    check(prompt, FreeReal(levels));
   }
   s.ncov = AskWhole(console, out, kPromptCovariates);
+  check(kPromptCovariates, std::to_string(s.ncov));
   if (AskWhole(console, out, kPromptWantSeed) == 1) s.seed = AskReal(console, out, kPromptSeed);
   if (AskWhole(console, out, kPromptWantChain) == 1) {
     s.chain.chainLength = AskWhole(console, out, kPromptChainLength);

@@ -5,13 +5,16 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <new>
 #include <string>
+#include <system_error>
 
 #include "driver/dialogue.h"
 #include "io/command_line.h"
 #include "io/free_input.h"
+#include "io/input_paths.h"
 #include "io/run_error.h"
 #include "model/data_file.h"
 #include "model/design.h"
@@ -45,6 +48,9 @@ std::string PathOf(const RunOptions& options, const char* name) {
 
 // Opens an input file for reading without ever creating it.
 std::ifstream OpenInput(const std::string& path, const char* name) {
+  if (const std::string problem = DirectoryProblem(path); !problem.empty()) {
+    throw RunError(std::string("\"") + name + "\"" + problem + " (it must be the file in the working directory)");
+  }
   std::ifstream in(path);
   if (!in) {
     throw RunError(std::string("cannot open \"") + name + "\": " + std::strerror(errno) +
@@ -72,6 +78,14 @@ void RecordChainStart(RecordInProgress& run) {
   run.chainStart = std::chrono::steady_clock::now();
   WriteRunRecord(run.path, run.record);
   run.written = true;
+}
+
+// Size of a regular file, or -1 (missing, a directory: its reader names it).
+std::int64_t FileBytes(const std::string& path) {
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(path, error)) return -1;
+  const std::uintmax_t bytes = std::filesystem::file_size(path, error);
+  return error ? -1 : std::int64_t(bytes);
 }
 
 struct RunOutput {
@@ -187,8 +201,10 @@ RunRecord StartRecord(const RunOptions& options) {
 int Run(std::istream& console, std::ostream& out, std::ostream& err, const RunOptions& options,
         RunDiagnostics* diagnostics, RecordInProgress& run) {
   FreeInput answers = MakeFreeInput(console, "console");
-  const RunSettings settings = RunDialogue(answers, out);
+  const RunSettings settings = RunDialogue(answers, out, CheckAnswerFitsMemory);
   CheckSettings(settings, options.generator == GeneratorKind::kClassic ? SeedRule::kClassic : SeedRule::kAny);
+  CheckFilesCanHoldTheRecords(settings, FileBytes(PathOf(options, "data.txt")),
+                              FileBytes(PathOf(options, "pedi.txt")));
   run.record.answers = AnswersOf(settings);
   run.path = PathOf(options, kRunRecordFileName);
   run.dataPath = PathOf(options, "data.txt");

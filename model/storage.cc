@@ -4,6 +4,7 @@
 #include <fstream>
 #include <string>
 
+#include "formats/dialogue_prompts.h"
 #include "io/run_error.h"
 
 namespace {
@@ -75,10 +76,20 @@ double AvailableMemoryBytes() {
   std::string key;
   double kilobytes = 0;
   std::string unit;
+  double available = -1.0;
   while (meminfo >> key >> kilobytes >> unit) {
-    if (key == "MemAvailable:") return kilobytes * 1024.0;
+    if (key == "MemAvailable:") {
+      available = kilobytes * 1024.0;
+      break;
+    }
   }
-  return -1.0;
+  // In a container the limit of its control group is what counts.
+  std::ifstream limitFile("/sys/fs/cgroup/memory.max"), usedFile("/sys/fs/cgroup/memory.current");
+  double limit = 0.0, used = 0.0;
+  if (limitFile >> limit && usedFile >> used && limit > used && (available < 0 || limit - used < available)) {
+    available = limit - used;
+  }
+  return available;
 }
 
 void CheckMemory(double bytesNeeded, const std::string& engineAdvice, bool floorOnly) {
@@ -86,6 +97,53 @@ void CheckMemory(double bytesNeeded, const std::string& engineAdvice, bool floor
   if (available > 0 && bytesNeeded > available) {
     throw RunError(std::string("this model needs ") + (floorOnly ? "at least " : "") + Gigabytes(bytesNeeded) + " of memory, but only " + Gigabytes(available) +
                    " is available" + engineAdvice);
+  }
+}
+
+void CheckAnswerFitsMemory(const RunSettings& s, const std::string& prompt, const std::string& answer) {
+  DerivedCounts c;
+  c.nfixcol = 1 + Extent(s.nlevcol) + Extent(s.ncov) > 2147483647 ? 2147483647 : 1 + Extent(s.nlevcol) + Extent(s.ncov);
+  c.neq = c.nfixcol;
+  const double equations = double(c.nfixcol) + double(Extent(s.nped)) + double(Extent(s.nanimdata));
+  const double labels = 40.0 * (double(Extent(s.nlevcol)) + double(Extent(s.ncov)));
+  const double needed = SparseStorageFloorBytes(s, c) + 60.0 * (equations - double(c.neq)) +
+                        8.0 * double(Extent(s.nfix)) + labels;
+  const double available = AvailableMemoryBytes();
+  if (available > 0 && needed > available) {
+    throw RunError("the answer to \"" + prompt + "\" is " + answer + ": with the answers so far the model needs at least " +
+                   Gigabytes(needed) + " of memory, but only " + Gigabytes(available) +
+                   " is available; check the answer (is it the count that question asks for?)");
+  }
+}
+
+void CheckFilesCanHoldTheRecords(const RunSettings& s, std::int64_t dataBytes, std::int64_t pedigreeBytes) {
+  struct File {
+    const char* name;
+    std::int64_t bytes;
+    double records;
+    double valuesPerRecord;
+    double storagePerRecord;
+    std::string questions;
+  };
+  const double values = 2.0 + double(Extent(s.nfix)) + double(Extent(s.ncov));
+  const File files[] = {
+      {"data.txt", dataBytes, double(Extent(s.ndata)), values, 8.0 * values,
+       std::string("\"") + kPromptData + "\", \"" + kPromptFixedEffects + "\" and \"" + kPromptCovariates + "\""},
+      {"pedi.txt", pedigreeBytes, double(Extent(s.nped)), 3.0, 12.0, std::string("\"") + kPromptPedigree + "\""},
+  };
+  for (const File& f : files) {
+    if (f.bytes < 0) continue;
+    const double leastBytes = f.records * f.valuesPerRecord * 2.0 - 1.0;
+    const double storage = f.records * f.storagePerRecord;
+    // Beyond 16 bytes of storage per byte of file no consistent file can
+    // lead; below it the reader names the record where the file ends.
+    if (double(f.bytes) >= leastBytes || storage < 16.0 * double(f.bytes) + 1e6) continue;
+    throw RunError(std::string(f.name) + " has " + std::to_string(f.bytes) + " bytes, far too few for the " +
+                   std::to_string(std::int64_t(f.records)) + " records of " +
+                   std::to_string(std::int64_t(f.valuesPerRecord)) +
+                   " values each that the answers describe (at least one character and one separator per value); "
+                   "check the answers to " +
+                   f.questions);
   }
 }
 

@@ -82,6 +82,20 @@ double AvailableMemoryBytes();
 // says the size is the least the model needs.
 void CheckMemory(double bytesNeeded, const std::string& engineAdvice, bool floorOnly = false);
 
+// Stops the run right after the answer to a count question when the answers
+// so far already imply more memory than is available (the sparse floor, the
+// level counts and the labels; counts not yet asked count as 0), so that an
+// absurd answer never allocates. Names the question, the answer, the size
+// and the memory available.
+void CheckAnswerFitsMemory(const RunSettings& answersSoFar, const std::string& prompt, const std::string& answer);
+
+// Stops the run when "data.txt" or "pedi.txt" (sizes in bytes; negative when
+// unknown) cannot hold the records the answers describe (each value takes at
+// least one character and one separator) and the storage for those records
+// would be many times the file: answers that would allocate for records the
+// file cannot have. A file that merely ends early is reported by its reader.
+void CheckFilesCanHoldTheRecords(const RunSettings& settings, std::int64_t dataBytes, std::int64_t pedigreeBytes);
+
 DenseStorage CreateDenseStorage(const RunSettings& settings, const DerivedCounts& counts);
 
 DataRecords CreateDataRecords(const RunSettings& settings);

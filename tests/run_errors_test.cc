@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "model/storage.h"
 #include "tests/test_support.h"
 
 namespace fs = std::filesystem;
@@ -127,6 +128,13 @@ INSTANTIATE_TEST_SUITE_P(
                   "neither (repgibbs-prep replaces a missing parent by a founder)"},
         FaultCase{"pedigree_ends_early", "pedigree_ends_early", "", kRun,
                   "pedi.txt: expected the animal of record 5 (a whole number), found the end of the file after line 4"},
+        // A count far beyond what the file holds (the seed typed as the
+        // number of covariates) is refused before any array is sized by it.
+        FaultCase{"covariates_far_beyond_the_file", "", "", "6\n5\n3\n1\n2\n1000000\n2\n2\n\n",
+                  "data.txt has 77 bytes, far too few for the 6 records of 1000003 values each that the answers "
+                  "describe (at least one character and one separator per value); check the answers to \"Enter the "
+                  "total number of data\", \"Enter the number of 'fixed' effects\" and \"Enter the number of "
+                  "covariates (0,1,2,...)\""},
         FaultCase{"pedigree_own_sire", "pedigree_own_sire", "", kRun,
                   "pedi.txt:4: record 4: animal 4 is its own sire; give its true parents, or 0 0 when they are "
                   "unknown"},
@@ -273,6 +281,38 @@ TEST(Warnings, ALevelWithoutRecordsIsNamedWithTheRemedyAndTheRunGoesOn) {
             "of this effect are not identified and the chain drifts; renumber the levels that occur as 1 .. n "
             "without gaps and answer n (repgibbs-prep does this)\n");
   EXPECT_EQ(LinesOf(ReadFile(dir / "Results.txt")).size(), 3u);
+  fs::remove_all(dir);
+}
+
+TEST(WrongKindOfPath, AnInputThatIsADirectoryIsNamedAndTheOldResultsStay) {
+  for (const char* name : {"data.txt", "pedi.txt"}) {
+    const fs::path dir = PrepareRun("", name);
+    fs::create_directory(dir / name);
+    WriteFile(dir / "Results.txt", kOldResults);
+    const ProgramRun run = RunBinary(dir, kRun);
+    EXPECT_EQ(run.exitStatus, 1);
+    EXPECT_EQ(run.err, std::string("repgibbs: \"") + name +
+                           "\" is a directory, not a file (it must be the file in the working directory)\n");
+    EXPECT_EQ(ReadFile(dir / "Results.txt"), kOldResults);
+    fs::remove_all(dir);
+  }
+}
+
+TEST(AbsurdCounts, AreCheckedAgainstMemoryRightAfterTheirQuestion) {
+  const double available = AvailableMemoryBytes();
+  if (available <= 0 || available > 2e11) GTEST_SKIP() << "memory cannot be told here, or is too large";
+  const fs::path dir = PrepareRun("", "");
+  // 2147483647 fixed effects on 6 records need over 200 GB for their levels:
+  // refused before the first level question, not after zero-filling them.
+  const ProgramRun run = RunBinary(dir, "6\n5\n3\n2147483647\n");
+  EXPECT_EQ(run.exitStatus, 1);
+  EXPECT_EQ(run.err.rfind("repgibbs: the answer to \"Enter the number of 'fixed' effects\" is 2147483647: with the "
+                          "answers so far the model needs at least ",
+                          0),
+            0u)
+      << run.err;
+  EXPECT_NE(run.err.find(" of memory, but only "), std::string::npos);
+  EXPECT_EQ(run.out.find("Enter the number of levels"), std::string::npos);
   fs::remove_all(dir);
 }
 
