@@ -44,20 +44,29 @@ TEST(DenseStorage, AModelLargerThanMemoryIsRefusedNamingTheSize) {
 }
 
 // A pedigree of a billion animals cannot fit in this machine's memory with
-// either engine: the run stops before it reads a file, naming the size, and
-// the dense engine points to the sparse one.
+// either engine: the run stops at the question, naming the size. A hundred
+// thousand animals fit the sparse engine but not the dense one, which stops
+// before it reads a file and points to the sparse one.
 TEST(RunMemoryCheck, ModelsThatCannotFitStopBeforeAnyFileIsRead) {
-  if (AvailableMemoryBytes() <= 0 || AvailableMemoryBytes() > 1e12) GTEST_SKIP() << "memory cannot be told here";
+  if (AvailableMemoryBytes() <= 0 || AvailableMemoryBytes() > 1e11) GTEST_SKIP() << "memory cannot be told here";
   const std::filesystem::path dir = testing_support::MakeTempDir("memory");
-  const std::string answers = "3\n1000000000\n3\n0\n0\n2\n1\n0\n0\n10\n\n";
   for (const char* engine : {"dense", "sparse"}) {
-    const testing_support::ProgramRun run =
-        testing_support::RunBinary(dir, answers, std::string("--engine ") + engine);
+    const testing_support::ProgramRun run = testing_support::RunBinary(
+        dir, "3\n1000000000\n3\n0\n0\n2\n1\n0\n0\n10\n\n", std::string("--engine ") + engine);
     EXPECT_EQ(run.exitStatus, 1) << engine;
-    EXPECT_EQ(run.err.rfind("repgibbs: this model needs ", 0), 0u) << run.err;
-    EXPECT_EQ(run.err.find("sparse engine") != std::string::npos, std::string(engine) == "dense") << run.err;
+    EXPECT_EQ(run.err.rfind("repgibbs: the answer to \"Enter the total number of animals in the pedigree file\" is "
+                            "1000000000: with the answers so far the model needs at least ",
+                            0),
+              0u)
+        << run.err;
     EXPECT_FALSE(std::filesystem::exists(dir / "data.txt"));
   }
+  const testing_support::ProgramRun dense =
+      testing_support::RunBinary(dir, "3\n100000\n3\n0\n0\n2\n1\n0\n0\n10\n\n", "--engine dense");
+  EXPECT_EQ(dense.exitStatus, 1);
+  EXPECT_EQ(dense.err.rfind("repgibbs: this model needs ", 0), 0u) << dense.err;
+  EXPECT_NE(dense.err.find("sparse engine"), std::string::npos) << dense.err;
+  EXPECT_FALSE(std::filesystem::exists(dir / "data.txt"));
   std::filesystem::remove_all(dir);
 }
 
