@@ -3,9 +3,13 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <vector>
 
 #include "csv_text.h"
+#include "formats/preparation_fingerprint.h"
+#include "formats/run_record_reader.h"
 #include "prep_error.h"
 #include "staged_output.h"
 #include "text_fields.h"
@@ -134,12 +138,56 @@ void read_solutions(const std::string& path, const std::string& map_path,
   }
 }
 
+std::string folder_of(const std::string& path) {
+  const std::string parent = std::filesystem::path(path).parent_path().string();
+  return parent.empty() ? "." : parent;
+}
+
+// The run that wrote the solutions must have read the data.txt and
+// pedi.txt of the preparation whose map is used: same counts are not
+// enough, a new preparation may number the same animals in another order.
+void check_same_preparation(const BackmapSettings& settings) {
+  const std::string skip = "; give --skip-fingerprint-check to map it anyway";
+  const std::string prep_dir = folder_of(settings.animal_map_path);
+  const std::string fingerprint_path = prep_dir + "/" + kFingerprintFileName;
+  std::string error;
+  PreparationFingerprint prepared;
+  {
+    std::ifstream in(fingerprint_path, std::ios::binary);
+    if (!in)
+      throw PrepError(fingerprint_path + ": cannot open: the preparation of " + settings.animal_map_path +
+                      " has no fingerprint (an older repgibbs-prep?), so " + settings.solutions_path +
+                      " cannot be checked against it; prepare again" + skip);
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (!ParseFingerprintFile(text.str(), &prepared, &error)) throw PrepError(fingerprint_path + ": " + error);
+  }
+  const std::string run_path = folder_of(settings.solutions_path) + "/run.json";
+  if (!std::filesystem::exists(run_path))
+    throw PrepError("no run.json beside " + settings.solutions_path + ": cannot tell whether it comes from the "
+                    "preparation in " + prep_dir + " (fingerprint " + prepared.fingerprint +
+                    "); run repgibbs on the prepared files again" + skip);
+  RunRecordInputs run;
+  if (!ReadRunRecordInputs(run_path, &run, &error)) throw PrepError(error + skip);
+  if (run.status != "finished")
+    throw PrepError(run_path + ": the run that wrote " + settings.solutions_path + " is \"" + run.status +
+                    "\", not finished" + skip);
+  const std::string used = FingerprintOfInputs(run.dataSha256, run.pedigreeSha256);
+  if (run.dataSha256.empty() || run.pedigreeSha256.empty() || used != prepared.fingerprint)
+    throw PrepError(settings.solutions_path + " does not belong to the current preparation: its run read inputs "
+                    "with fingerprint " + used + " (" + run_path + "), the preparation in " + prep_dir +
+                    " wrote fingerprint " + prepared.fingerprint + " (" + fingerprint_path +
+                    "); run repgibbs again on the prepared files, or map with the animal_map.csv of the "
+                    "preparation that made them" + skip);
+}
+
 }  // namespace
 
 BackmapResult backmap_breeding_values(const BackmapSettings& settings) {
   const std::vector<MappedAnimal> map = read_animal_map(settings.animal_map_path);
   std::vector<AnimalSolution> solutions(map.size());
   read_solutions(settings.solutions_path, settings.animal_map_path, solutions);
+  if (settings.check_fingerprint) check_same_preparation(settings);
 
   BackmapResult result;
   std::vector<std::uint32_t> order;

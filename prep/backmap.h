@@ -13,6 +13,10 @@ struct BackmapSettings {
   std::string animal_map_path = "animal_map.csv";
   std::string out_path = "breeding_values.csv";
   bool recorded_only = false;  // leave out ancestors without records
+  // Refuse solutions whose run (run.json beside them) did not read the
+  // inputs of the preparation whose map is used (prep_fingerprint.txt
+  // beside animal_map.csv).
+  bool check_fingerprint = true;
 };
 
 struct BackmapResult {
@@ -21,8 +25,10 @@ struct BackmapResult {
   std::size_t with_permanent_effect = 0;
 };
 
-// Throws PrepError naming the file and line on any inconsistency; the
-// output is written completely or not at all.
+// Throws PrepError naming the file and line on any inconsistency, and,
+// unless told not to, when the solutions do not belong to the preparation
+// of the map (naming both fingerprints) or that cannot be told; the output
+// is written completely or not at all.
 BackmapResult backmap_breeding_values(const BackmapSettings& settings);
 
 }  // namespace prep

@@ -17,12 +17,16 @@ void print_help() {
   std::cout <<
       "Usage: repgibbs-prep [MODEL_FILE] [--KEY VALUE ...]\n"
       "  or:  repgibbs-prep backmap [--dir DIR] [--solutions FILE] [--map FILE] [--out FILE] [--recorded-only]\n"
+      "                              [--skip-fingerprint-check]\n"
       "\n"
       "The first form reads the data and pedigree tables named in the model description\n"
-      "and writes data.txt, pedi.txt, answers.txt, animal_map.csv, level_map.csv and\n"
-      "prep_report.txt into the output folder; then run there: repgibbs < answers.txt\n"
+      "and writes data.txt, pedi.txt, answers.txt, animal_map.csv, level_map.csv,\n"
+      "dropped_records.csv, prep_fingerprint.txt and prep_report.txt into the output\n"
+      "folder; then run there: repgibbs < answers.txt\n"
       "The second (backmap) writes the breeding values of Solutions.txt under the original\n"
-      "identifiers, best first.\n"
+      "identifiers, best first. It refuses solutions whose run (run.json beside them) did not\n"
+      "read the data.txt and pedi.txt of the preparation whose map it uses\n"
+      "(prep_fingerprint.txt beside animal_map.csv).\n"
       "\n"
       "Model description (in MODEL_FILE as `key = value`, or as --key value;\n"
       "the command line wins; paths in the file are relative to the file):\n";
@@ -39,6 +43,8 @@ void print_help() {
       "  --map FILE            animal_map.csv of the preparation (default DIR/animal_map.csv)\n"
       "  --out FILE            the table to write (default DIR/breeding_values.csv)\n"
       "  --recorded-only       only animals with records\n"
+      "  --skip-fingerprint-check  map without checking that the solutions come from\n"
+      "                        this preparation (for runs without run.json)\n"
       "\n"
       "Options:\n"
       "  --model FILE          the model description (the same as MODEL_FILE)\n"
@@ -54,6 +60,7 @@ constexpr OptionSpec kPrepOptions[] = {kHelpOption, kVersionOption, {"--model", 
 constexpr OptionSpec kBackmapOptions[] = {
     kHelpOption,       kVersionOption,          {"--dir", "DIR"}, {"--solutions", "FILE"},
     {"--map", "FILE"}, {"--out", "FILE"}, {"--recorded-only", ""},
+    {"--skip-fingerprint-check", ""},
 };
 
 int run_backmap(const std::vector<std::string>& args) {
@@ -71,6 +78,7 @@ int run_backmap(const std::vector<std::string>& args) {
     else if (name == "--map") map = value;
     else if (name == "--out") out = value;
     else if (name == "--recorded-only") settings.recorded_only = true;
+    else if (name == "--skip-fingerprint-check") settings.check_fingerprint = false;
     else throw prep::PrepError("backmap: unexpected argument \"" + value + "\" (see --help)");
   }
   auto in_dir = [&](const std::string& given, const std::string& fallback) {
@@ -103,7 +111,8 @@ int run_prep(const std::vector<std::string>& args) {
   }
   for (const auto& [key, value] : overrides) prep::apply_setting(settings, key, value, "", "option --" + key);
   prep::PreparationResult result = prep::prepare_inputs(settings);
-  std::cout << result.report;
+  // A preparation stopped by errors in the data reports on standard error.
+  (result.written ? std::cout : std::cerr) << result.report;
   return result.written ? 0 : 1;
 }
 

@@ -187,6 +187,11 @@ PedigreeReadSummary read_pedigree(const TextFile& file, const PrepSettings& sett
     info.dam = parents[1];
     if ((parents[0] == kNoAnimal) != (parents[1] == kNoAnimal)) ++summary.one_parent_known;
   }
+  // Without a pedigree every animal would silently become a founder.
+  if (summary.lines_read == 0)
+    throw PrepError(file.path + ": the pedigree table lists no animal" +
+                    (summary.header_line ? " (only a header line)" : "") +
+                    ": give the animals with their sires and dams (0 for unknown)");
   return summary;
 }
 

@@ -1,5 +1,6 @@
 #include "preparation.h"
 
+#include "formats/preparation_fingerprint.h"
 #include "identifier_maps.h"
 #include "pedigree_numbering.h"
 #include "pedigree_reader.h"
@@ -18,7 +19,8 @@ struct Counts {
 };
 
 std::string format_report(const PrepSettings& settings, const Counts& counts, const RecordSet& records,
-                          const NumberedPedigree& ped, const Diagnostics& diag, bool written) {
+                          const NumberedPedigree& ped, const Diagnostics& diag, const std::string& fingerprint) {
+  const bool written = !fingerprint.empty();
   std::string r = "repgibbs-prep report\n";
   auto row = [&](const std::string& label, const std::string& value) {
     r += "  " + label;
@@ -71,8 +73,9 @@ std::string format_report(const PrepSettings& settings, const Counts& counts, co
   std::string messages = format_diagnostics(diag);
   if (!messages.empty()) r += "messages\n" + messages;
   if (written)
-    r += "written to " + settings.out_dir +
-         ": data.txt pedi.txt answers.txt animal_map.csv level_map.csv " + kDroppedRecordsFile + " " + kReportFile +
+    r += "fingerprint " + fingerprint + " (of data.txt and pedi.txt, also in " + kFingerprintFileName + ")\n" +
+         "written to " + settings.out_dir +
+         ": data.txt pedi.txt answers.txt animal_map.csv level_map.csv " + kDroppedRecordsFile + " " + kFingerprintFileName + " " + kReportFile +
          "\nnext: cd " + settings.out_dir + " && repgibbs < answers.txt\n";
   else
     r += "stopped by the errors above: nothing was written\n";
@@ -121,17 +124,19 @@ PreparationResult prepare_inputs(const PrepSettings& settings) {
   result.phantoms = ped.phantoms.size();
 
   if (has_errors(diag)) {
-    result.report = format_report(settings, counts, records, ped, diag, false);
+    result.report = format_report(settings, counts, records, ped, diag, "");
     return result;
   }
-  result.report = format_report(settings, counts, records, ped, diag, true);
   std::vector<OutputFile> files;
   files.push_back({"data.txt", format_data_file(records, ped)});
   files.push_back({"pedi.txt", format_pedigree_file(ped)});
+  const PreparationFingerprint fingerprint = FingerprintOfTexts(files[0].content, files[1].content);
+  result.report = format_report(settings, counts, records, ped, diag, fingerprint.fingerprint);
   files.push_back({"answers.txt", format_answers(make_answers(records, ped, settings))});
   files.push_back({"animal_map.csv", format_animal_map(animals, ped)});
   files.push_back({"level_map.csv", format_level_map(records)});
   files.push_back({kDroppedRecordsFile, format_dropped_records(diag)});
+  files.push_back({kFingerprintFileName, FormatFingerprintFile(fingerprint)});
   files.push_back({kReportFile, result.report});
   write_files_together(settings.out_dir, files);
   result.written = true;

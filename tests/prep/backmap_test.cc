@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "formats/preparation_fingerprint.h"
+#include "io/file_digest.h"
 #include "prep_error.h"
 #include "prep_test_support.h"
 
@@ -34,6 +36,7 @@ BackmapSettings files_in(const prep_test::TempDir& dir) {
   settings.solutions_path = dir.file("Solutions.txt");
   settings.animal_map_path = dir.file("animal_map.csv");
   settings.out_path = dir.file("ebv/breeding_values.csv");
+  settings.check_fingerprint = false;  // these files come from no preparation
   return settings;
 }
 
@@ -81,6 +84,71 @@ TEST(Backmap, FilesFromDifferentPreparationsAreRefusedAndNothingIsWritten) {
     }
     EXPECT_FALSE(std::filesystem::exists(dir.file("ebv/breeding_values.csv")));
   }
+}
+
+// The issue this guards against: a new preparation of the same animals in
+// another order gives a map of the same size, and the solutions of the old
+// run would be put under the wrong identifiers.
+TEST(Backmap, SolutionsOfAnotherPreparationAreRefusedNamingBothFingerprints) {
+  prep_test::TempDir dir;
+  const std::string model = std::string(PREP_EXAMPLE) + "/model.txt --out " + dir.file("run");
+  ASSERT_EQ(prep_test::run_prep(model, dir), 0);
+  // The run record of a run on these inputs, and solutions for every animal.
+  const std::string data = prep_test::read_file(dir.file("run/data.txt"));
+  const std::string pedigree = prep_test::read_file(dir.file("run/pedi.txt"));
+  auto record = [&](const std::string& status) {
+    return "{\"status\": \"" + status + "\", \"inputs\": {\"data.txt\": {\"sha256\": \"" + Sha256Hex(data) +
+           "\"}, \"pedi.txt\": {\"sha256\": \"" + Sha256Hex(pedigree) + "\"}}}\n";
+  };
+  std::string solutions = "position kind effect level animal mean sd reliability\n";
+  const std::size_t nped = prep_test::lines_of(pedigree).size();
+  for (std::size_t a = 1; a <= nped; ++a)
+    solutions += std::to_string(a) + " additive 0 0 " + std::to_string(a) + " 0." + std::to_string(a) + " 1 0.5\n";
+  prep_test::write_file(dir.file("run/Solutions.txt"), solutions);
+  const std::string backmap = "backmap --dir " + dir.file("run");
+  const std::string stderr_path = dir.file("stderr.txt");
+
+  struct Case {
+    const char* what;
+    std::string run_json;  // empty: no run.json
+    int status;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"the run of this preparation", record("finished"), 0, ""},
+      {"no record", "", 2, "no run.json beside " + dir.file("run") + "/Solutions.txt: cannot tell"},
+      {"a killed run", record("running"), 2, "is \"running\", not finished; give --skip-fingerprint-check"},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove(dir.file("run/run.json"));
+    if (!c.run_json.empty()) prep_test::write_file(dir.file("run/run.json"), c.run_json);
+    EXPECT_EQ(prep_test::run_prep(backmap, dir), c.status) << c.what;
+    EXPECT_TRUE(contains(prep_test::read_file(stderr_path), c.message)) << prep_test::read_file(stderr_path);
+  }
+  EXPECT_EQ(prep_test::run_prep(backmap + " --skip-fingerprint-check", dir), 0);
+
+  // Prepared again from the same records in another order: same counts,
+  // other numbers. The old solutions no longer belong.
+  prep_test::write_file(dir.file("run/run.json"), record("finished"));
+  auto lines = prep_test::lines_of(prep_test::read_file(std::string(PREP_EXAMPLE) + "/records.csv"));
+  std::string reversed = lines.front() + "\n";
+  for (std::size_t k = lines.size() - 1; k >= 1; --k) reversed += lines[k] + "\n";
+  prep_test::write_file(dir.file("records.csv"), reversed);
+  ASSERT_EQ(prep_test::run_prep(model + " --data " + dir.file("records.csv"), dir), 0);
+  ASSERT_EQ(prep_test::lines_of(prep_test::read_file(dir.file("run/pedi.txt"))).size(), nped);
+  std::filesystem::remove(dir.file("run/breeding_values.csv"));
+  EXPECT_EQ(prep_test::run_prep(backmap, dir), 2);
+  const std::string refused = prep_test::read_file(stderr_path);
+  EXPECT_TRUE(contains(refused, "Solutions.txt does not belong to the current preparation: its run read inputs with "
+                                "fingerprint " + FingerprintOfInputs(Sha256Hex(data), Sha256Hex(pedigree))))
+      << refused;
+  std::string now;
+  PreparationFingerprint current;
+  ASSERT_TRUE(ParseFingerprintFile(prep_test::read_file(dir.file("run/prep_fingerprint.txt")), &current, &now));
+  EXPECT_NE(current.fingerprint, FingerprintOfInputs(Sha256Hex(data), Sha256Hex(pedigree)));
+  EXPECT_TRUE(contains(refused, "wrote fingerprint " + current.fingerprint)) << refused;
+  EXPECT_TRUE(contains(prep_test::read_file(dir.file("run/prep_report.txt")), "fingerprint " + current.fingerprint));
+  EXPECT_FALSE(std::filesystem::exists(dir.file("run/breeding_values.csv")));
 }
 
 }  // namespace

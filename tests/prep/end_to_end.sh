@@ -43,4 +43,11 @@ for id in $(awk -F, 'NR > 1 && $3 == "recorded" { print $2 }' animal_map.csv); d
   grep -q "^$id,[^,]*,[^,]*,[^,]*,[^,]*,[^,]\+,[^,]\+$" breeding_values.csv ||
     { echo "no breeding value with permanent effect for $id"; exit 1; }
 done
+# The run recorded the preparation's fingerprint; a new preparation of the
+# same records in another order makes the old solutions refused.
+grep -q '"matches_inputs": true' run.json || { echo "run.json does not record this preparation"; exit 1; }
+{ head -1 "$example/records.csv"; tail -n +2 "$example/records.csv" | tac; } >"$work/reversed.csv"
+"$prep" "$example/model.txt" --out "$work/run" --data "$work/reversed.csv" >/dev/null
+if "$prep" backmap --dir . --out other.csv 2>backmap.err; then echo "backmap accepted the solutions of another preparation"; exit 1; fi
+grep -q "does not belong to the current preparation" backmap.err || { cat backmap.err; exit 1; }
 echo "end to end: $rows animals mapped back"

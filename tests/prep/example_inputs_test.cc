@@ -96,8 +96,18 @@ TEST(CommandLine, ExitStatusTellsDataErrorsFromUsageErrors) {
   const std::string model = "--data " + dir.file("records.csv") + " --pedigree " + dir.file("pedigree.csv") +
                             " --out " + dir.file("out") + " --animal animal --fixed herd --covariates age --trait y";
   EXPECT_EQ(run_prep(model, dir), 1);
-  EXPECT_TRUE(contains(prep_test::read_file(dir.file("stdout.txt")), "is its own ancestor"));
+  EXPECT_TRUE(contains(prep_test::read_file(dir.file("stderr.txt")), "is its own ancestor"));
+  EXPECT_EQ(prep_test::read_file(dir.file("stdout.txt")), "");
   EXPECT_FALSE(std::filesystem::exists(dir.file("out/data.txt")));
+
+  // A pedigree without animals would make every animal a founder.
+  for (const char* pedigree : {"animal,sire,dam\r\n", "", "\n\n"}) {
+    prep_test::write_file(dir.file("pedigree.csv"), pedigree);
+    EXPECT_EQ(run_prep(model, dir), 2) << pedigree;
+    EXPECT_TRUE(contains(prep_test::read_file(dir.file("stderr.txt")),
+                         "repgibbs-prep: " + dir.file("pedigree.csv") + ": the pedigree table lists no animal"))
+        << prep_test::read_file(dir.file("stderr.txt"));
+  }
 
   EXPECT_EQ(run_prep(model + " --seed 0", dir), 2);
   EXPECT_TRUE(contains(prep_test::read_file(dir.file("stderr.txt")), "option --seed: seed must be from 1 to"));

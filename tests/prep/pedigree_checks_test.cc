@@ -137,7 +137,7 @@ TEST(PedigreeHeader, DetectedFromParentColumnNamesOrSetExplicitly) {
 TEST(ProgramMinimums, FewerThanThreeRecordsOrAnimalsStopWithAnError) {
   prep_test::TempDir dir;
   PreparationResult result =
-      run(dir, "animal,sire,dam\n", "animal,herd,age,y\nC1,1,3,10\nC2,1,4,11\nC1,1,5,12\n");
+      run(dir, "animal,sire,dam\nC1,0,0\n", "animal,herd,age,y\nC1,1,3,10\nC2,1,4,11\nC1,1,5,12\n");
   EXPECT_FALSE(result.written);
   EXPECT_TRUE(contains(result.report, "only 2 animals with records (nanimdata): the program needs at least 3"))
       << result.report;

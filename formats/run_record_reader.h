@@ -1,0 +1,14 @@
+#pragma once
+// Reading back what other programs need from a run's "run.json": whether the
+// run finished, and which inputs it read.
+#include <string>
+
+struct RunRecordInputs {
+  std::string status;          // running, finished or failed
+  std::string dataSha256;      // of the data.txt the run read; empty when unknown
+  std::string pedigreeSha256;  // of the pedi.txt the run read; empty when unknown
+};
+
+// False with the reason in `*error` when the file cannot be read or is not
+// a run record.
+bool ReadRunRecordInputs(const std::string& path, RunRecordInputs* inputs, std::string* error);
