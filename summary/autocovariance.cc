@@ -1,5 +1,7 @@
 #include "autocovariance.h"
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
 #include <complex>
 #include <limits>
@@ -11,38 +13,76 @@ namespace {
 
 using Complex = std::complex<double>;
 
-// In-place iterative radix-2 transform; size must be a power of two.
-void fft(std::vector<Complex>& a, bool inverse) {
-  const std::size_t n = a.size();
-  for (std::size_t i = 1, j = 0; i < n; ++i) {
-    std::size_t bit = n >> 1;
-    for (; j & bit; bit >>= 1) j ^= bit;
-    j ^= bit;
-    if (i < j) std::swap(a[i], a[j]);
-  }
-  // Twiddle factors from cos/sin directly, not by repeated multiplication,
-  // so rounding does not build up along a stage; cached per size because
-  // the same few sizes recur for every column.
+// Factors of stage `len` of a transform of n points: w^(k n/len), k < len/2,
+// w = e^(-2 pi i/n), stored stage by stage (from index len/2 on) so that a
+// stage reads them in sequence. From cos/sin directly, not by repeated
+// multiplication, so rounding does not build up along a stage; cached per
+// size because the same few sizes recur for every column.
+const std::vector<Complex>& stage_twiddles(std::size_t n) {
   thread_local std::map<std::size_t, std::vector<Complex>> twiddles_by_size;
   std::vector<Complex>& twiddle = twiddles_by_size[n];
-  if (twiddle.size() != n / 2) {
-    twiddle.resize(n / 2);
-    for (std::size_t k = 0; k < n / 2; ++k) {
-      const double angle = -2.0 * std::numbers::pi * double(k) / double(n);
-      twiddle[k] = Complex(std::cos(angle), std::sin(angle));
+  if (twiddle.size() != n) {
+    twiddle.resize(n);
+    for (std::size_t len = 2; len <= n; len <<= 1) {
+      const std::size_t half = len / 2, step = n / len;
+      for (std::size_t k = 0; k < half; ++k) {
+        const double angle = -2.0 * std::numbers::pi * double(k * step) / double(n);
+        twiddle[half + k] = Complex(std::cos(angle), std::sin(angle));
+      }
     }
   }
-  const Complex* const table = twiddle.data();
-  const double sign = inverse ? -1.0 : 1.0;
-  for (std::size_t len = 2; len <= n; len <<= 1) {
-    const std::size_t half = len / 2, step = n / len;
-    for (std::size_t i = 0; i < n; i += len) {
+  return twiddle;
+}
+
+// Stages of up to kBlock points work within blocks of kBlock points; running
+// them block by block keeps the block in the cache instead of passing over
+// the whole array once per stage.
+constexpr std::size_t kBlock = 4096;
+
+// The power spectrum needs no particular order of the frequencies, so the
+// forward transform leaves them in bit-reversed order (decimation in
+// frequency) and the inverse takes them so (decimation in time): no
+// permutation, whose scattered accesses cost more than the butterflies on
+// long chains. Both are in-place radix-2; n must be a power of two. The
+// products are written out in real arithmetic: std::complex's operator*
+// takes a slow library path for infinities unless -ffast-math is on.
+void forward_to_bit_reversed(std::vector<Complex>& a) {
+  const std::size_t n = a.size();
+  const std::vector<Complex>& twiddle = stage_twiddles(n);
+  const auto stage = [&](std::size_t len, std::size_t from, std::size_t to) {
+    const std::size_t half = len / 2;
+    const Complex* const table = twiddle.data() + half;
+    for (std::size_t i = from; i < to; i += len) {
       Complex* const lo = a.data() + i;
       Complex* const hi = lo + half;
       for (std::size_t k = 0; k < half; ++k) {
-        // Written out in real arithmetic: std::complex's operator* takes a
-        // slow library path for infinities unless -ffast-math is on.
-        const double wr = table[k * step].real(), wi = sign * table[k * step].imag();
+        const double ur = lo[k].real(), ui = lo[k].imag();
+        const double vr = hi[k].real(), vi = hi[k].imag();
+        const double dr = ur - vr, di = ui - vi;
+        const double wr = table[k].real(), wi = table[k].imag();
+        lo[k] = Complex(ur + vr, ui + vi);
+        hi[k] = Complex(dr * wr - di * wi, dr * wi + di * wr);
+      }
+    }
+  };
+  const std::size_t block = std::min(n, kBlock);
+  for (std::size_t len = n; len > block; len >>= 1) stage(len, 0, n);
+  for (std::size_t from = 0; from < n; from += block)
+    for (std::size_t len = block; len >= 2; len >>= 1) stage(len, from, from + block);
+}
+
+// Inverse without the division by n.
+void inverse_from_bit_reversed(std::vector<Complex>& a) {
+  const std::size_t n = a.size();
+  const std::vector<Complex>& twiddle = stage_twiddles(n);
+  const auto stage = [&](std::size_t len, std::size_t from, std::size_t to) {
+    const std::size_t half = len / 2;
+    const Complex* const table = twiddle.data() + half;
+    for (std::size_t i = from; i < to; i += len) {
+      Complex* const lo = a.data() + i;
+      Complex* const hi = lo + half;
+      for (std::size_t k = 0; k < half; ++k) {
+        const double wr = table[k].real(), wi = -table[k].imag();
         const double br = hi[k].real(), bi = hi[k].imag();
         const double vr = br * wr - bi * wi, vi = br * wi + bi * wr;
         const double ur = lo[k].real(), ui = lo[k].imag();
@@ -50,7 +90,19 @@ void fft(std::vector<Complex>& a, bool inverse) {
         hi[k] = Complex(ur - vr, ui - vi);
       }
     }
-  }
+  };
+  const std::size_t block = std::min(n, kBlock);
+  for (std::size_t from = 0; from < n; from += block)
+    for (std::size_t len = 2; len <= block; len <<= 1) stage(len, from, from + block);
+  for (std::size_t len = 2 * block; len <= n; len <<= 1) stage(len, 0, n);
+}
+
+// Position of the frequency -k in bit-reversed order, k being the frequency
+// at position p: 0 and n/2 (positions 0 and 1) are their own; otherwise the
+// pairs mirror each other within each octave [2^m, 2^(m+1)) of positions.
+std::size_t conjugate_position(std::size_t p) {
+  if (p < 2) return p;
+  return 3 * std::bit_floor(p) - 1 - p;
 }
 
 std::size_t padded_size(std::size_t n) {
@@ -76,9 +128,9 @@ std::vector<double> autocovariance(const std::vector<double>& x) {
   const std::size_t size = padded_size(n);
   std::vector<Complex> a(size, Complex(0.0, 0.0));
   for (std::size_t i = 0; i < n; ++i) a[i] = Complex(x[i] - mean, 0.0);
-  fft(a, false);
+  forward_to_bit_reversed(a);
   for (Complex& v : a) v = Complex(v.real() * v.real() + v.imag() * v.imag(), 0.0);
-  fft(a, true);
+  inverse_from_bit_reversed(a);
   std::vector<double> acov(n);
   for (std::size_t k = 0; k < n; ++k) acov[k] = a[k].real() / double(size) / double(n);
   return acov;
@@ -105,15 +157,15 @@ std::vector<std::vector<double>> autocovariances(const std::vector<std::vector<d
     const std::size_t size = padded_size(n);
     std::vector<Complex> z(size, Complex(0.0, 0.0));
     for (std::size_t i = 0; i < n; ++i) z[i] = Complex(x[i] - mean_x, y[i] - mean_y);
-    fft(z, false);
+    forward_to_bit_reversed(z);
     std::vector<Complex> power(size);
     for (std::size_t k = 0; k < size; ++k) {
-      const Complex a = z[k], b = std::conj(z[k == 0 ? 0 : size - k]);
+      const Complex a = z[k], b = std::conj(z[conjugate_position(k)]);
       const double xr = (a.real() + b.real()) / 2.0, xi = (a.imag() + b.imag()) / 2.0;
       const double yr = (a.imag() - b.imag()) / 2.0, yi = -(a.real() - b.real()) / 2.0;
       power[k] = Complex(xr * xr + xi * xi, yr * yr + yi * yi);
     }
-    fft(power, true);
+    inverse_from_bit_reversed(power);
     acovs[c].resize(n);
     acovs[c + 1].resize(n);
     for (std::size_t k = 0; k < n; ++k) {
@@ -128,6 +180,17 @@ std::vector<std::vector<double>> autocovariances(const std::vector<std::vector<d
 double autocorrelation(const std::vector<double>& acov, std::size_t lag) {
   if (lag >= acov.size() || !(acov[0] > 0.0)) return std::numeric_limits<double>::quiet_NaN();
   return acov[lag] / acov[0];
+}
+
+double autocorrelation_at(const std::vector<double>& x, std::size_t lag) {
+  const std::size_t n = x.size();
+  if (lag >= n) return std::numeric_limits<double>::quiet_NaN();
+  const double mean = mean_of(x);
+  double at_zero = 0.0, at_lag = 0.0;
+  for (std::size_t i = 0; i < n; ++i) at_zero += (x[i] - mean) * (x[i] - mean);
+  for (std::size_t i = 0; i + lag < n; ++i) at_lag += (x[i] - mean) * (x[i + lag] - mean);
+  if (!(at_zero > 0.0)) return std::numeric_limits<double>::quiet_NaN();
+  return at_lag / at_zero;
 }
 
 }  // namespace repgibbs::summary

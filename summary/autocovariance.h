@@ -19,4 +19,7 @@ std::vector<std::vector<double>> autocovariances(const std::vector<std::vector<d
 // (constant chain) or the lag is out of range.
 double autocorrelation(const std::vector<double>& acov, std::size_t lag);
 
+// The same from the draws, by direct sums over the chain (divisor n).
+double autocorrelation_at(const std::vector<double>& chain, std::size_t lag);
+
 }  // namespace repgibbs::summary

@@ -27,13 +27,15 @@ ParameterSummary all_na(const ParameterDraws& p) {
   return s;
 }
 
-double mean_autocorrelation(const std::vector<std::vector<double>>& acovs, std::size_t lag) {
+// Mean over chains of the autocorrelation at `lag`, each summed directly:
+// three lags cost less than a transform of the whole chain.
+double mean_autocorrelation(const std::vector<std::vector<double>>& chains, std::size_t lag) {
   double sum = 0.0;
-  for (const auto& acov : acovs) {
-    if (acov.size() < kMinDrawsPerLag * lag) return kNaN;
-    sum += autocorrelation(acov, lag);
+  for (const auto& chain : chains) {
+    if (chain.size() < kMinDrawsPerLag * lag) return kNaN;
+    sum += autocorrelation_at(chain, lag);
   }
-  return acovs.empty() ? kNaN : sum / double(acovs.size());
+  return chains.empty() ? kNaN : sum / double(chains.size());
 }
 
 }  // namespace
@@ -78,16 +80,14 @@ ParameterSummary summarise_parameter(const ParameterDraws& p) {
   // Chain-structure statistics use the same number of draws from each chain.
   std::vector<std::vector<double>> equal;
   for (const auto& chain : p.chains) equal.emplace_back(chain.begin(), chain.begin() + shortest);
-  const ChainMoments moments = chain_moments(equal);
-  const std::vector<std::vector<double>>& acovs = moments.acovs;
   const ConvergenceFigures convergence = convergence_figures(equal);
   s.ess_bulk = convergence.ess_bulk;
   s.ess_tail = convergence.ess_tail;
   s.ess_mean = convergence.ess_mean;
   s.mcse_mean = s.sd / std::sqrt(s.ess_mean);
-  s.ac_lag1 = mean_autocorrelation(acovs, 1);
-  s.ac_lag10 = mean_autocorrelation(acovs, 10);
-  s.ac_lag50 = mean_autocorrelation(acovs, 50);
+  s.ac_lag1 = mean_autocorrelation(equal, 1);
+  s.ac_lag10 = mean_autocorrelation(equal, 10);
+  s.ac_lag50 = mean_autocorrelation(equal, 50);
   for (std::size_t c = 0; c < p.chains.size(); ++c) {
     const double z = geweke_z(p.chains[c]);
     if (std::isfinite(z) && (s.geweke_chain == 0 || std::abs(z) > std::abs(s.geweke_z))) {

@@ -1,17 +1,53 @@
 #include "summary_report.h"
 
+#include <algorithm>
+#include <atomic>
+#include <exception>
+#include <mutex>
+#include <thread>
+
 #include "results_file.h"
 
 namespace repgibbs::summary {
+
+namespace {
+
+// Parameters are summarised independently of each other, so they are shared
+// out among threads; each row lands in its own place, so the report is the
+// same whatever the number of threads.
+std::vector<ParameterSummary> summarise_in_parallel(const std::vector<ParameterDraws>& parameters) {
+  std::vector<ParameterSummary> rows(parameters.size());
+  const std::size_t workers =
+      std::min<std::size_t>({std::max(1u, std::thread::hardware_concurrency()), kMaxSummaryThreads, rows.size()});
+  std::atomic<std::size_t> next{0};
+  std::mutex failure_lock;
+  std::exception_ptr failure;
+  const auto work = [&] {
+    try {
+      for (std::size_t i; (i = next++) < rows.size();) rows[i] = summarise_parameter(parameters[i]);
+    } catch (...) {
+      const std::lock_guard<std::mutex> lock(failure_lock);
+      if (!failure) failure = std::current_exception();
+      next = rows.size();
+    }
+  };
+  std::vector<std::thread> threads;
+  for (std::size_t w = 1; w < workers; ++w) threads.emplace_back(work);
+  work();
+  for (std::thread& t : threads) t.join();
+  if (failure) std::rethrow_exception(failure);
+  return rows;
+}
+
+}  // namespace
 
 SummaryReport summarise_draws(DrawSet draws) {
   SummaryReport report;
   report.notes = draws.reading_notes;
   for (std::string& note : sample_size_notes(draws)) report.notes.push_back(std::move(note));
-  for (const ParameterDraws& p : draws.parameters) {
-    report.rows.push_back(summarise_parameter(p));
-    for (const std::string& note : report.rows.back().notes) report.notes.push_back(note);
-  }
+  report.rows = summarise_in_parallel(draws.parameters);
+  for (const ParameterSummary& row : report.rows)
+    for (const std::string& note : row.notes) report.notes.push_back(note);
   report.draws = std::move(draws);
   return report;
 }

@@ -20,6 +20,9 @@ struct SummaryReport {
 SummaryReport build_summary_report(const std::vector<std::string>& result_files,
                                    const DrawSelection& selection);
 
+// Summarises the parameters on up to kMaxSummaryThreads threads (a long
+// chain's parameters each hold some 100 MB of working arrays).
+constexpr std::size_t kMaxSummaryThreads = 8;
 SummaryReport summarise_draws(DrawSet draws);
 
 }  // namespace repgibbs::summary

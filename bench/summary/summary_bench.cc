@@ -1,6 +1,8 @@
-// Whole-tool run on the size of a typical long analysis: 4 chains of 5000
+// Whole-tool runs: the size of a typical long analysis, 4 chains of 5000
 // saved samples with 60 columns each (VE, RSD, VA, VPe, MEAN, two fixed
-// effects with 30 and 20 levels, 5 covariates). Target: under 2 s.
+// effects with 30 and 20 levels, 5 covariates), target under 1 s; and one
+// chain of 10^6 saved samples of a small model (VE, RSD, VA, VPe, MEAN,
+// two effects of 3 and 4 levels, 2 covariates), target under 10 s.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -15,6 +17,23 @@ namespace {
 
 namespace fs = std::filesystem;
 using repgibbs::summary::testing::SyntheticResults;
+
+// Writes the long chain once per process, from a fixed seed.
+const std::string& long_chain_file() {
+  static const std::string file = [] {
+    const fs::path dir = fs::temp_directory_path() / "repgibbs_summary_bench";
+    fs::create_directories(dir);
+    SyntheticResults settings;
+    settings.rows = 1000000;
+    settings.effect_levels = {3, 4};
+    settings.covariates = 2;
+    settings.rho = 0.8;
+    const fs::path path = dir / "Results_long.txt";
+    std::ofstream(path) << repgibbs::summary::testing::synthetic_results_text(settings);
+    return path.string();
+  }();
+  return file;
+}
 
 // Writes the chain files once per process, from fixed seeds.
 const std::vector<std::string>& chain_files() {
@@ -42,8 +61,7 @@ struct NullBuffer : std::streambuf {
   int overflow(int c) override { return c; }
 };
 
-void run(benchmark::State& state, bool with_outputs) {
-  std::vector<std::string> args = chain_files();
+void run(benchmark::State& state, std::vector<std::string> args, bool with_outputs) {
   const fs::path dir = fs::temp_directory_path() / "repgibbs_summary_bench";
   if (with_outputs) {
     for (const std::string& a : {std::string("--csv"), (dir / "summary.csv").string(), std::string("--html"),
@@ -58,10 +76,12 @@ void run(benchmark::State& state, bool with_outputs) {
   }
 }
 
-void BM_Summary4Chains5000Rows60Columns(benchmark::State& state) { run(state, false); }
-void BM_Summary4Chains5000Rows60ColumnsWithCsvAndHtml(benchmark::State& state) { run(state, true); }
+void BM_Summary4Chains5000Rows60Columns(benchmark::State& state) { run(state, chain_files(), false); }
+void BM_Summary4Chains5000Rows60ColumnsWithCsvAndHtml(benchmark::State& state) { run(state, chain_files(), true); }
+void BM_Summary1Chain1000000RowsWithCsvAndHtml(benchmark::State& state) { run(state, {long_chain_file()}, true); }
 
 BENCHMARK(BM_Summary4Chains5000Rows60Columns)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Summary4Chains5000Rows60ColumnsWithCsvAndHtml)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Summary1Chain1000000RowsWithCsvAndHtml)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

@@ -49,6 +49,14 @@ TEST(Autocovariance, PairedChainsMatchDirectSums) {
   }
 }
 
+TEST(Autocovariance, DirectAutocorrelationAgreesWithTransform) {
+  const std::vector<double> x = testing::ar1_series(333, 0.6, 3);
+  const std::vector<double> acov = autocovariance(x);
+  for (std::size_t lag : {1u, 10u, 50u, 332u}) EXPECT_NEAR(autocorrelation_at(x, lag), autocorrelation(acov, lag), 1e-12);
+  EXPECT_TRUE(std::isnan(autocorrelation_at(std::vector<double>(10, 3.25), 1)));
+  EXPECT_TRUE(std::isnan(autocorrelation_at({1.0, 2.0, 4.0}, 3)));
+}
+
 TEST(Autocovariance, AutocorrelationIsNaNForConstantChain) {
   const std::vector<double> acov = autocovariance(std::vector<double>(10, 3.25));
   EXPECT_TRUE(std::isnan(autocorrelation(acov, 1)));
