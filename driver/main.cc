@@ -27,12 +27,13 @@ constexpr OptionSpec kOptions[] = {
     {"--prior", "VE|VA|VPe=nu,S2"},
     {"--quiet", ""},
     {"--progress-every", "SECONDS"},
+    {"--inbreeding", ""},
 };
 
 const char* kUsage =
     "Usage: repgibbs [--engine sparse|dense] [--generator classic|xoshiro256 [--stream N]]\n"
     "                [--deviates approximate|exact] [--prior VE|VA|VPe=nu,S2 ...]\n"
-    "                [--quiet] [--progress-every SECONDS]\n"
+    "                [--quiet] [--progress-every SECONDS] [--inbreeding]\n"
     "  or:  repgibbs --help | --version\n"
     "\n"
     "Estimates the residual (VE), additive genetic (VA) and permanent environmental\n"
@@ -60,6 +61,8 @@ const char* kUsage =
     "  --quiet              no progress on standard error (the console lines are the same)\n"
     "  --progress-every S   seconds between progress lines on standard error when it is\n"
     "                       not a terminal (default 60; on a terminal one line is updated)\n"
+    "  --inbreeding         inverse relationship matrix with the animals' inbreeding\n"
+    "                       coefficients (Meuwissen & Luo 1992) instead of ignoring them\n"
     "  --help               show this text and exit\n"
     "  --version            show the version and exit\n"
     "\n"
@@ -94,6 +97,8 @@ int main(int argc, char** argv) {
         const auto kind = ParseDeviateKind(value);
         if (!kind) throw UsageError("unknown deviates '" + value + "' (expected " + std::string(kDeviateNames) + ")");
         options.deviates = *kind;
+      } else if (name == "--inbreeding") {
+        options.inbreeding = true;
       } else if (name == "--prior") {
         if (const auto error = ParsePrior(value, options.priors)) throw UsageError(*error);
       } else if (name == "--quiet") {

@@ -20,6 +20,7 @@
 #include "model/design.h"
 #include "model/equation_layout.h"
 #include "model/model_checks.h"
+#include "model/inbreeding.h"
 #include "model/pedigree.h"
 #include "model/sparse_assembly.h"
 #include "model/storage.h"
@@ -181,6 +182,16 @@ std::vector<PedigreeRecord> ReadPedigreeFile(const RunOptions& options, const Ru
   return ReadPedigree(pedi, "pedi.txt", settings.nped, err);
 }
 
+// F of every pedigree animal with --inbreeding (and a line on what they are);
+// empty without it, when inbreeding is ignored.
+std::vector<double> InbreedingIfAsked(const RunOptions& options, const std::vector<PedigreeRecord>& pedigree,
+                                      const RunSettings& settings, std::ostream& out) {
+  if (!options.inbreeding) return {};
+  std::vector<double> f = InbreedingCoefficients(pedigree, settings.nped, "pedi.txt");
+  out << InbreedingLine(f) << '\n';
+  return f;
+}
+
 RecordedAnswers AnswersOf(const RunSettings& settings) {
   return RecordedAnswers{settings.ndata, settings.nped,  settings.nanimdata,         settings.nlev,
                          settings.ncov,  settings.seed,  settings.chain.chainLength, settings.chain.burnIn,
@@ -194,6 +205,9 @@ RunRecord StartRecord(const RunOptions& options) {
   record.engine = options.engine == EngineKind::kDense ? "dense" : "sparse";
   record.generator = std::string(GeneratorName(options.generator));
   if (options.generator == GeneratorKind::kXoshiro256) record.stream = options.stream;
+  record.deviates = std::string(DeviateName(options.deviates));
+  record.priors = options.priors;
+  record.inbreeding = options.inbreeding;
   record.started = std::chrono::system_clock::now();
   return record;
 }
@@ -252,7 +266,8 @@ int Run(std::istream& console, std::ostream& out, std::ostream& err, const RunOp
   const RunOutput output{&out, &results, &solutions, &run, &progress};
   if (dense) {
     AssembleEquations(settings, layout, st.records, st.design, st.mme);
-    BuildInverseRelationship(ReadPedigreeFile(options, settings, err), st.ainv);
+    const std::vector<PedigreeRecord> pedigree = ReadPedigreeFile(options, settings, err);
+    BuildInverseRelationship(pedigree, st.ainv, InbreedingIfAsked(options, pedigree, settings, out));
     DenseEngine engine{&layout, &st.mme.c, &st.ainv, &st.design, &st.working};
     const ModelInputs inputs{&layout, &st.mme.r, &st.records, settings.ndata, st.records.effectBound, options.priors};
     sums = SampleAndReport(settings, counts, inputs, engine, st.solution, st.report, output, options.generator,
@@ -261,7 +276,11 @@ int Run(std::istream& console, std::ostream& out, std::ostream& err, const RunOp
   } else {
     SparseEquations equations = AssembleSparseEquations(settings, layout, st.records);
     std::vector<double> rhs = std::move(equations.r);
-    SparseRows ainv = BuildSparseInverseRelationship(ReadPedigreeFile(options, settings, err), settings.nped);
+    SparseRows ainv;
+    {
+      const std::vector<PedigreeRecord> pedigree = ReadPedigreeFile(options, settings, err);
+      ainv = BuildSparseInverseRelationship(pedigree, settings.nped, InbreedingIfAsked(options, pedigree, settings, out));
+    }
     const SparseEngine engine = MakeSparseEngine(layout, std::move(equations), std::move(ainv));
     SparseChain chain{&engine};
     const ModelInputs inputs{&layout, &rhs, &st.records, settings.ndata, st.records.effectBound, options.priors};

@@ -23,6 +23,7 @@ struct RunOptions {
   std::uint64_t stream = 0;  // independent stream of the long-period generator
   DeviateKind deviates = DeviateKind::kApproximate;  // normal deviates from the uniforms
   VariancePriors priors;                              // flat unless given
+  bool inbreeding = false;  // A^-1 with inbreeding coefficients instead of ignoring them
   std::string directory = ".";  // where the fixed-name files are read and written
   std::vector<std::string> arguments;  // the command line as given, for the run record
   // Progress on the error stream (see report/progress.h).

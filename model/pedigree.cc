@@ -113,8 +113,10 @@ std::vector<PedigreeRecord> ReadPedigree(std::istream& in, const std::string& na
   return pedigree;
 }
 
-void BuildInverseRelationship(const std::vector<PedigreeRecord>& pedigree, DenseMatrix& ainv) {
+void BuildInverseRelationship(const std::vector<PedigreeRecord>& pedigree, DenseMatrix& ainv,
+                              const std::vector<double>& inbreeding) {
+  const double* f = inbreeding.empty() ? nullptr : inbreeding.data();
   for (const PedigreeRecord& rec : pedigree) {
-    ForEachInverseContribution(rec, [&](std::int32_t i, std::int32_t j, double v) { ainv(i, j) = ainv(i, j) + v; });
+    ForEachInverseContribution(rec, f, [&](std::int32_t i, std::int32_t j, double v) { ainv(i, j) = ainv(i, j) + v; });
   }
 }

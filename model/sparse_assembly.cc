@@ -317,10 +317,14 @@ SparseEquations AssembleSparseEquations(const RunSettings& s, const EquationLayo
   return eq;
 }
 
-SparseRows BuildSparseInverseRelationship(const std::vector<PedigreeRecord>& pedigree, std::int32_t nped) {
-  // Contributions bucketed by row, then each row sorted by column and summed.
-  // Every contribution is a multiple of 0.5 and every sum is exact, so the
-  // order in which an element's contributions are added does not matter.
+SparseRows BuildSparseInverseRelationship(const std::vector<PedigreeRecord>& pedigree, std::int32_t nped,
+                                          const std::vector<double>& inbreeding) {
+  // Contributions bucketed by row in record order, then each row sorted
+  // stably by column and summed: every element adds its contributions in
+  // record order, as the dense build does. (Without inbreeding they are
+  // multiples of 0.5 and every sum is exact anyway; with it they are general
+  // doubles and the order matters.)
+  const double* f = inbreeding.empty() ? nullptr : inbreeding.data();
   std::vector<std::int64_t> rowStart(std::size_t(nped > 0 ? nped : 0) + 2, 0);
   for (const PedigreeRecord& rec : pedigree) {
     ForEachInverseContribution(rec, [&](std::int32_t i, std::int32_t, double) { ++rowStart[std::size_t(i) + 1]; });
@@ -334,7 +338,7 @@ SparseRows BuildSparseInverseRelationship(const std::vector<PedigreeRecord>& ped
   {
     std::vector<std::int64_t> next(rowStart);
     for (const PedigreeRecord& rec : pedigree) {
-      ForEachInverseContribution(rec, [&](std::int32_t i, std::int32_t j, double v) {
+      ForEachInverseContribution(rec, f, [&](std::int32_t i, std::int32_t j, double v) {
         entries[std::size_t(next[std::size_t(i)]++)] = {j, v};
       });
     }
@@ -345,7 +349,7 @@ SparseRows BuildSparseInverseRelationship(const std::vector<PedigreeRecord>& ped
   for (std::int32_t i = 1; i <= nped; ++i) {
     const auto first = entries.begin() + rowStart[std::size_t(i)];
     const auto last = entries.begin() + rowStart[std::size_t(i) + 1];
-    std::sort(first, last, [](const Entry& p, const Entry& q) { return p.column < q.column; });
+    std::stable_sort(first, last, [](const Entry& p, const Entry& q) { return p.column < q.column; });
     for (auto it = first; it != last;) {
       const std::int32_t j = it->column;
       double sum = 0.0;

@@ -30,4 +30,8 @@ std::int64_t CountDesignEntries(const RunSettings& settings, const EquationLayou
 SparseEquations AssembleSparseEquations(const RunSettings& settings, const EquationLayout& layout,
                                         const DataRecords& records);
 
-SparseRows BuildSparseInverseRelationship(const std::vector<PedigreeRecord>& pedigree, std::int32_t nped);
+// `inbreeding`: F by animal, or empty to ignore inbreeding. Each element sums
+// its contributions in record order, as the dense build does, so the two
+// agree to the last bit whatever the values.
+SparseRows BuildSparseInverseRelationship(const std::vector<PedigreeRecord>& pedigree, std::int32_t nped,
+                                          const std::vector<double>& inbreeding = {});

@@ -55,6 +55,13 @@ std::string RunRecordJson(const RunRecord& r) {
   generator["seed"] = r.answers ? Json(r.answers->seed) : Json(nullptr);
   generator["stream"] = r.stream ? Json(*r.stream) : Json(nullptr);
   j["generator"] = generator;
+  const auto prior = [](const std::optional<ScaledInverseChiSquare>& p) {
+    return p ? Json{{"nu", p->nu}, {"s2", p->s2}} : Json(nullptr);
+  };
+  j["sampler"] = Json{{"name", r.sampler},
+                      {"deviates", r.deviates},
+                      {"priors", Json{{"VE", prior(r.priors.ve)}, {"VA", prior(r.priors.va)}, {"VPe", prior(r.priors.vpe)}}},
+                      {"inbreeding", r.inbreeding}};
   j["answers"] = r.answers ? AnswersJson(*r.answers) : Json(nullptr);
   j["inputs"] = Json{{"data.txt", InputJson(r.data)}, {"pedi.txt", InputJson(r.pedigree)}};
   j["preparation"] = PreparationJson(r.preparation);

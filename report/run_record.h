@@ -14,6 +14,7 @@
 
 #include "formats/preparation_fingerprint.h"
 #include "io/file_digest.h"
+#include "sampler/variance_priors.h"
 
 inline constexpr const char* kRunRecordFileName = "run.json";
 
@@ -42,6 +43,10 @@ struct RunRecord {
   std::string engine;                  // sparse or dense
   std::string generator;               // classic or xoshiro256
   std::optional<std::uint64_t> stream; // long-period generator only
+  std::string sampler = "single-site";  // how the chain updates the effects
+  std::string deviates = "approximate"; // or exact
+  VariancePriors priors;               // flat unless given
+  bool inbreeding = false;             // A^-1 with inbreeding coefficients
   std::optional<RecordedAnswers> answers;  // once the dialogue is done
   FileDigest data, pedigree;           // data.txt and pedi.txt as the run found them
   RecordedPreparation preparation;

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "tests/test_support.h"
 
 namespace fs = std::filesystem;
@@ -27,26 +29,38 @@ fs::path GoldenCopy() {
 
 std::string Answers() { return ReadFile(FixturePath(kGolden + "answers.txt")) + "\n"; }
 
+// The bundled example: 400 animals over 5 generations of few sires, so many
+// parents are inbred; a chain of 200 sweeps.
+const std::string kExample = "../../examples/simulated/";
+const std::string kExampleAnswers = "861\n400\n250\n2\n8\n2\n1\n1\n105\n1\n200\n0\n10\n\n";
+
+fs::path ExampleCopy() {
+  const fs::path dir = MakeTempDir("opt_in");
+  fs::copy_file(FixturePath(kExample + "data.txt"), dir / "data.txt");
+  fs::copy_file(FixturePath(kExample + "pedi.txt"), dir / "pedi.txt");
+  return dir;
+}
+
 // Results.txt and Solutions.txt of a run with these arguments.
-std::string RunFiles(const fs::path& dir, const std::string& args) {
-  const ProgramRun run = RunBinary(dir, Answers(), args);
+std::string RunFiles(const fs::path& dir, const std::string& args, const std::string& answers = Answers()) {
+  const ProgramRun run = RunBinary(dir, answers, args);
   EXPECT_EQ(run.exitStatus, 0) << args << ": " << run.err;
   return ReadFile(dir / "Results.txt") + ReadFile(dir / "Solutions.txt");
 }
 
 TEST(OptInOptions, EachGivesAnotherReproducibleChainThatBothEnginesAgreeOn) {
-  const fs::path dir = GoldenCopy();
-  const std::string expected = ReadFile(FixturePath(kGolden + "expected/Results.txt"));
+  const fs::path dir = ExampleCopy();
+  const std::string byDefault = RunFiles(dir, "", kExampleAnswers);
   const std::string options[] = {"--deviates exact", "--deviates exact --generator xoshiro256",
-                                 "--prior VA=4,2 --prior VE=2,1.5 --prior VPe=3,1"};
+                                 "--prior VA=4,2 --prior VE=2,1.5 --prior VPe=3,1", "--inbreeding",
+                                 "--inbreeding --deviates exact --prior VA=4,2"};
   for (const std::string& option : options) {
-    const std::string sparse = RunFiles(dir, option);
-    EXPECT_NE(ReadFile(dir / "Results.txt"), expected) << option;
-    EXPECT_EQ(RunFiles(dir, option + " --engine dense"), sparse) << option;
-    EXPECT_EQ(RunFiles(dir, option), sparse) << option;
+    const std::string sparse = RunFiles(dir, option, kExampleAnswers);
+    EXPECT_NE(sparse, byDefault) << option;
+    EXPECT_EQ(RunFiles(dir, option + " --engine dense", kExampleAnswers), sparse) << option;
+    EXPECT_EQ(RunFiles(dir, option, kExampleAnswers), sparse) << option;
   }
-  RunFiles(dir, "--deviates approximate");
-  EXPECT_EQ(ReadFile(dir / "Results.txt"), expected);
+  EXPECT_EQ(RunFiles(dir, "--deviates approximate", kExampleAnswers), byDefault);
   fs::remove_all(dir);
 }
 
@@ -80,10 +94,62 @@ TEST(OptInOptions, APriorActsOnItsOwnVariance) {
   fs::remove_all(dir);
 }
 
+// A pedigree loop leaves inbreeding undefined.
+TEST(OptInOptions, InbreedingIsReportedAndAnUndefinedOneStopsTheRun) {
+  const fs::path dir = ExampleCopy();
+  const ProgramRun run = RunBinary(dir, kExampleAnswers, "--inbreeding");
+  EXPECT_NE(run.out.find("\n Inbreeding: 149 of 400 animals inbred, mean F 0.0309, largest F 0.2578\n"),
+            std::string::npos)
+      << run.out;
+  const std::string pedigree = ReadFile(dir / "pedi.txt");
+  int animal = 0, sire = 0, dam = 0;
+  {
+    std::istringstream records(pedigree);
+    while (records >> animal >> sire >> dam && sire == 0) {
+    }
+  }
+  ASSERT_NE(sire, 0) << "an animal with parents";
+  // The animal becomes both parents of its own sire: a loop.
+  std::string looped;
+  std::istringstream lines(pedigree);
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream fields(line);
+    int a = 0, s = 0, d = 0;
+    if (fields >> a >> s >> d && a == sire) line = std::to_string(a) + " " + std::to_string(animal) + " " + std::to_string(animal);
+    looped += line + "\n";
+  }
+  WriteFile(dir / "pedi.txt", looped);
+  const ProgramRun refused = RunBinary(dir, kExampleAnswers, "--inbreeding");
+  EXPECT_EQ(refused.exitStatus, 1);
+  EXPECT_NE(refused.err.find("pedi.txt: record "), std::string::npos) << refused.err;
+  EXPECT_NE(refused.err.find("is its own ancestor"), std::string::npos) << refused.err;
+  fs::remove_all(dir);
+}
+
+TEST(OptInOptions, TheRunRecordNamesThem) {
+  const fs::path dir = ExampleCopy();
+  const auto sampler = [&](const std::string& args) {
+    RunFiles(dir, args, kExampleAnswers);
+    return nlohmann::json::parse(ReadFile(dir / "run.json"))["sampler"];
+  };
+  const nlohmann::json byDefault = sampler("");
+  EXPECT_EQ(byDefault["name"], "single-site");
+  EXPECT_EQ(byDefault["deviates"], "approximate");
+  EXPECT_TRUE(byDefault["priors"]["VA"].is_null());
+  EXPECT_EQ(byDefault["inbreeding"], false);
+  const nlohmann::json chosen = sampler("--deviates exact --prior VA=4,2.5 --inbreeding");
+  EXPECT_EQ(chosen["deviates"], "exact");
+  EXPECT_EQ(chosen["priors"]["VA"]["nu"], 4.0);
+  EXPECT_EQ(chosen["priors"]["VA"]["s2"], 2.5);
+  EXPECT_TRUE(chosen["priors"]["VE"].is_null());
+  EXPECT_EQ(chosen["inbreeding"], true);
+  fs::remove_all(dir);
+}
+
 TEST(OptInOptions, WrongValuesStopBeforeAnyFileIsWritten) {
   const fs::path dir = GoldenCopy();
   const char* cases[] = {"--deviates", "--deviates precise", "--prior VA=0,1", "--prior VA=2,1 --prior VA=3,1",
-                         "--prior"};
+                         "--prior", "--inbreeding=yes"};
   for (const char* args : cases) {
     const ProgramRun run = RunBinary(dir, Answers(), args);
     EXPECT_EQ(run.exitStatus, 2) << args;
