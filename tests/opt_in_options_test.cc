@@ -20,12 +20,15 @@ namespace {
 
 const std::string kGolden = "golden/given_seed_105_37_10/";
 
-fs::path GoldenCopy() {
+// A fresh folder with data.txt and pedi.txt of a fixture.
+fs::path CopyOf(const std::string& fixture) {
   const fs::path dir = MakeTempDir("opt_in");
-  fs::copy_file(FixturePath(kGolden + "data.txt"), dir / "data.txt");
-  fs::copy_file(FixturePath(kGolden + "pedi.txt"), dir / "pedi.txt");
+  fs::copy_file(FixturePath(fixture + "data.txt"), dir / "data.txt");
+  fs::copy_file(FixturePath(fixture + "pedi.txt"), dir / "pedi.txt");
   return dir;
 }
+
+fs::path GoldenCopy() { return CopyOf(kGolden); }
 
 std::string Answers() { return ReadFile(FixturePath(kGolden + "answers.txt")) + "\n"; }
 
@@ -34,12 +37,7 @@ std::string Answers() { return ReadFile(FixturePath(kGolden + "answers.txt")) + 
 const std::string kExample = "../../examples/simulated/";
 const std::string kExampleAnswers = "861\n400\n250\n2\n8\n2\n1\n1\n105\n1\n200\n0\n10\n\n";
 
-fs::path ExampleCopy() {
-  const fs::path dir = MakeTempDir("opt_in");
-  fs::copy_file(FixturePath(kExample + "data.txt"), dir / "data.txt");
-  fs::copy_file(FixturePath(kExample + "pedi.txt"), dir / "pedi.txt");
-  return dir;
-}
+fs::path ExampleCopy() { return CopyOf(kExample); }
 
 // Results.txt and Solutions.txt of a run with these arguments.
 std::string RunFiles(const fs::path& dir, const std::string& args, const std::string& answers = Answers()) {
