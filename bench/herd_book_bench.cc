@@ -57,7 +57,7 @@ void SetCounters(benchmark::State& state, const Fixture& f) {
 void BM_HerdBookSweep(benchmark::State& state) {
   Fixture& f = HerdBook(state.range(0), int(state.range(1)));
   const ModelInputs in{&f.model->layout, &f.rhs, &f.model->records, f.model->settings.ndata,
-                       f.model->records.effectBound};
+                       f.model->records.effectBound, {}};
   std::vector<double> b = MakeVector(in.layout->neq);
   VarianceComponents vc{1.5, 2.0, 1.0};
   auto source = MakeDeviateBuffer(WholeClassicGenerator{12345});

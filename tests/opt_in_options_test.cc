@@ -92,35 +92,26 @@ TEST(OptInOptions, APriorActsOnItsOwnVariance) {
   fs::remove_all(dir);
 }
 
-// A pedigree loop leaves inbreeding undefined.
+// An animal listed with two different pairs of parents (a warning without
+// --inbreeding) leaves its inbreeding undefined.
 TEST(OptInOptions, InbreedingIsReportedAndAnUndefinedOneStopsTheRun) {
   const fs::path dir = ExampleCopy();
   const ProgramRun run = RunBinary(dir, kExampleAnswers, "--inbreeding");
   EXPECT_NE(run.out.find("\n Inbreeding: 149 of 400 animals inbred, mean F 0.0309, largest F 0.2578\n"),
             std::string::npos)
       << run.out;
-  const std::string pedigree = ReadFile(dir / "pedi.txt");
-  int animal = 0, sire = 0, dam = 0;
-  {
-    std::istringstream records(pedigree);
-    while (records >> animal >> sire >> dam && sire == 0) {
-    }
-  }
-  ASSERT_NE(sire, 0) << "an animal with parents";
-  // The animal becomes both parents of its own sire: a loop.
-  std::string looped;
-  std::istringstream lines(pedigree);
-  for (std::string line; std::getline(lines, line);) {
-    std::istringstream fields(line);
-    int a = 0, s = 0, d = 0;
-    if (fields >> a >> s >> d && a == sire) line = std::to_string(a) + " " + std::to_string(animal) + " " + std::to_string(animal);
-    looped += line + "\n";
-  }
-  WriteFile(dir / "pedi.txt", looped);
+  // Animal 1 once more, as the offspring of founders 315 and 288.
+  std::string pedigree = ReadFile(dir / "pedi.txt");
+  pedigree.replace(pedigree.find("\n400 317 310"), 0, "\n1 315 288");
+  WriteFile(dir / "pedi.txt", pedigree);
+  EXPECT_EQ(RunBinary(dir, kExampleAnswers).exitStatus, 0);
   const ProgramRun refused = RunBinary(dir, kExampleAnswers, "--inbreeding");
   EXPECT_EQ(refused.exitStatus, 1);
-  EXPECT_NE(refused.err.find("pedi.txt: record "), std::string::npos) << refused.err;
-  EXPECT_NE(refused.err.find("is its own ancestor"), std::string::npos) << refused.err;
+  EXPECT_NE(refused.err.find("repgibbs: pedi.txt: records "), std::string::npos) << refused.err;
+  EXPECT_NE(refused.err.find(": animal 1 is listed with sire "), std::string::npos) << refused.err;
+  EXPECT_NE(refused.err.find("and with sire 315, dam 288; inbreeding needs one pair of parents per animal"),
+            std::string::npos)
+      << refused.err;
   fs::remove_all(dir);
 }
 
