@@ -32,8 +32,9 @@ void print_help() {
       "the command line wins; paths in the file are relative to the file):\n";
   for (const auto& key : prep::setting_keys()) {
     const std::string name = std::string("--") + key.key;
-    std::cout << "  " << name << std::string(name.size() < 22 ? 22 - name.size() : 1, ' ') << key.meaning
-              << "\n";
+    // A name too long for its column puts the meaning on a line of its own.
+    const std::string gap = name.size() < 22 ? std::string(22 - name.size(), ' ') : "\n" + std::string(24, ' ');
+    std::cout << "  " << name << gap << key.meaning << "\n";
   }
   std::cout <<
       "\n"
