@@ -184,6 +184,9 @@ void check_same_preparation(const BackmapSettings& settings) {
 }  // namespace
 
 BackmapResult backmap_breeding_values(const BackmapSettings& settings) {
+  const std::filesystem::path out_file(settings.out_path);
+  check_outputs_apart(out_file.parent_path().string(), {out_file.filename().string()},
+                      {settings.solutions_path, settings.animal_map_path});
   const std::vector<MappedAnimal> map = read_animal_map(settings.animal_map_path);
   std::vector<AnimalSolution> solutions(map.size());
   read_solutions(settings.solutions_path, settings.animal_map_path, solutions);

@@ -98,6 +98,10 @@ void check_program_minimums(std::size_t ndata, std::size_t nanimdata, std::size_
 
 PreparationResult prepare_inputs(const PrepSettings& settings) {
   validate_settings(settings);
+  check_outputs_apart(settings.out_dir,
+                      {"data.txt", "pedi.txt", "answers.txt", "animal_map.csv", "level_map.csv",
+                       kDroppedRecordsFile, kReportFile},
+                      {settings.data_path, settings.pedigree_path});
   PreparationResult result;
   Diagnostics& diag = result.diagnostics;
   Counts counts;

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "io/input_paths.h"
 #include "prep_error.h"
 
 namespace prep {
@@ -82,6 +83,19 @@ void write_files_together(const std::string& folder, const std::vector<OutputFil
       roll_back("cannot rename " + temps[placed] + " to " + finals[placed] + ": " + std::strerror(errno));
   }
   remove_all(backups);
+}
+
+void check_outputs_apart(const std::string& folder, const std::vector<std::string>& names,
+                         const std::vector<std::string>& inputs) {
+  for (const std::string& name : names) {
+    const std::string output = folder.empty() ? name : folder + "/" + name;
+    for (const std::string& input : inputs) {
+      if (!input.empty() && SameFile(output, input))
+        throw PrepError("the output " + output + " is the input " + input +
+                        ": writing it would overwrite the table it is made from; choose another output folder or "
+                        "file");
+    }
+  }
 }
 
 }  // namespace prep

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "io/input_paths.h"
 #include "prep_error.h"
 
 namespace prep {
@@ -11,6 +12,8 @@ namespace prep {
 TextFile read_text_file(const std::string& path) {
   TextFile file;
   file.path = path;
+  if (const std::string problem = DirectoryProblem(path); !problem.empty())
+    throw PrepError("cannot read " + path + ": it" + problem);
   std::FILE* handle = std::fopen(path.c_str(), "rb");
   if (!handle)
     throw PrepError("cannot open " + path + ": " + std::strerror(errno));

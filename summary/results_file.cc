@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "input_error.h"
+#include "io/input_paths.h"
 
 namespace repgibbs::summary {
 namespace {
@@ -143,6 +144,9 @@ ResultsFile parse_results_text(const std::string& text, const std::string& path)
 }
 
 ResultsFile read_results_file(const std::string& path) {
+  if (const std::string problem = DirectoryProblem(path); !problem.empty()) {
+    throw InputError(path + problem + " (give the Results.txt file of a chain)");
+  }
   std::ifstream in(path, std::ios::binary);
   if (!in) throw InputError(path + ": cannot open the file (does it exist and is it readable?)");
   std::ostringstream content;

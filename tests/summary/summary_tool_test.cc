@@ -166,9 +166,17 @@ TEST_F(SummaryTool, ErrorsGiveStatusAndMessageWithoutOutputFiles) {
       {"missing file", {good, (dir / "none.txt").string(), "--csv", csv}, 1, "none.txt: cannot open"},
       {"malformed", {good, (dir / "bad.txt").string(), "--csv", csv}, 1, "bad.txt, line 1: header column 3: expected 'RSD'"},
       {"unwritable output", {good, "--csv", (dir / "no_folder" / "x.csv").string()}, 1, "x.csv: cannot write"},
+      {"input is a directory", {good, dir.string(), "--csv", csv}, 1, " is a directory, not a file (give the Results.txt"},
+      {"output is a directory", {good, "--csv", dir.string()}, 2, " is a directory, not a file; give the name of"},
+      {"output is an input", {good, "--csv", good}, 2, "good.txt is the input " + good + ": writing it would overwrite"},
+      {"output is an input spelled otherwise", {good, "--html", (dir / "." / "good.txt").string()}, 2,
+       ": writing it would overwrite the chain"},
+      {"csv and html the same", {good, "--csv", csv, "--html", csv}, 2, "--csv and --html name the same file"},
   };
+  const std::string goodText = read_all(good);
   for (const ErrorCase& c : cases) {
     const ToolRun run = run_tool(c.args);
+    EXPECT_EQ(read_all(good), goodText) << c.what;
     EXPECT_EQ(run.status, c.status) << c.what;
     EXPECT_NE(run.err.find(c.message), std::string::npos) << c.what << ": " << run.err;
     EXPECT_FALSE(fs::exists(csv)) << c.what;
