@@ -67,7 +67,9 @@ const char* kUsage =
     "  --version            show the version and exit\n"
     "\n"
     "A seed answer other than 1, or a chain-settings answer other than 1, takes the\n"
-    "defaults: seed 96761279; chain length 60000, burn-in 10000, lag 10.\n";
+    "defaults: seed 96761279; chain length 60000, burn-in 10000, lag 10.\n"
+    "\n"
+    "Exit status: 0 done, 1 stopped by an error in the answers or the files, 2 wrong command line.\n";
 
 }  // namespace
 

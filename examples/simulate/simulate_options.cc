@@ -272,5 +272,7 @@ Options (defaults in brackets):
 
 Numbering: animals with records are 1..nanimdata, the others nanimdata+1..nped.
 The same options and seed give byte-identical files.
+
+Exit status: 0 written, 1 the files could not be written, 2 wrong command line.
 )";
 }
