@@ -100,6 +100,15 @@ TEST(CommandLine, ExitStatusTellsDataErrorsFromUsageErrors) {
   EXPECT_EQ(prep_test::read_file(dir.file("stdout.txt")), "");
   EXPECT_FALSE(std::filesystem::exists(dir.file("out/data.txt")));
 
+  // An unquoted comma would shift the values after it.
+  prep_test::write_file(dir.file("pedigree.csv"), "animal,sire,dam\nA,0,0\nB,0,0\nC,A,B\n");
+  prep_test::write_file(dir.file("records.csv"), "animal,herd,age,y\nA,1,1,1\nB,2,2,2,5\nC,1,3,3\n");
+  EXPECT_EQ(run_prep(model, dir), 1);
+  EXPECT_TRUE(contains(prep_test::read_file(dir.file("stderr.txt")),
+                       "records.csv line 3: animal B: 5 fields, the header has 4 (a value holding the separator"))
+      << prep_test::read_file(dir.file("stderr.txt"));
+  EXPECT_FALSE(std::filesystem::exists(dir.file("out/data.txt")));
+
   // A pedigree without animals would make every animal a founder.
   for (const char* pedigree : {"animal,sire,dam\r\n", "", "\n\n"}) {
     prep_test::write_file(dir.file("pedigree.csv"), pedigree);

@@ -17,6 +17,9 @@ for f in data.txt pedi.txt answers.txt animal_map.csv prep_fingerprint.txt; do
   cmp -s "$work/clean/$f" "$work/messy/$f" || fail "$f differs from the clean example's"
 done
 
+[ "$(cut -d, -f2,3 "$work/messy/dropped_records.csv" | tr '\n' ' ')" = "line,id 9,COW-032 21,COW-027 35,COW-025 " ] ||
+  fail "dropped_records.csv: $(cat "$work/messy/dropped_records.csv")"
+
 for variant in clean messy; do
   (cd "$work/$variant" && "$repgibbs" <answers.txt >console.log 2>&1 && "$prep" backmap --dir . >backmap.log) ||
     fail "the $variant road failed: $(cat "$work/$variant"/*.log)"
