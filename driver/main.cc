@@ -28,12 +28,14 @@ constexpr OptionSpec kOptions[] = {
     {"--quiet", ""},
     {"--progress-every", "SECONDS"},
     {"--inbreeding", ""},
+    {"--sampler", "single-site|joint|expanded|joint-expanded"},
 };
 
 const char* kUsage =
     "Usage: repgibbs [--engine sparse|dense] [--generator classic|xoshiro256 [--stream N]]\n"
     "                [--deviates approximate|exact] [--prior VE|VA|VPe=nu,S2 ...]\n"
     "                [--quiet] [--progress-every SECONDS] [--inbreeding]\n"
+    "                [--sampler single-site|joint|expanded|joint-expanded]\n"
     "  or:  repgibbs --help | --version\n"
     "\n"
     "Estimates the residual (VE), additive genetic (VA) and permanent environmental\n"
@@ -63,6 +65,10 @@ const char* kUsage =
     "                       not a terminal (default 60; on a terminal one line is updated)\n"
     "  --inbreeding         inverse relationship matrix with the animals' inbreeding\n"
     "                       coefficients (Meuwissen & Luo 1992) instead of ignoring them\n"
+    "  --sampler NAME       how a sweep updates the effects: single-site (default), joint\n"
+    "                       (each recorded animal's a and pe drawn together), expanded\n"
+    "                       (parameter expansion of a and pe; flat priors on VA, VPe),\n"
+    "                       joint-expanded (both)\n"
     "  --help               show this text and exit\n"
     "  --version            show the version and exit\n"
     "\n"
@@ -99,6 +105,10 @@ int main(int argc, char** argv) {
         const auto kind = ParseDeviateKind(value);
         if (!kind) throw UsageError("unknown deviates '" + value + "' (expected " + std::string(kDeviateNames) + ")");
         options.deviates = *kind;
+      } else if (name == "--sampler") {
+        const auto kind = ParseSamplerKind(value);
+        if (!kind) throw UsageError("unknown sampler '" + value + "' (expected " + std::string(kSamplerNames) + ")");
+        options.sampler = *kind;
       } else if (name == "--inbreeding") {
         options.inbreeding = true;
       } else if (name == "--prior") {
@@ -124,6 +134,9 @@ int main(int argc, char** argv) {
         throw UsageError("unknown argument '" + value + "' (the program takes no files; see --help)");
       }
     }
+    if (ExpandsParameters(options.sampler) && (options.priors.va || options.priors.vpe))
+      throw UsageError("--sampler " + std::string(SamplerName(options.sampler)) +
+                       " needs the flat priors of VA and VPe; leave out --prior VA and --prior VPe");
     if (streamGiven && options.generator != GeneratorKind::kXoshiro256)
       throw UsageError("--stream selects a stream of the long-period generator; give --generator xoshiro256 too");
   } catch (const UsageError& error) {

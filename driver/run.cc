@@ -208,6 +208,7 @@ RunRecord StartRecord(const RunOptions& options) {
   record.deviates = std::string(DeviateName(options.deviates));
   record.priors = options.priors;
   record.inbreeding = options.inbreeding;
+  record.sampler = std::string(SamplerName(options.sampler));
   record.started = std::chrono::system_clock::now();
   return record;
 }
@@ -269,7 +270,8 @@ int Run(std::istream& console, std::ostream& out, std::ostream& err, const RunOp
     const std::vector<PedigreeRecord> pedigree = ReadPedigreeFile(options, settings, err);
     BuildInverseRelationship(pedigree, st.ainv, InbreedingIfAsked(options, pedigree, settings, out));
     DenseEngine engine{&layout, &st.mme.c, &st.ainv, &st.design, &st.working};
-    const ModelInputs inputs{&layout, &st.mme.r, &st.records, settings.ndata, st.records.effectBound, options.priors};
+    const ModelInputs inputs{&layout, &st.mme.r, &st.records, settings.ndata, st.records.effectBound,
+                             SamplingChoices{options.priors, options.sampler}};
     sums = SampleAndReport(settings, counts, inputs, engine, st.solution, st.report, output, options.generator,
                            options.stream, options.deviates, err,
                     diagnostics);
@@ -283,7 +285,8 @@ int Run(std::istream& console, std::ostream& out, std::ostream& err, const RunOp
     }
     const SparseEngine engine = MakeSparseEngine(layout, std::move(equations), std::move(ainv));
     SparseChain chain{&engine};
-    const ModelInputs inputs{&layout, &rhs, &st.records, settings.ndata, st.records.effectBound, options.priors};
+    const ModelInputs inputs{&layout, &rhs, &st.records, settings.ndata, st.records.effectBound,
+                             SamplingChoices{options.priors, options.sampler}};
     sums = SampleAndReport(settings, counts, inputs, chain, st.solution, st.report, output, options.generator,
                            options.stream, options.deviates, err,
                     diagnostics);

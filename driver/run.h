@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "sampler/deviate_kind.h"
+#include "sampler/sampler_kind.h"
 #include "sampler/generators/generator_kind.h"
 #include "sampler/variance_priors.h"
 
@@ -23,6 +24,7 @@ struct RunOptions {
   std::uint64_t stream = 0;  // independent stream of the long-period generator
   DeviateKind deviates = DeviateKind::kApproximate;  // normal deviates from the uniforms
   VariancePriors priors;                              // flat unless given
+  SamplerKind sampler = SamplerKind::kSingleSite;  // how a sweep updates the effects
   bool inbreeding = false;  // A^-1 with inbreeding coefficients instead of ignoring them
   std::string directory = ".";  // where the fixed-name files are read and written
   std::vector<std::string> arguments;  // the command line as given, for the run record

@@ -1,13 +1,17 @@
 #pragma once
 // The Markov chain: ncycles cycles of lag sweeps. One sweep is the location
-// effects, the report vector, then the three variances. After the last sweep
+// effects (single-site by default; jointly by pairs and/or followed by a
+// parameter-expansion step with an opt-in sampler), the report vector, then
+// the three variances. After the last sweep
 // of each cycle the saved cycles (after the first nburn) add their variances
 // to the sums, and the cycle is reported.
 #include <cstdint>
 #include <vector>
 
 #include "model/run_settings.h"
+#include "sampler/joint_sweep.h"
 #include "sampler/location_sweep.h"
+#include "sampler/parameter_expansion.h"
 #include "sampler/report_vector.h"
 #include "sampler/variance_draws.h"
 
@@ -24,9 +28,17 @@ ChainSums RunChain(const ModelInputs& in, const DerivedCounts& counts, std::int3
                    std::vector<double>& b, std::vector<double>& report, VarianceComponents& vc,
                    Generator& generator, SamplerStats& stats, OnCycle&& onCycle) {
   ChainSums sums;
+  const bool joint = DrawsPairsJointly(in.choices.sampler);
+  const bool expanded = ExpandsParameters(in.choices.sampler);
+  const std::vector<double> recordsPerAnimal = joint ? RecordsPerAnimal(in) : std::vector<double>{};
   for (std::int32_t cycle = 1; cycle <= counts.ncycles; ++cycle) {
     for (std::int32_t sweep = 1; sweep <= lag; ++sweep) {
-      SampleLocationEffects(in, vc, engine, b, generator, stats);
+      if (joint) {
+        SampleLocationEffectsJointly(in, vc, engine, b, generator, stats, recordsPerAnimal);
+      } else {
+        SampleLocationEffects(in, vc, engine, b, generator, stats);
+      }
+      if (expanded) ExpandAndRescale(in, engine, vc, b, generator);
       BuildReportVector(*in.layout, b, report);
       SampleVarianceComponents(in, engine, b, vc, generator);
     }

@@ -7,7 +7,14 @@
 
 #include "model/equation_layout.h"
 #include "model/storage.h"
+#include "sampler/sampler_kind.h"
 #include "sampler/variance_priors.h"
+
+// The opt-in choices of the chain; the defaults give the default chain.
+struct SamplingChoices {
+  VariancePriors priors;  // flat unless given
+  SamplerKind sampler = SamplerKind::kSingleSite;
+};
 
 struct ModelInputs {
   const EquationLayout* layout = nullptr;
@@ -15,7 +22,7 @@ struct ModelInputs {
   const DataRecords* records = nullptr;
   std::int32_t ndata = 0;
   double effectBound = 0.0;
-  VariancePriors priors;  // flat unless given
+  SamplingChoices choices;
 };
 
 struct VarianceComponents {

@@ -46,14 +46,14 @@ template <typename Engine, typename Generator>
 void SampleVarianceComponents(const ModelInputs& in, const Engine& engine, const std::vector<double>& b,
                               VarianceComponents& vc, Generator& generator) {
   const double se = ResidualSumOfSquares(in, engine, b);
-  const ChiSquareParameters e = FullConditional(se, in.ndata, in.priors.ve);
+  const ChiSquareParameters e = FullConditional(se, in.ndata, in.choices.priors.ve);
   CHIN(e.scale, e.nu, generator, vc.ve);
 
   const double qa = AdditiveQuadraticForm(in, engine, b);
-  const ChiSquareParameters a = FullConditional(qa, in.layout->nped, in.priors.va);
+  const ChiSquareParameters a = FullConditional(qa, in.layout->nped, in.choices.priors.va);
   CHIN(a.scale, a.nu, generator, vc.va);
 
   const double sp = PermanentSumOfSquares(in, b);
-  const ChiSquareParameters p = FullConditional(sp, in.layout->nanimdata, in.priors.vpe);
+  const ChiSquareParameters p = FullConditional(sp, in.layout->nanimdata, in.choices.priors.vpe);
   CHIN(p.scale, p.nu, generator, vc.vpe);
 }

@@ -51,7 +51,8 @@ TEST(OptInOptions, EachGivesAnotherReproducibleChainThatBothEnginesAgreeOn) {
   const std::string byDefault = RunFiles(dir, "", kExampleAnswers);
   const std::string options[] = {"--deviates exact", "--deviates exact --generator xoshiro256",
                                  "--prior VA=4,2 --prior VE=2,1.5 --prior VPe=3,1", "--inbreeding",
-                                 "--inbreeding --deviates exact --prior VA=4,2"};
+                                 "--inbreeding --deviates exact --prior VA=4,2", "--sampler joint",
+                                 "--sampler expanded", "--sampler joint-expanded --deviates exact --prior VE=3,1"};
   for (const std::string& option : options) {
     const std::string sparse = RunFiles(dir, option, kExampleAnswers);
     EXPECT_NE(sparse, byDefault) << option;
@@ -126,7 +127,8 @@ TEST(OptInOptions, TheRunRecordNamesThem) {
   EXPECT_EQ(byDefault["deviates"], "approximate");
   EXPECT_TRUE(byDefault["priors"]["VA"].is_null());
   EXPECT_EQ(byDefault["inbreeding"], false);
-  const nlohmann::json chosen = sampler("--deviates exact --prior VA=4,2.5 --inbreeding");
+  const nlohmann::json chosen = sampler("--deviates exact --prior VA=4,2.5 --inbreeding --sampler joint");
+  EXPECT_EQ(chosen["name"], "joint");
   EXPECT_EQ(chosen["deviates"], "exact");
   EXPECT_EQ(chosen["priors"]["VA"]["nu"], 4.0);
   EXPECT_EQ(chosen["priors"]["VA"]["s2"], 2.5);
@@ -138,7 +140,8 @@ TEST(OptInOptions, TheRunRecordNamesThem) {
 TEST(OptInOptions, WrongValuesStopBeforeAnyFileIsWritten) {
   const fs::path dir = GoldenCopy();
   const char* cases[] = {"--deviates", "--deviates precise", "--prior VA=0,1", "--prior VA=2,1 --prior VA=3,1",
-                         "--prior", "--inbreeding=yes"};
+                         "--prior", "--inbreeding=yes", "--sampler gibbs", "--sampler expanded --prior VA=4,2",
+                         "--sampler joint-expanded --prior VPe=4,2"};
   for (const char* args : cases) {
     const ProgramRun run = RunBinary(dir, Answers(), args);
     EXPECT_EQ(run.exitStatus, 2) << args;
