@@ -44,20 +44,7 @@ void SampleLocationEffectsJointly(const ModelInputs& in, const VarianceComponent
   const std::int32_t pairsEnd = l.nfixcol + l.nanimdata;  // last additive row with a permanent partner
   const std::int32_t permanentBegin = l.nfixcol + l.nped + 1;
   const std::int32_t permanentEnd = l.nfixcol + l.nped + l.nanimdata;
-  const auto drawSingle = [&](std::int32_t i) {
-    const double t = ConditionalNumerator(engine, r, b, i);
-    const double diagonal = WorkingDiagonal(engine, i);
-    const double mean = t / diagonal;
-    const double sd = std::sqrt(vc.ve / diagonal);
-    double value = mean + sd * XNOR(generator);
-    std::int64_t rejections = 0;
-    while (!(-bound <= value && value <= bound)) {
-      ++stats.rejectedAttempts;
-      if (++rejections == kMaxConsecutiveRejections) ThrowEndlessRejection(i, mean, sd, bound);
-      value = mean + sd * XNOR(generator);
-    }
-    b[i] = value;
-  };
+  const auto drawSingle = [&](std::int32_t i) { DrawPosition(engine, r, vc.ve, bound, b, generator, stats, i); };
   for (std::int32_t i = 1; i <= l.neq; ++i) {
     if (i >= permanentBegin && i <= permanentEnd) continue;  // drawn with its pair
     if (i <= l.nfixcol || i > pairsEnd) {

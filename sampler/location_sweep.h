@@ -30,6 +30,28 @@ struct EndlessRejection {
 
 [[noreturn]] void ThrowEndlessRejection(std::int32_t position, double mean, double sd, double bound);
 
+// Draws position i from its full conditional given the current b.
+template <typename Engine, typename Generator>
+inline void DrawPosition(const Engine& engine, const std::vector<double>& r, double ve, double bound,
+                         std::vector<double>& b, Generator& generator, SamplerStats& stats, std::int32_t i) {
+  const double t = ConditionalNumerator(engine, r, b, i);
+  const double diagonal = WorkingDiagonal(engine, i);
+  const double mean = t / diagonal;
+  const double sd = std::sqrt(ve / diagonal);
+  // A value outside the bound is drawn again from the same conditional
+  // distribution: rejection sampling of the truncated normal.
+  // A position that keeps rejecting is given up (the counter is touched
+  // only on a rejection, so accepted draws cost nothing more).
+  double value = mean + sd * XNOR(generator);
+  std::int64_t rejections = 0;
+  while (!(-bound <= value && value <= bound)) {
+    ++stats.rejectedAttempts;
+    if (++rejections == kMaxConsecutiveRejections) ThrowEndlessRejection(i, mean, sd, bound);
+    value = mean + sd * XNOR(generator);
+  }
+  b[i] = value;
+}
+
 template <typename Engine, typename Generator>
 void SampleLocationEffects(const ModelInputs& in, const VarianceComponents& vc, Engine& engine,
                            std::vector<double>& b, Generator& generator, SamplerStats& stats) {
@@ -40,22 +62,5 @@ void SampleLocationEffects(const ModelInputs& in, const VarianceComponents& vc, 
   const std::vector<double>& r = *in.rhs;
   const double bound = in.effectBound;
   const std::int32_t neq = in.layout->neq;
-  for (std::int32_t i = 1; i <= neq; ++i) {
-    const double t = ConditionalNumerator(engine, r, b, i);
-    const double diagonal = WorkingDiagonal(engine, i);
-    const double mean = t / diagonal;
-    const double sd = std::sqrt(vc.ve / diagonal);
-    // A value outside the bound is drawn again from the same conditional
-    // distribution: rejection sampling of the truncated normal.
-    // A position that keeps rejecting is given up (the counter is touched
-    // only on a rejection, so accepted draws cost nothing more).
-    double value = mean + sd * XNOR(generator);
-    std::int64_t rejections = 0;
-    while (!(-bound <= value && value <= bound)) {
-      ++stats.rejectedAttempts;
-      if (++rejections == kMaxConsecutiveRejections) ThrowEndlessRejection(i, mean, sd, bound);
-      value = mean + sd * XNOR(generator);
-    }
-    b[i] = value;
-  }
+  for (std::int32_t i = 1; i <= neq; ++i) DrawPosition(engine, r, vc.ve, bound, b, generator, stats, i);
 }
