@@ -52,18 +52,26 @@ void write_files_together(const std::string& folder, const std::vector<OutputFil
                       " (nothing was written)");
     }
   }
-  // Switch: move the old outputs aside, put the new ones in place, and on
-  // any failure undo both, so that the folder holds all old or all new files.
+  // Switch: keep the old outputs under a second name (a hard link, so that
+  // each name always holds a whole file, old or new), rename the new ones
+  // into place, and on any failure put every old one back.
   const std::string old_suffix = ".old" + std::to_string(::getpid());
   std::vector<std::string> finals, backups(files.size());
+  std::vector<bool> moved(files.size(), false);  // backup made by renaming: the name is empty
   for (const auto& file : files) finals.push_back(join(folder, file.name));
   std::size_t placed = 0;
   auto roll_back = [&](const std::string& failure) {
     std::string not_restored;
-    for (std::size_t k = 0; k < placed; ++k) std::remove(finals[k].c_str());
-    for (std::size_t k = 0; k < files.size(); ++k)
-      if (!backups[k].empty() && std::rename(backups[k].c_str(), finals[k].c_str()) != 0)
+    for (std::size_t k = 0; k < files.size(); ++k) {
+      const bool replaced = k < placed || moved[k];
+      if (backups[k].empty()) {
+        if (k < placed) std::remove(finals[k].c_str());
+      } else if (!replaced) {
+        std::remove(backups[k].c_str());
+      } else if (std::rename(backups[k].c_str(), finals[k].c_str()) != 0) {
         not_restored += " " + backups[k];
+      }
+    }
     remove_all(temps);
     throw PrepError(failure + (not_restored.empty()
                                    ? " (nothing was changed: the earlier outputs are as they were)"
@@ -74,8 +82,13 @@ void write_files_together(const std::string& folder, const std::vector<OutputFil
     std::error_code status_error;
     if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(finals[k], status_error))) continue;
     const std::string backup = join(folder, "." + files[k].name + old_suffix);
-    if (std::rename(finals[k].c_str(), backup.c_str()) != 0)
-      roll_back("cannot move the earlier " + finals[k] + " aside: " + std::strerror(errno));
+    std::remove(backup.c_str());
+    if (::link(finals[k].c_str(), backup.c_str()) != 0) {
+      // No hard links here (or an immutable file): move it aside instead.
+      if (std::rename(finals[k].c_str(), backup.c_str()) != 0)
+        roll_back("cannot set the earlier " + finals[k] + " aside: " + std::strerror(errno));
+      moved[k] = true;
+    }
     backups[k] = backup;
   }
   for (; placed < files.size(); ++placed) {

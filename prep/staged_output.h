@@ -1,7 +1,7 @@
 // Writes a set of files so that they replace the earlier ones together or
 // not at all: each goes to a temporary file in the target folder first;
-// only when all are written completely are the earlier files moved aside
-// and the new ones renamed into place. When a write or a rename fails
+// only when all are written completely are the earlier files kept under a
+// second name and the new ones renamed into place. When a write or a rename fails
 // (a full disk, a folder or an immutable file in the way) the temporary
 // files go and the earlier outputs are put back as they were.
 #pragma once
