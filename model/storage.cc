@@ -71,27 +71,6 @@ double SparseStorageFloorBytes(const RunSettings& s, const DerivedCounts& c, std
   return DataRecordsBytes(s) + vectors + entries;
 }
 
-double AvailableMemoryBytes() {
-  std::ifstream meminfo("/proc/meminfo");
-  std::string key;
-  double kilobytes = 0;
-  std::string unit;
-  double available = -1.0;
-  while (meminfo >> key >> kilobytes >> unit) {
-    if (key == "MemAvailable:") {
-      available = kilobytes * 1024.0;
-      break;
-    }
-  }
-  // In a container the limit of its control group is what counts.
-  std::ifstream limitFile("/sys/fs/cgroup/memory.max"), usedFile("/sys/fs/cgroup/memory.current");
-  double limit = 0.0, used = 0.0;
-  if (limitFile >> limit && usedFile >> used && limit > used && (available < 0 || limit - used < available)) {
-    available = limit - used;
-  }
-  return available;
-}
-
 void CheckMemory(double bytesNeeded, const std::string& engineAdvice, bool floorOnly) {
   const double available = AvailableMemoryBytes();
   if (available > 0 && bytesNeeded > available) {

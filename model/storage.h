@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "model/equation_layout.h"
+#include "model/memory_estimate.h"
 #include "model/run_settings.h"
 
 struct DenseMatrix {
@@ -73,9 +74,6 @@ double DataRecordsBytes(const RunSettings& settings);
 double SparseStorageFloorBytes(const RunSettings& settings, const DerivedCounts& counts,
                                std::int64_t designEntries = 0);
 
-// Bytes of memory available to this process now (MemAvailable), or a
-// negative value when it cannot be told.
-double AvailableMemoryBytes();
 
 // Stops the run with a message naming the size when the storage would not
 // fit in the memory available, before anything is allocated; `floorOnly`

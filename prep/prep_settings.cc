@@ -20,6 +20,8 @@ const std::vector<SettingKey>& setting_keys() {
       {"chain", "chain length in sweeps (give chain, burnin and lag together)"},
       {"burnin", "sweeps discarded at the start"},
       {"lag", "sweeps between saved samples"},
+      {"machine_memory_mb", "memory of the machine that will run repgibbs, in MB (default: this one's); "
+                            "more needed gives a warning"},
       {"data_separator", "auto, comma, semicolon, tab or whitespace"},
       {"pedigree_separator", "auto, comma, semicolon, tab or whitespace"},
       {"pedigree_header", "auto, yes or no"},
@@ -120,6 +122,11 @@ void apply_setting(PrepSettings& settings, const std::string& raw_key, const std
   } else if (key == "chain") chain().length = whole_setting(value, key, where);
   else if (key == "burnin") chain().burn_in = whole_setting(value, key, where);
   else if (key == "lag") chain().lag = whole_setting(value, key, where);
+  else if (key == "machine_memory_mb") {
+    settings.machine_memory_mb = whole_setting(value, key, where);
+    if (*settings.machine_memory_mb < 1)
+      throw PrepError(where + ": machine_memory_mb must be a whole number of megabytes from 1, found " + value);
+  }
   else if (key == "data_separator") separator(settings.data_separator);
   else if (key == "pedigree_separator") separator(settings.pedigree_separator);
   else if (key == "pedigree_header") {

@@ -48,6 +48,8 @@ struct PrepSettings {
 
   std::optional<long long> seed;
   std::optional<ChainSettings> chain;
+  // Memory of the machine that will run repgibbs, in MB; unset: this one's.
+  std::optional<long long> machine_memory_mb;
 };
 
 // The keys understood in a model description file and on the command line

@@ -2,6 +2,7 @@
 
 #include "formats/preparation_fingerprint.h"
 #include "identifier_maps.h"
+#include "memory_warning.h"
 #include "pedigree_numbering.h"
 #include "pedigree_reader.h"
 #include "program_inputs.h"
@@ -121,6 +122,7 @@ PreparationResult prepare_inputs(const PrepSettings& settings) {
   NumberedPedigree ped = number_pedigree(animals, records.recorded_animals, settings.data_path, diag);
   check_cycles(animals, ped, settings.pedigree_path, diag);
   check_program_minimums(records.trait.size(), ped.nanimdata, ped.nped(), diag);
+  warn_memory(records, ped, settings, diag);
 
   result.ndata = records.trait.size();
   result.nped = ped.nped();

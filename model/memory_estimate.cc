@@ -1,0 +1,110 @@
+#include "model/memory_estimate.h"
+
+#include <cstdio>
+#include <fstream>
+
+namespace {
+
+constexpr double kEntry = 12.0;  // column index and value of a stored entry
+
+double MeminfoBytes(const std::string& wanted) {
+  std::ifstream meminfo("/proc/meminfo");
+  std::string key, unit;
+  double kilobytes = 0;
+  while (meminfo >> key >> kilobytes >> unit) {
+    if (key == wanted) return kilobytes * 1024.0;
+  }
+  return -1.0;
+}
+
+// In a container the limit of its control group is what counts ("max", no
+// limit, does not read as a number).
+double CgroupLimitBytes(double* used) {
+  std::ifstream limitFile("/sys/fs/cgroup/memory.max"), usedFile("/sys/fs/cgroup/memory.current");
+  double limit = 0.0;
+  *used = 0.0;
+  if (limitFile >> limit && usedFile >> *used && limit > 0.0) return limit;
+  return -1.0;
+}
+
+std::string Size(double bytes) {
+  char text[64];
+  if (bytes >= 1e9) {
+    std::snprintf(text, sizeof text, "%.1f GB", bytes / 1e9);
+  } else {
+    std::snprintf(text, sizeof text, "%.1f MB", bytes / 1e6);
+  }
+  return text;
+}
+
+}  // namespace
+
+MemoryEstimate EstimateSparseRun(const ModelShape& m) {
+  MemoryEstimate e;
+  const double ndata = double(m.ndata), nped = double(m.nped), nanimdata = double(m.nanimdata);
+  const double nfix = double(m.effects.size()), ncov = double(m.ncov);
+  // Records; a dozen vectors over the equations; the design (one value per
+  // effect and covariate of a record); A^-1 (about 7 entries per animal,
+  // held twice while W is merged, and its bucketed contributions); the rows
+  // of the records' animals: their distinct fixed columns, in the additive
+  // and permanent environmental rows and in the fixed rows, in C and in W.
+  const double records = ndata * (28.0 + 4.0 * nfix + 8.0 * ncov);
+  const double vectors = 96.0 * (nped + nanimdata + 1.0 + ncov);
+  const double design = kEntry * ndata * (nfix + ncov);
+  const double inverse = kEntry * 7.0 * nped * 2.0 + 16.0 * 9.0 * nped;
+  const double animalRows = kEntry * 8.0 * (nanimdata * (1.0 + ncov) + ndata * nfix);
+  constexpr double kProgram = 8e6;  // the program itself and its libraries
+  e.animalBytes = records + vectors + design + inverse + animalRows;
+  e.bytes = kProgram + e.animalBytes;
+  for (std::size_t k = 0; k < m.effects.size(); ++k) {
+    const EffectShape& f = m.effects[k];
+    const double columns = double(f.levels > 1 ? f.levels - 1 : 0);
+    // Its columns' vectors, the long design rows and animal rows of its
+    // last level, and its blocks with the other effects (dense when their
+    // last levels meet), counted once for each of the two.
+    double cross = 0.0;
+    for (std::size_t g = 0; g < m.effects.size(); ++g) {
+      if (g != k) cross += columns * double(m.effects[g].levels > 1 ? m.effects[g].levels - 1 : 0);
+    }
+    const double bytes = 96.0 * columns + kEntry * double(f.lastLevelRecords) * columns +
+                         kEntry * 8.0 * double(f.lastLevelAnimals) * columns + kEntry * 2.0 * cross;
+    e.effectBytes.push_back(bytes);
+    e.bytes += bytes;
+  }
+  return e;
+}
+
+std::string MemoryWarning(const ModelShape& shape, double machineBytes) {
+  const MemoryEstimate e = EstimateSparseRun(shape);
+  if (!(machineBytes > 0.0) || e.bytes <= machineBytes) return "";
+  std::size_t top = 0;
+  for (std::size_t k = 1; k < e.effectBytes.size(); ++k) {
+    if (e.effectBytes[k] > e.effectBytes[top]) top = k;
+  }
+  std::string what;
+  if (e.effectBytes.empty() || e.effectBytes[top] <= e.animalBytes) {
+    what = "most of it goes to the " + std::to_string(shape.nped) + " pedigree animals and " +
+           std::to_string(shape.ndata) + " records themselves";
+  } else {
+    const EffectShape& f = shape.effects[top];
+    what = "most of it (about " + Size(e.effectBytes[top]) + ") goes to fixed effect " + f.name + ": " +
+           std::to_string(f.levels) + " levels, and its last level has " + std::to_string(f.lastLevelRecords) +
+           " records of " + std::to_string(f.lastLevelAnimals) +
+           " animals, each of which meets every level of the effect in the equations";
+  }
+  return "repgibbs will need about " + Size(e.bytes) + " of memory for this model, more than the " +
+         Size(machineBytes) + " of the machine; " + what;
+}
+
+double MachineMemoryBytes() {
+  double used = 0.0;
+  const double total = MeminfoBytes("MemTotal:"), limit = CgroupLimitBytes(&used);
+  return limit > 0.0 && (total < 0.0 || limit < total) ? limit : total;
+}
+
+double AvailableMemoryBytes() {
+  double available = MeminfoBytes("MemAvailable:"), used = 0.0;
+  const double limit = CgroupLimitBytes(&used);
+  if (limit > used && (available < 0 || limit - used < available)) available = limit - used;
+  return available;
+}

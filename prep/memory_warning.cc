@@ -1,0 +1,37 @@
+#include "memory_warning.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "model/memory_estimate.h"
+
+namespace prep {
+
+void warn_memory(const RecordSet& records, const NumberedPedigree& pedigree, const PrepSettings& settings,
+                 Diagnostics& diag) {
+  ModelShape shape;
+  shape.ndata = std::int64_t(records.trait.size());
+  shape.nped = std::int64_t(pedigree.nped());
+  shape.nanimdata = pedigree.nanimdata;
+  shape.ncov = std::int64_t(records.covariate_count);
+  const std::size_t stride = records.effect_count;
+  for (std::size_t e = 0; e < records.effects.size(); ++e) {
+    EffectShape effect;
+    effect.name = records.effects[e].column;
+    effect.levels = std::int64_t(records.effects[e].codes.size());
+    std::vector<std::uint32_t> animals;
+    for (std::size_t r = 0; r < records.trait.size(); ++r) {
+      if (records.levels[r * stride + e] != std::uint32_t(effect.levels)) continue;
+      ++effect.lastLevelRecords;
+      animals.push_back(records.animal[r]);
+    }
+    std::sort(animals.begin(), animals.end());
+    effect.lastLevelAnimals = std::unique(animals.begin(), animals.end()) - animals.begin();
+    shape.effects.push_back(effect);
+  }
+  const double machine = settings.machine_memory_mb ? double(*settings.machine_memory_mb) * 1e6 : MachineMemoryBytes();
+  const std::string warning = MemoryWarning(shape, machine);
+  if (!warning.empty()) add_warning(diag, "memory", warning);
+}
+
+}  // namespace prep

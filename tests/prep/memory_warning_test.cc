@@ -1,0 +1,78 @@
+// repgibbs-prep warns when repgibbs will need more memory for the prepared
+// model than the machine has, and names what needs most of it.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "model/memory_estimate.h"
+#include "prep_test_support.h"
+
+namespace prep {
+namespace {
+
+using prep_test::contains;
+
+// `herds` herd codes H0001.. over `animals` animals with `records` each; the
+// last herd in sorted order takes every `lastEvery`-th animal's records.
+void write_tables(const prep_test::TempDir& dir, int animals, int records, int herds, int lastEvery) {
+  std::string data = "animal,herd,age,y\n", pedigree = "animal,sire,dam\n";
+  char herd[16];
+  for (int a = 1; a <= animals; ++a) {
+    pedigree += "A" + std::to_string(a) + ",0,0\n";
+    for (int k = 0; k < records; ++k) {
+      const int h = a % lastEvery == 0 ? herds : (a * records + k) % (herds - 1) + 1;
+      std::snprintf(herd, sizeof herd, "H%04d", h);
+      data += "A" + std::to_string(a) + "," + herd + "," + std::to_string(20 + (a + k) % 9) + "," +
+              std::to_string(10 + (a * 7 + k) % 5) + "\n";
+    }
+  }
+  prep_test::write_file(dir.file("records.csv"), data);
+  prep_test::write_file(dir.file("pedigree.csv"), pedigree);
+  prep_test::write_file(dir.file("model.txt"),
+                        "data = records.csv\npedigree = pedigree.csv\nout = out\nanimal = animal\n"
+                        "fixed = herd\ncovariates = age\ntrait = y\n");
+}
+
+struct Case {
+  const char* name;
+  int animals, records, herds, lastEvery;
+  const char* machineMemoryMb;
+  const char* expected;  // part of the warning; "" for none
+};
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
+class MemoryWarning : public ::testing::TestWithParam<Case> {};
+
+TEST_P(MemoryWarning, PrepNamesWhatNeedsTheMemory) {
+  const Case& c = GetParam();
+  prep_test::TempDir dir;
+  write_tables(dir, c.animals, c.records, c.herds, c.lastEvery);
+  const int status = prep_test::run_prep(dir.file("model.txt") + " --machine_memory_mb " + c.machineMemoryMb, dir);
+  const std::string out = prep_test::read_file(dir.file("stdout.txt"));
+  EXPECT_EQ(status, 0) << out << prep_test::read_file(dir.file("stderr.txt"));
+  const std::string report = prep_test::read_file(dir.file("out/prep_report.txt"));
+  if (std::string(c.expected).empty()) {
+    EXPECT_FALSE(contains(report, "repgibbs will need about")) << report;
+  } else {
+    EXPECT_TRUE(contains(report, "repgibbs will need about")) << report;
+    EXPECT_TRUE(contains(report, "more than the 1.0 MB of the machine")) << report;
+    EXPECT_TRUE(contains(report, c.expected)) << report;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Models, MemoryWarning,
+    ::testing::Values(
+        // 341 herds with records; the last one holds the records of 60 of
+        // 300 animals, whose rows in the equations then run across all 340
+        // herd columns.
+        Case{"ManyLevelsWithAFullLastLevel", 300, 2, 400, 5, "1",
+             "goes to fixed effect herd: 341 levels, and its last level has 120 records of 60 animals"},
+        Case{"TheSameOnALargerMachine", 300, 2, 400, 5, "100000", ""},
+        // Few herds: the animals and records take the memory.
+        Case{"ManyAnimalsFewLevels", 4000, 3, 4, 1000000, "1", "goes to the 4000 pedigree animals and 12000 records"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace prep
