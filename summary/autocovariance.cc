@@ -46,55 +46,52 @@ constexpr std::size_t kBlock = 4096;
 // long chains. Both are in-place radix-2; n must be a power of two. The
 // products are written out in real arithmetic: std::complex's operator*
 // takes a slow library path for infinities unless -ffast-math is on.
+//
+// One stage: for each group of `len` points from `from` to `to`, the
+// butterfly of point k of its lower half with point k of its upper half
+// and the stage's factor k.
+template <typename Butterfly>
+void run_stage(std::vector<Complex>& a, const std::vector<Complex>& twiddle, std::size_t len, std::size_t from,
+               std::size_t to, Butterfly butterfly) {
+  const std::size_t half = len / 2;
+  const Complex* const table = twiddle.data() + half;
+  for (std::size_t i = from; i < to; i += len) {
+    Complex* const lo = a.data() + i;
+    Complex* const hi = lo + half;
+    for (std::size_t k = 0; k < half; ++k) butterfly(lo[k], hi[k], table[k]);
+  }
+}
+
 void forward_to_bit_reversed(std::vector<Complex>& a) {
   const std::size_t n = a.size();
   const std::vector<Complex>& twiddle = stage_twiddles(n);
-  const auto stage = [&](std::size_t len, std::size_t from, std::size_t to) {
-    const std::size_t half = len / 2;
-    const Complex* const table = twiddle.data() + half;
-    for (std::size_t i = from; i < to; i += len) {
-      Complex* const lo = a.data() + i;
-      Complex* const hi = lo + half;
-      for (std::size_t k = 0; k < half; ++k) {
-        const double ur = lo[k].real(), ui = lo[k].imag();
-        const double vr = hi[k].real(), vi = hi[k].imag();
-        const double dr = ur - vr, di = ui - vi;
-        const double wr = table[k].real(), wi = table[k].imag();
-        lo[k] = Complex(ur + vr, ui + vi);
-        hi[k] = Complex(dr * wr - di * wi, dr * wi + di * wr);
-      }
-    }
+  const auto butterfly = [](Complex& lo, Complex& hi, const Complex& w) {
+    const double ur = lo.real(), ui = lo.imag(), vr = hi.real(), vi = hi.imag();
+    const double dr = ur - vr, di = ui - vi;
+    lo = Complex(ur + vr, ui + vi);
+    hi = Complex(dr * w.real() - di * w.imag(), dr * w.imag() + di * w.real());
   };
   const std::size_t block = std::min(n, kBlock);
-  for (std::size_t len = n; len > block; len >>= 1) stage(len, 0, n);
+  for (std::size_t len = n; len > block; len >>= 1) run_stage(a, twiddle, len, 0, n, butterfly);
   for (std::size_t from = 0; from < n; from += block)
-    for (std::size_t len = block; len >= 2; len >>= 1) stage(len, from, from + block);
+    for (std::size_t len = block; len >= 2; len >>= 1) run_stage(a, twiddle, len, from, from + block, butterfly);
 }
 
 // Inverse without the division by n.
 void inverse_from_bit_reversed(std::vector<Complex>& a) {
   const std::size_t n = a.size();
   const std::vector<Complex>& twiddle = stage_twiddles(n);
-  const auto stage = [&](std::size_t len, std::size_t from, std::size_t to) {
-    const std::size_t half = len / 2;
-    const Complex* const table = twiddle.data() + half;
-    for (std::size_t i = from; i < to; i += len) {
-      Complex* const lo = a.data() + i;
-      Complex* const hi = lo + half;
-      for (std::size_t k = 0; k < half; ++k) {
-        const double wr = table[k].real(), wi = -table[k].imag();
-        const double br = hi[k].real(), bi = hi[k].imag();
-        const double vr = br * wr - bi * wi, vi = br * wi + bi * wr;
-        const double ur = lo[k].real(), ui = lo[k].imag();
-        lo[k] = Complex(ur + vr, ui + vi);
-        hi[k] = Complex(ur - vr, ui - vi);
-      }
-    }
+  const auto butterfly = [](Complex& lo, Complex& hi, const Complex& w) {
+    const double wr = w.real(), wi = -w.imag(), br = hi.real(), bi = hi.imag();
+    const double vr = br * wr - bi * wi, vi = br * wi + bi * wr;
+    const double ur = lo.real(), ui = lo.imag();
+    lo = Complex(ur + vr, ui + vi);
+    hi = Complex(ur - vr, ui - vi);
   };
   const std::size_t block = std::min(n, kBlock);
   for (std::size_t from = 0; from < n; from += block)
-    for (std::size_t len = 2; len <= block; len <<= 1) stage(len, from, from + block);
-  for (std::size_t len = 2 * block; len <= n; len <<= 1) stage(len, 0, n);
+    for (std::size_t len = 2; len <= block; len <<= 1) run_stage(a, twiddle, len, from, from + block, butterfly);
+  for (std::size_t len = 2 * block; len <= n; len <<= 1) run_stage(a, twiddle, len, 0, n, butterfly);
 }
 
 // Position of the frequency -k in bit-reversed order, k being the frequency
