@@ -1,5 +1,6 @@
 #include "report/solutions_file.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -38,7 +39,10 @@ void AppendRow(std::string& out, std::int32_t position, const char* kind, std::i
     out.append(text, std::size_t(n));
   }
   if (reliable && !std::isnan(variance) && meanVA > 0.0) {
-    n = std::snprintf(text, sizeof text, " %.10g\n", 1.0 - variance / meanVA);
+    // An animal with little information can have a posterior variance above
+    // the posterior mean of VA (both are estimates); a reliability is a
+    // squared correlation, so it is reported as 0 then, never negative.
+    n = std::snprintf(text, sizeof text, " %.10g\n", std::max(0.0, 1.0 - variance / meanVA));
     out.append(text, std::size_t(n));
   } else {
     out += " NA\n";

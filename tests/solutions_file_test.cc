@@ -57,6 +57,8 @@ TEST(SolutionsFile, TableNamesEveryPositionAndGivesReliabilityForBreedingValuesO
             "7 additive 0 0 3 0.5 0.7071067812 0.75\n"
             "8 permanent 0 0 1 0.5 0.7071067812 NA\n"
             "9 permanent 0 0 2 0.5 0.7071067812 NA\n");
+  // Posterior variance 0.5 above the mean of VA 0.25: reliability 0, not -1.
+  EXPECT_NE(SolutionsTable(l, m, 0.25).find("5 additive 0 0 1 0.5 0.7071067812 0\n"), std::string::npos);
   SolutionMoments one = MakeSolutionMoments(l.neq);
   AddSample(one, b);
   EXPECT_NE(SolutionsTable(l, one, 2.0).find("5 additive 0 0 1 1 NA NA\n"), std::string::npos);
