@@ -25,5 +25,13 @@ bool ReadRunRecordInputs(const std::string& path, RunRecordInputs* inputs, std::
   };
   inputs->dataSha256 = sha("data.txt");
   inputs->pedigreeSha256 = sha("pedi.txt");
+  const auto answer = [&](const char* name) {
+    const auto answers = record.find("answers");
+    if (answers == record.end() || !answers->is_object() || !answers->contains(name)) return -1L;
+    const nlohmann::json& value = (*answers)[name];
+    return value.is_number_integer() ? value.get<long>() : -1L;
+  };
+  inputs->burnIn = answer("burn_in");
+  inputs->lag = answer("lag");
   return true;
 }

@@ -16,6 +16,10 @@ constexpr OptionSpec kOptions[] = {
     {"--thin", "K"},
     {"--csv", "FILE"},
     {"--html", "FILE"},
+    {"--draws-csv", "FILE"},
+    {"--solutions", "FILE"},
+    {"--burn-in", "SWEEPS"},
+    {"--lag", "SWEEPS"},
 };
 
 std::size_t whole_number(const std::string& option, const std::string& text, std::size_t minimum) {
@@ -43,6 +47,17 @@ Options:
   --csv FILE   also write the table as CSV (NA for figures not available)
   --html FILE  also write a self-contained HTML report with trace and
                density plots of the variances and genetic parameters
+  --draws-csv FILE
+               also write every kept draw as a tidy CSV table: one row per
+               draw, columns chain, sample, then one per parameter
+               (VE, RSD, VA, VPe, VP, h2, rep, c2, MEAN, ef1lev1, cov1, ...)
+  --solutions FILE
+               the run's Solutions.txt: rank its breeding values in the
+               HTML report (top and bottom animals, SD, reliability)
+  --burn-in SWEEPS, --lag SWEEPS
+               the burn-in and lag the run was made with (the answers to
+               repgibbs), to number the trace plots by sweep; without them
+               they are taken from run.json beside the first Results.txt
   --help       show this text and exit
   --version    show the version and exit
 
@@ -73,8 +88,14 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments) {
     else if (name == "--thin") cl.selection.thin = whole_number(name, value, 1);
     else if (name == "--csv") cl.csv_path = value;
     else if (name == "--html") cl.html_path = value;
+    else if (name == "--draws-csv") cl.draws_csv_path = value;
+    else if (name == "--solutions") cl.solutions_path = value;
+    else if (name == "--burn-in") cl.run_burn_in = static_cast<long>(whole_number(name, value, 0));
+    else if (name == "--lag") cl.run_lag = static_cast<long>(whole_number(name, value, 1));
     else cl.result_files.push_back(value);
   }
+  if ((cl.run_burn_in >= 0) != (cl.run_lag >= 0))
+    throw InputError("options --burn-in and --lag go together (the run's burn-in and lag, in sweeps)");
   if (!cl.help && !cl.version && cl.result_files.empty())
     throw InputError("no Results.txt file given (see --help)");
   return cl;

@@ -12,6 +12,9 @@ struct CommandLine {
   DrawSelection selection;
   std::string csv_path;   // empty: no CSV
   std::string html_path;  // empty: no HTML
+  std::string draws_csv_path;  // empty: no table of the draws
+  std::string solutions_path;  // empty: no breeding values in the report
+  long run_burn_in = -1, run_lag = -1;  // the run's burn-in and lag in sweeps; -1: not given
   bool help = false;
   bool version = false;
 };

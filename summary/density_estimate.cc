@@ -22,12 +22,10 @@ double silverman_bandwidth(const std::vector<double>& sorted) {
   return 0.9 * spread * std::pow(double(n), -0.2);
 }
 
-DensityCurve kernel_density(const std::vector<double>& sorted, int points) {
-  DensityCurve curve;
-  curve.bandwidth = silverman_bandwidth(sorted);
-  if (!(curve.bandwidth > 0.0) || points < 2) return curve;
-  const double h = curve.bandwidth;
-  const double lo = sorted.front() - 3.0 * h, hi = sorted.back() + 3.0 * h;
+namespace {
+
+// The unbounded estimate on `points` equally spaced points from lo to hi.
+std::vector<double> binned_density(const std::vector<double>& sorted, double h, double lo, double hi, int points) {
   const double step = (hi - lo) / double(points - 1);
   std::vector<double> weight(points, 0.0);
   for (double v : sorted) {
@@ -38,17 +36,64 @@ DensityCurve kernel_density(const std::vector<double>& sorted, int points) {
     weight[k + 1] += frac;
   }
   const double norm = 1.0 / (double(sorted.size()) * h * std::sqrt(2.0 * std::numbers::pi));
-  curve.x.resize(points);
-  curve.density.assign(points, 0.0);
+  // The kernel depends on the distance i - k only: one exp per distance.
+  std::vector<double> kernel(points);
+  for (int d = 0; d < points; ++d) {
+    const double u = double(d) * step / h;
+    kernel[d] = std::exp(-0.5 * u * u);
+  }
+  std::vector<double> density(points, 0.0);
   for (int i = 0; i < points; ++i) {
-    curve.x[i] = lo + step * double(i);
     double sum = 0.0;
     for (int k = 0; k < points; ++k) {
       if (weight[k] == 0.0) continue;
-      const double u = double(i - k) * step / h;
-      sum += weight[k] * std::exp(-0.5 * u * u);
+      sum += weight[k] * kernel[std::abs(i - k)];
     }
-    curve.density[i] = sum * norm;
+    density[i] = sum * norm;
+  }
+  return density;
+}
+
+}  // namespace
+
+DensityCurve kernel_density(const std::vector<double>& sorted, int points, double lower, double upper) {
+  DensityCurve curve;
+  curve.bandwidth = silverman_bandwidth(sorted);
+  if (!(curve.bandwidth > 0.0) || points < 2) return curve;
+  const double h = curve.bandwidth;
+  const double lo = sorted.front() - 3.0 * h, hi = sorted.back() + 3.0 * h;
+  const bool cut_low = lower > lo, cut_high = upper < hi;
+  if (!cut_low && !cut_high) {
+    curve.density = binned_density(sorted, h, lo, hi, points);
+    curve.x.resize(points);
+    const double step = (hi - lo) / double(points - 1);
+    for (int i = 0; i < points; ++i) curve.x[i] = lo + step * double(i);
+    return curve;
+  }
+  // Estimate on a grid that reaches as far beyond each bound as the curve
+  // does inside it, then fold what lies beyond back in: f(x) + f(2b - x).
+  const double from = cut_low ? std::min(lo, 2.0 * lower - std::min(hi, upper)) : lo;
+  const double to = cut_high ? std::max(hi, 2.0 * upper - std::max(lo, lower)) : hi;
+  const int fine = points * 4;
+  const std::vector<double> f = binned_density(sorted, h, from, to, fine);
+  const double fine_step = (to - from) / double(fine - 1);
+  const auto at = [&](double x) {  // linear interpolation, 0 outside
+    const double pos = (x - from) / fine_step;
+    if (pos < 0.0 || pos > double(fine - 1)) return 0.0;
+    const int k = std::min(int(pos), fine - 2);
+    return f[k] + (pos - double(k)) * (f[k + 1] - f[k]);
+  };
+  const double left = cut_low ? lower : lo, right = cut_high ? upper : hi;
+  const double step = (right - left) / double(points - 1);
+  curve.x.resize(points);
+  curve.density.resize(points);
+  for (int i = 0; i < points; ++i) {
+    const double x = left + step * double(i);
+    double d = at(x);
+    if (cut_low) d += at(2.0 * lower - x);
+    if (cut_high) d += at(2.0 * upper - x);
+    curve.x[i] = x;
+    curve.density[i] = d;
   }
   return curve;
 }

@@ -1,5 +1,6 @@
 #pragma once
 // Kernel density estimate of pooled draws, for the posterior density plots.
+#include <limits>
 #include <vector>
 
 namespace repgibbs::summary {
@@ -19,6 +20,12 @@ double silverman_bandwidth(const std::vector<double>& sorted);
 // min - 3h to max + 3h. The draws are first binned linearly on the grid
 // (Wand 1994, Journal of Computational and Graphical Statistics 3(4)), so
 // the cost does not grow with draws x points.
-DensityCurve kernel_density(const std::vector<double>& sorted, int points = 256);
+//
+// A parameter with bounds (a variance >= 0, a ratio in [0, 1]) gets its
+// curve cut at them, and the kernel mass that would spill over is reflected
+// back (Silverman 1986, section 2.10): no VPe density below 0, and none lost.
+DensityCurve kernel_density(const std::vector<double>& sorted, int points = 256,
+                            double lower = -std::numeric_limits<double>::infinity(),
+                            double upper = std::numeric_limits<double>::infinity());
 
 }  // namespace repgibbs::summary

@@ -112,9 +112,14 @@ DrawSet select_draws(const std::vector<ResultsFile>& files, const DrawSelection&
   std::vector<ParameterDraws>& out = set.parameters;
   for (const char* name : {"VE", "RSD", "VA", "VPe"}) out.push_back(find(name));
   out.push_back(derive("VP", "phenotypic variance VA+VPe+VE", phenotypic_variance));
+  for (ParameterDraws& p : out) p.lower_bound = 0.0;  // variances and the residual SD
   out.push_back(derive("h2", "heritability VA/VP", heritability));
   out.push_back(derive("rep", "repeatability (VA+VPe)/VP", repeatability));
   out.push_back(derive("c2", "permanent environmental ratio VPe/VP", permanent_ratio));
+  for (std::size_t i = out.size() - 3; i < out.size(); ++i) {
+    out[i].lower_bound = 0.0;
+    out[i].upper_bound = 1.0;
+  }
   for (const ParameterDraws& p : columns)
     if (p.name != "VE" && p.name != "RSD" && p.name != "VA" && p.name != "VPe") out.push_back(p);
   return set;

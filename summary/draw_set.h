@@ -3,6 +3,7 @@
 // the extra burn-in and thinning, plus the derived genetic parameters, in the
 // order they are reported (variances and derived parameters first).
 #include <cstddef>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,10 @@ struct ParameterDraws {
   // Non-empty when some kept draws could not be read (printed as asterisks):
   // every statistic of this parameter is then NA.
   std::string unreadable_note;
+  // Range of the parameter itself (a variance >= 0, a ratio in [0, 1]):
+  // its density plot is cut there.
+  double lower_bound = -std::numeric_limits<double>::infinity();
+  double upper_bound = std::numeric_limits<double>::infinity();
 };
 
 struct DrawSet {

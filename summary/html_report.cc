@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "breeding_values.h"
 #include "density_estimate.h"
+#include "html_text.h"
 #include "number_text.h"
 #include "svg_plot.h"
 #include "trust_verdict.h"
@@ -11,20 +13,7 @@
 namespace repgibbs::summary {
 namespace {
 
-std::string escape(const std::string& text) {
-  std::string out;
-  for (char ch : text) {
-    switch (ch) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '\'': out += "&#39;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += ch;
-    }
-  }
-  return out;
-}
+std::string escape(const std::string& text) { return escape_html(text); }
 
 const char* kStyle = R"(
 body{font-family:"DejaVu Sans",Arial,Helvetica,sans-serif;margin:24px auto;max-width:1180px;color:#1d2430;background:#fff}
@@ -48,6 +37,7 @@ td.warn,tr.group td.warn{background:#fde2c4}td.bad,tr.group td.bad{background:#f
 .verdict .doubt{background:#fdecee;border:1px solid #e3a1aa}.verdict .todo{background:#eef4fb;border:1px solid #a9c1de;flex-basis:100%}
 .verdict .fine{background:#eaf6ec;border:1px solid #9fcfaa;flex-basis:100%}
 .verdict ul{margin:4px 0;padding-left:18px}.verdict .others{flex-basis:100%}.verdict .others ul{columns:3 300px}
+.rankings{display:flex;gap:20px;flex-wrap:wrap}.rankings table{width:auto;flex:1 1 380px}caption{text-align:left;font-weight:bold;padding:4px 0}
 .help dt{font-weight:bold;margin-top:6px}.help dd{margin:2px 0 0 18px}
 )";
 
@@ -64,21 +54,41 @@ std::string cell(const std::string& text, const std::string& css_class = "") {
   return css_class.empty() ? "<td>" + text + "</td>" : "<td class='" + css_class + "'>" + text + "</td>";
 }
 
-std::string parameter_card(const ParameterDraws& draws, const ParameterSummary& s) {
+// Where the draws sit on the trace plot's x axis: sweep numbers when the
+// run's burn-in and lag are known (saved sample k is the state after sweep
+// (burn-in/lag + k) * lag), otherwise the saved-sample numbers.
+DrawAxis draw_axis(const SummaryReport& report) {
+  const DrawSelection& selection = report.draws.selection;
+  const double first_sample = double(selection.burn + 1), step = double(selection.thin);
+  if (report.run.lag < 1) return {first_sample, step, "saved sample (number in Results.txt)"};
+  const double lag = double(report.run.lag), burn_cycles = double(report.run.burn_in / report.run.lag);
+  return {(burn_cycles + first_sample) * lag, step * lag,
+          "sweep (burn-in " + std::to_string(report.run.burn_in) + ", lag " + std::to_string(report.run.lag) + ")"};
+}
+
+DensityCurve density_of(std::vector<double> draws, const ParameterDraws& p) {
+  std::erase_if(draws, [](double v) { return !std::isfinite(v); });
+  std::sort(draws.begin(), draws.end());
+  return kernel_density(draws, 256, p.lower_bound, p.upper_bound);
+}
+
+std::string parameter_card(const ParameterDraws& draws, const ParameterSummary& s, const DrawAxis& axis) {
   std::vector<double> pooled;
-  for (const auto& chain : draws.chains)
-    for (double v : chain)
-      if (std::isfinite(v)) pooled.push_back(v);
-  std::sort(pooled.begin(), pooled.end());
-  const DensityCurve curve = s.notes.empty() ? kernel_density(pooled) : DensityCurve{};
+  for (const auto& chain : draws.chains) pooled.insert(pooled.end(), chain.begin(), chain.end());
+  const bool plotted = s.notes.empty();
+  const DensityCurve curve = plotted ? density_of(std::move(pooled), draws) : DensityCurve{};
+  std::vector<DensityCurve> chain_curves;
+  if (plotted && draws.chains.size() > 1)
+    for (const auto& chain : draws.chains) chain_curves.push_back(density_of(chain, draws));
   std::string html = "<div class='card'><h3>" + escape(s.name) + " <span class='meaning'>" +
                      escape(s.meaning) + "</span></h3>";
   html += "<div class='key'>mean <b>" + fixed(s.mean, 4) + "</b> &nbsp; SD " + fixed(s.sd, 4) +
           " &nbsp; 95% HPD <b>[" + fixed(s.hpd_lower, 4) + ", " + fixed(s.hpd_upper, 4) + "]</b> &nbsp; ESS " +
           fixed(s.ess_bulk, 0) + " (bulk), " + fixed(s.ess_tail, 0) + " (tail) &nbsp; R-hat " + fixed(s.rhat, 3);
   if (curve.bandwidth > 0) html += " &nbsp; <span class='meaning'>KDE bandwidth " + format_or_na("%.4g", curve.bandwidth) + "</span>";
-  html += "</div><div class='plots'>" + trace_plot_svg(draws.chains, "Trace of " + escape(s.name)) +
-          density_plot_svg(curve, s.hpd_lower, s.hpd_upper, s.mean, "Posterior density of " + escape(s.name)) +
+  html += "</div><div class='plots'>" + trace_plot_svg(draws.chains, "Trace of " + escape(s.name), axis, escape(s.name)) +
+          density_plot_svg(curve, chain_curves, s.hpd_lower, s.hpd_upper, s.mean,
+                           "Posterior density of " + escape(s.name), escape(s.name)) +
           "</div></div>\n";
   return html;
 }
@@ -139,8 +149,8 @@ std::string verdict_cards(const SummaryReport& report) {
 }
 
 const char* kHelp = R"(<h2>How to read this report</h2><dl class='help'>
-<dt>Trace plot</dt><dd>Each chain's draws in order, one colour per chain. A good chain looks like a flat, hairy band; chains that drift, show long excursions or sit at different heights have not converged: run longer or drop more burn-in (<code>--burn</code>).</dd>
-<dt>Posterior density</dt><dd>Kernel density estimate of all chains pooled (Gaussian kernel, Silverman's rule-of-thumb bandwidth, stated above each plot). The dark band is the 95 % highest posterior density (HPD) interval, the shortest range holding 95 % of the draws; the red line is the posterior mean. Variances and ratios are bounded at zero, so a density piled up near zero means the data say little about that component.</dd>
+<dt>Trace plot</dt><dd>Each chain's draws in order, one colour per chain (Okabe and Ito's palette, which colour-blind readers tell apart), against the sweep of the run when its burn-in and lag are known (<code>--burn-in</code> and <code>--lag</code>, or the run's run.json), otherwise against the saved-sample number. A good chain looks like a flat, hairy band; chains that drift, show long excursions or sit at different heights have not converged: run longer or drop more burn-in (<code>--burn</code>).</dd>
+<dt>Posterior density</dt><dd>Kernel density estimate of all chains pooled (black; Gaussian kernel, Silverman's rule-of-thumb bandwidth, stated above each plot), and of each chain on its own (thin, in the chain's colour): chains that agree give curves on top of each other. The dark band is the 95 % highest posterior density (HPD) interval, the shortest range holding 95 % of the draws; the dash-dotted line is the posterior mean. Variances cannot be negative and ratios lie between 0 and 1, so their curves stop there (the kernel mass beyond is reflected back); a density piled up at zero means the data say little about that component.</dd>
 <dt>Mean, SD, median, 2.5 % / 97.5 %</dt><dd>Posterior mean, standard deviation, median and the equal-tailed 95 % credible interval of the pooled draws.</dd>
 <dt>ESS bulk, ESS tail, ESS mean</dt><dd>Effective sample sizes (Vehtari et al. 2021): how many independent draws the correlated chains are worth. <i>Bulk</i>: for the centre of the distribution (rank-normalised split chains); <i>tail</i>: for the 5 % and 95 % quantiles, the smaller of the two, which is what interval ends rest on; <i>mean</i>: for the posterior mean (split chains). Aim for at least 400 in bulk and tail; shaded orange below 400, red below 100.</dd>
 <dt>MCSE mean</dt><dd>Monte Carlo standard error of the posterior mean, SD/&radic;(ESS mean): how much the reported mean would change if the chains were run again.</dd>
@@ -180,8 +190,9 @@ std::string render_html_report(const SummaryReport& report) {
   }
   html += "<h2>Variance components and genetic parameters</h2>\n";
   for (std::size_t i = 0; i < draws.parameters.size(); ++i)
-    if (draws.parameters[i].plotted) html += parameter_card(draws.parameters[i], report.rows[i]);
+    if (draws.parameters[i].plotted) html += parameter_card(draws.parameters[i], report.rows[i], draw_axis(report));
   html += "<h2>All parameters</h2>\n" + statistics_table(report);
+  html += breeding_values_html(report.breeding_values);
   html += kHelp;
   html += "</body></html>\n";
   return html;

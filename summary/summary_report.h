@@ -4,13 +4,24 @@
 #include <string>
 #include <vector>
 
+#include "breeding_values.h"
 #include "draw_set.h"
 #include "parameter_summary.h"
 
 namespace repgibbs::summary {
 
+// The run's own chain settings, in sweeps, when the user gives them or the
+// run record (run.json beside the first Results.txt) holds them: they turn
+// saved-sample numbers into sweep numbers on the plots.
+struct RunChainSettings {
+  long burn_in = -1, lag = -1;  // -1: unknown
+  std::string source;           // "command line" or the run.json read
+};
+
 struct SummaryReport {
   DrawSet draws;
+  RunChainSettings run;
+  BreedingValues breeding_values;  // empty source: no Solutions.txt given
   std::vector<ParameterSummary> rows;  // same order as draws.parameters
   std::vector<std::string> notes;      // run-wide, then per parameter
 };

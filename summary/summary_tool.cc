@@ -1,8 +1,13 @@
 #include "summary_tool.h"
 
+#include <filesystem>
+
 #include "atomic_file.h"
+#include "breeding_values.h"
 #include "command_line.h"
 #include "csv_table.h"
+#include "draws_csv.h"
+#include "formats/run_record_reader.h"
 #include "html_report.h"
 #include "input_error.h"
 #include "io/command_line.h"
@@ -17,7 +22,8 @@ namespace {
 // An output that would overwrite an input, or that is a directory, is a
 // wrong command line: nothing is read or written.
 void check_output_paths(const CommandLine& cl) {
-  const std::pair<const char*, const std::string*> outputs[] = {{"--csv", &cl.csv_path}, {"--html", &cl.html_path}};
+  const std::pair<const char*, const std::string*> outputs[] = {
+      {"--csv", &cl.csv_path}, {"--html", &cl.html_path}, {"--draws-csv", &cl.draws_csv_path}};
   for (const auto& [option, path] : outputs) {
     if (path->empty()) continue;
     if (const std::string problem = DirectoryProblem(*path); !problem.empty()) {
@@ -29,10 +35,34 @@ void check_output_paths(const CommandLine& cl) {
                          ": writing it would overwrite the chain; give another file name");
       }
     }
+    if (!cl.solutions_path.empty() && SameFile(*path, cl.solutions_path)) {
+      throw InputError(std::string(option) + " " + *path + " is the input " + cl.solutions_path +
+                       " (--solutions): writing it would overwrite the breeding values; give another file name");
+    }
   }
-  if (!cl.csv_path.empty() && !cl.html_path.empty() && SameFile(cl.csv_path, cl.html_path)) {
-    throw InputError("--csv and --html name the same file, " + cl.csv_path + "; give two different names");
+  for (std::size_t i = 0; i < std::size(outputs); ++i) {
+    for (std::size_t j = i + 1; j < std::size(outputs); ++j) {
+      if (!outputs[i].second->empty() && !outputs[j].second->empty() &&
+          SameFile(*outputs[i].second, *outputs[j].second)) {
+        throw InputError(std::string(outputs[i].first) + " and " + outputs[j].first + " name the same file, " +
+                         *outputs[i].second + "; give different names");
+      }
+    }
   }
+}
+
+// The run's burn-in and lag: from the command line, or from the run record
+// that repgibbs writes beside Results.txt; unknown otherwise.
+RunChainSettings run_chain_settings(const CommandLine& cl) {
+  if (cl.run_lag >= 1) return {cl.run_burn_in, cl.run_lag, "command line"};
+  const std::filesystem::path record = std::filesystem::path(cl.result_files.front()).parent_path() / "run.json";
+  RunRecordInputs inputs;
+  std::string error;
+  std::error_code ignored;
+  if (std::filesystem::is_regular_file(record, ignored) && ReadRunRecordInputs(record.string(), &inputs, &error) &&
+      inputs.lag >= 1 && inputs.burnIn >= 0)
+    return {inputs.burnIn, inputs.lag, record.string()};
+  return {};
 }
 
 }  // namespace
@@ -55,9 +85,12 @@ int run_summary_tool(const std::vector<std::string>& arguments, std::ostream& ou
     return 0;
   }
   try {
-    const SummaryReport report = build_summary_report(cl.result_files, cl.selection);
+    SummaryReport report = build_summary_report(cl.result_files, cl.selection);
+    report.run = run_chain_settings(cl);
+    if (!cl.solutions_path.empty()) report.breeding_values = read_breeding_values(cl.solutions_path);
     write_text_table(report, out);
     if (!cl.csv_path.empty()) write_file_atomically(cl.csv_path, format_csv(report));
+    if (!cl.draws_csv_path.empty()) write_file_atomically(cl.draws_csv_path, format_draws_csv(report.draws));
     if (!cl.html_path.empty()) write_file_atomically(cl.html_path, render_html_report(report));
     return 0;
   } catch (const InputError& e) {

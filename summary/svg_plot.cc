@@ -9,7 +9,7 @@ namespace repgibbs::summary {
 namespace {
 
 constexpr double kWidth = 560, kHeight = 230;
-constexpr double kLeft = 62, kRight = 14, kTop = 26, kBottom = 34;
+constexpr double kLeft = 70, kRight = 14, kTop = 26, kBottom = 34;
 constexpr std::size_t kTraceBuckets = 600;
 
 struct Axis {
@@ -58,7 +58,7 @@ std::string tick_label(double v, double step) {
 }
 
 std::string frame(const Axis& x, const Axis& y, const std::string& title, const std::string& x_label,
-                  bool y_ticks) {
+                  const std::string& y_label) {
   std::string s = "<rect x='" + num(kLeft) + "' y='" + num(kTop) + "' width='" +
                   num(kWidth - kLeft - kRight) + "' height='" + num(kHeight - kTop - kBottom) +
                   "' fill='#fbfbfd' stroke='#c8ccd4'/>";
@@ -73,15 +73,16 @@ std::string frame(const Axis& x, const Axis& y, const std::string& title, const 
   }
   s += "<text x='" + num((kLeft + kWidth - kRight) / 2) + "' y='" + num(kHeight - 3) +
        "' text-anchor='middle' class='l'>" + x_label + "</text>";
-  if (y_ticks) {
-    for (double t : nice_ticks(y.lo, y.hi, 5, step)) {
-      const double py = y.map(t);
-      s += "<line x1='" + num(kLeft) + "' y1='" + num(py) + "' x2='" + num(kWidth - kRight) + "' y2='" +
-           num(py) + "' stroke='#e3e6eb'/>";
-      s += "<text x='" + num(kLeft - 5) + "' y='" + num(py + 4) + "' text-anchor='end'>" +
-           tick_label(t, step) + "</text>";
-    }
+  for (double t : nice_ticks(y.lo, y.hi, 5, step)) {
+    const double py = y.map(t);
+    s += "<line x1='" + num(kLeft) + "' y1='" + num(py) + "' x2='" + num(kWidth - kRight) + "' y2='" +
+         num(py) + "' stroke='#e3e6eb'/>";
+    s += "<text x='" + num(kLeft - 5) + "' y='" + num(py + 4) + "' text-anchor='end'>" +
+         tick_label(t, step) + "</text>";
   }
+  const double middle = (kTop + kHeight - kBottom) / 2;
+  s += "<text x='12' y='" + num(middle) + "' transform='rotate(-90 12 " + num(middle) +
+       ")' text-anchor='middle' class='l'>" + y_label + "</text>";
   return s;
 }
 
@@ -101,13 +102,17 @@ Axis padded(double lo, double hi, double pixel_lo, double pixel_hi) {
 
 }  // namespace
 
+// Okabe and Ito's palette ("Color Universal Design", 2008), which readers
+// with any of the common colour vision deficiencies tell apart; the yellow
+// comes last, being faint on white.
 const char* chain_colour(std::size_t chain) {
-  static const char* const palette[] = {"#1f5fa8", "#d1495b", "#2e933c", "#e08e0b",
-                                        "#6a4c93", "#00798c", "#8c564b", "#b5179e"};
+  static const char* const palette[] = {"#0072B2", "#D55E00", "#009E73", "#CC79A7",
+                                        "#E69F00", "#56B4E9", "#000000", "#F0E442"};
   return palette[chain % std::size(palette)];
 }
 
-std::string trace_plot_svg(const std::vector<std::vector<double>>& chains, const std::string& title) {
+std::string trace_plot_svg(const std::vector<std::vector<double>>& chains, const std::string& title,
+                           const DrawAxis& draw_axis, const std::string& y_label) {
   double lo = std::numeric_limits<double>::infinity(), hi = -lo;
   std::size_t longest = 0;
   for (const auto& chain : chains) {
@@ -117,9 +122,10 @@ std::string trace_plot_svg(const std::vector<std::vector<double>>& chains, const
   }
   std::string s = open_svg();
   if (longest == 0 || !std::isfinite(lo)) return s + "<text x='20' y='40'>no draws to plot</text></svg>";
-  const Axis x{1.0, std::max(2.0, double(longest)), kLeft, kWidth - kRight};
+  const auto at = [&](std::size_t i) { return draw_axis.first + double(i) * draw_axis.step; };
+  const Axis x{at(0), longest > 1 ? at(longest - 1) : at(0) + draw_axis.step, kLeft, kWidth - kRight};
   const Axis y = padded(lo, hi, kHeight - kBottom, kTop);
-  s += frame(x, y, title, "draw (after burn-in and thinning)", true);
+  s += frame(x, y, title, draw_axis.label, y_label);
   for (std::size_t c = 0; c < chains.size(); ++c) {
     const auto& chain = chains[c];
     const std::size_t per_bucket = std::max<std::size_t>(1, (chain.size() + kTraceBuckets - 1) / kTraceBuckets);
@@ -134,7 +140,7 @@ std::string trace_plot_svg(const std::vector<std::vector<double>>& chains, const
       if (first > second) std::swap(first, second);
       for (std::size_t i : {first, second}) {
         if (!std::isfinite(chain[i])) continue;
-        points += num(x.map(double(i + 1))) + "," + num(y.map(chain[i])) + " ";
+        points += num(x.map(at(i))) + "," + num(y.map(chain[i])) + " ";
         if (first == second) break;
       }
     }
@@ -144,14 +150,18 @@ std::string trace_plot_svg(const std::vector<std::vector<double>>& chains, const
   return s + "</svg>";
 }
 
-std::string density_plot_svg(const DensityCurve& curve, double hpd_lower, double hpd_upper, double mean,
-                             const std::string& title) {
+std::string density_plot_svg(const DensityCurve& curve, const std::vector<DensityCurve>& chain_curves,
+                             double hpd_lower, double hpd_upper, double mean, const std::string& title,
+                             const std::string& x_label) {
   std::string s = open_svg();
   if (curve.x.empty()) return s + "<text x='20' y='40'>density not available (constant or too few draws)</text></svg>";
-  const double top = *std::max_element(curve.density.begin(), curve.density.end());
+  double top = *std::max_element(curve.density.begin(), curve.density.end());
+  for (const DensityCurve& c : chain_curves)
+    for (std::size_t i = 0; i < c.x.size(); ++i)
+      if (c.x[i] >= curve.x.front() && c.x[i] <= curve.x.back()) top = std::max(top, c.density[i]);
   const Axis x{curve.x.front(), curve.x.back(), kLeft, kWidth - kRight};
   const Axis y{0.0, top * 1.08, kHeight - kBottom, kTop};
-  s += frame(x, y, title, "value", true);
+  s += frame(x, y, title, x_label, "density");
   const auto area = [&](double from, double to) {
     std::string path = std::string("M").append(num(x.map(from))).append(",").append(num(y.map(0.0)));
     for (std::size_t i = 0; i < curve.x.size(); ++i)
@@ -161,18 +171,53 @@ std::string density_plot_svg(const DensityCurve& curve, double hpd_lower, double
   };
   s += "<path d='" + area(curve.x.front(), curve.x.back()) + "' fill='#dbe6f3' stroke='none'/>";
   if (std::isfinite(hpd_lower) && std::isfinite(hpd_upper)) {
-    s += "<path d='" + area(hpd_lower, hpd_upper) + "' fill='#8fb3dc' stroke='none'/>";
+    s += "<path d='" + area(hpd_lower, hpd_upper) + "' fill='#a9c4e2' stroke='none'/>";
     for (double b : {hpd_lower, hpd_upper})
       s += "<line x1='" + num(x.map(b)) + "' y1='" + num(y.map(0.0)) + "' x2='" + num(x.map(b)) + "' y2='" +
-           num(kTop) + "' stroke='#1f5fa8' stroke-dasharray='4 3'/>";
+           num(kTop) + "' stroke='#0072B2' stroke-dasharray='4 3'/>";
+  }
+  // Each chain's own density, thin and in its colour: chains that disagree
+  // show as curves apart from each other and from the pooled one.
+  for (std::size_t c = 0; c < chain_curves.size() && chain_curves.size() > 1; ++c) {
+    std::string line;
+    for (std::size_t i = 0; i < chain_curves[c].x.size(); ++i)
+      if (chain_curves[c].x[i] >= curve.x.front() && chain_curves[c].x[i] <= curve.x.back())
+        line += num(x.map(chain_curves[c].x[i])) + "," + num(y.map(chain_curves[c].density[i])) + " ";
+    s += "<polyline fill='none' stroke='" + std::string(chain_colour(c)) +
+         "' stroke-width='1' stroke-opacity='0.85' points='" + line + "'/>";
   }
   std::string line;
   for (std::size_t i = 0; i < curve.x.size(); ++i)
     line += num(x.map(curve.x[i])) + "," + num(y.map(curve.density[i])) + " ";
-  s += "<polyline fill='none' stroke='#123e6e' stroke-width='1.6' points='" + line + "'/>";
+  s += "<polyline fill='none' stroke='#1d2430' stroke-width='2' points='" + line + "'/>";
   if (std::isfinite(mean))
     s += "<line x1='" + num(x.map(mean)) + "' y1='" + num(y.map(0.0)) + "' x2='" + num(x.map(mean)) +
-         "' y2='" + num(kTop) + "' stroke='#d1495b' stroke-width='1.5'/>";
+         "' y2='" + num(kTop) + "' stroke='#000000' stroke-width='1.2' stroke-dasharray='6 2 1 2'/>";
+  return s + "</svg>";
+}
+
+std::string histogram_svg(const std::vector<double>& values, double lo, double hi, std::size_t bins,
+                          const std::string& title, const std::string& x_label, const std::string& y_label) {
+  std::string s = open_svg();
+  if (values.empty() || bins == 0 || !(hi > lo)) return s + "<text x='20' y='40'>no values to plot</text></svg>";
+  std::vector<std::size_t> counts(bins, 0);
+  for (double v : values) {
+    if (!std::isfinite(v)) continue;
+    const double position = (v - lo) / (hi - lo) * double(bins);
+    counts[std::size_t(std::clamp(position, 0.0, double(bins - 1)))] += 1;
+  }
+  const double top = double(*std::max_element(counts.begin(), counts.end()));
+  const Axis x{lo, hi, kLeft, kWidth - kRight};
+  const Axis y{0.0, std::max(1.0, top) * 1.08, kHeight - kBottom, kTop};
+  s += frame(x, y, title, x_label, y_label);
+  const double width = (hi - lo) / double(bins);
+  for (std::size_t b = 0; b < bins; ++b) {
+    if (counts[b] == 0) continue;
+    const double left = x.map(lo + width * double(b)), right = x.map(lo + width * double(b + 1));
+    s += "<rect x='" + num(left) + "' y='" + num(y.map(double(counts[b]))) + "' width='" + num(right - left - 1) +
+         "' height='" + num(y.map(0.0) - y.map(double(counts[b]))) + "' fill='#0072B2'><title>" +
+         std::to_string(counts[b]) + "</title></rect>";
+  }
   return s + "</svg>";
 }
 

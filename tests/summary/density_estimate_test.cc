@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 #include "synthetic_chains.h"
@@ -26,6 +27,36 @@ TEST(KernelDensity, RecoversStandardNormal) {
     EXPECT_NEAR(curve.density[i], exact, 0.02) << curve.x[i];
   }
   EXPECT_NEAR(integral, 1.0, 0.01);
+}
+
+// Draws piled up at a bound: exponential(1) (a variance near 0) cut at 0,
+// uniform on [0, 1] (a ratio) cut at both ends. The curve starts and ends
+// at the bounds, keeps its whole mass, and is right at the bounds, where an
+// unbounded estimate gives half the density and spills over.
+TEST(KernelDensity, CutAtBoundsWithTheMassReflected) {
+  const std::vector<double> normal = testing::ar1_series(20000, 0.0, 8);
+  struct Case {
+    const char* what;
+    double lower, upper, density_at_lower;
+    std::vector<double> draws;
+  } cases[] = {{"exponential", 0.0, std::numeric_limits<double>::infinity(), 1.0, {}},
+               {"uniform", 0.0, 1.0, 1.0, {}}};
+  for (double v : normal) {
+    const double u = 0.5 * std::erfc(-v / std::sqrt(2.0));
+    cases[0].draws.push_back(-std::log(u));
+    cases[1].draws.push_back(u);
+  }
+  for (Case& c : cases) {
+    std::sort(c.draws.begin(), c.draws.end());
+    const DensityCurve curve = kernel_density(c.draws, 256, c.lower, c.upper);
+    EXPECT_EQ(curve.x.front(), c.lower) << c.what;
+    if (std::isfinite(c.upper)) EXPECT_EQ(curve.x.back(), c.upper) << c.what;
+    double integral = 0.0;
+    for (std::size_t i = 1; i < curve.x.size(); ++i)
+      integral += (curve.density[i] + curve.density[i - 1]) / 2 * (curve.x[i] - curve.x[i - 1]);
+    EXPECT_NEAR(integral, 1.0, 0.01) << c.what;
+    EXPECT_NEAR(curve.density.front(), c.density_at_lower, 0.1) << c.what;
+  }
 }
 
 TEST(KernelDensity, EmptyForConstantDraws) {

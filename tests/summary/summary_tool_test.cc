@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -146,6 +147,75 @@ TEST_F(SummaryTool, ReportNamesParametersNotYetTrustworthyAndWhatToDo) {
   EXPECT_NE(run.out.find("  - VA: ESS bulk "), std::string::npos) << run.out;
 }
 
+// The tidy table of the draws: a chain column, the saved-sample number,
+// clean names, NA for asterisks; one row per kept draw.
+TEST_F(SummaryTool, DrawsCsvHasOneTidyRowPerDraw) {
+  testing::SyntheticResults settings;
+  settings.rows = 20;
+  settings.covariates = 2;
+  const std::string first = write_chain("c1.txt", settings);
+  settings.seed = 2;
+  std::string text = testing::synthetic_results_text(settings);
+  const std::size_t row3 = text.find("\n       3") + 1;
+  text.replace(row3 + 8 + 12 * 4, 12, std::string(12, '*'));  // MEAN of sample 3
+  std::ofstream(dir / "c2.txt") << text;
+  const ToolRun run = run_tool({first, (dir / "c2.txt").string(), "--burn", "2", "--thin", "3", "--draws-csv",
+                                (dir / "draws.csv").string()});
+  ASSERT_EQ(run.status, 0) << run.err;
+  std::istringstream csv(read_all(dir / "draws.csv"));
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(csv, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 1u + 2 * 6);  // samples 3, 6, ..., 18 of each chain
+  EXPECT_EQ(lines[0], "chain,sample,VE,RSD,VA,VPe,VP,h2,rep,c2,MEAN,ef1lev1,ef1lev2,ef1lev3,cov1,cov2");
+  EXPECT_EQ(lines[1].rfind("1,3,", 0), 0u);
+  EXPECT_EQ(lines[6].rfind("1,18,", 0), 0u);
+  EXPECT_EQ(lines[7].rfind("2,3,", 0), 0u);
+  EXPECT_NE(lines[7].find(",NA,"), std::string::npos);
+  for (const std::string& line : lines) EXPECT_EQ(std::count(line.begin(), line.end(), ','), 15) << line;
+}
+
+// The breeding values of a Solutions.txt ranked in the report; the trace
+// plots numbered by sweep from the run's burn-in and lag (given, or read
+// from run.json beside Results.txt).
+TEST_F(SummaryTool, ReportRanksBreedingValuesAndNumbersSweeps) {
+  testing::SyntheticResults settings;
+  settings.rows = 100;
+  const std::string chain = write_chain("Results.txt", settings);
+  std::string solutions = "position kind effect level animal mean sd reliability\n1 mean 0 0 0 50.1 0.2 NA\n";
+  for (int a = 1; a <= 25; ++a)
+    solutions += std::to_string(a + 1) + " additive 0 0 " + std::to_string(a) + " " + std::to_string(0.1 * (a % 7) - 0.3) +
+                 " 0.5 " + (a == 4 ? "0" : "0.4") + "\n";
+  std::ofstream(dir / "Solutions.txt") << solutions;
+  const std::string html_path = (dir / "r.html").string();
+  ToolRun run = run_tool({chain, "--solutions", (dir / "Solutions.txt").string(), "--burn-in", "1000", "--lag", "10",
+                          "--html", html_path});
+  ASSERT_EQ(run.status, 0) << run.err;
+  std::string html = read_all(html_path);
+  EXPECT_NE(html.find("<h2>Breeding values</h2>"), std::string::npos);
+  EXPECT_NE(html.find("25 animals from"), std::string::npos);
+  // Animal 6 has the highest value (0.1 * 6 - 0.3), 7 the lowest.
+  EXPECT_NE(html.find("<caption>Top 10</caption><tr><th>rank</th><th>animal</th><th>breeding value</th><th>SD</th>"
+                      "<th>reliability</th></tr><tr><td>1</td><td>6</td><td>0.3000</td>"),
+            std::string::npos);
+  EXPECT_NE(html.find("<caption>Bottom 10</caption>"), std::string::npos);
+  EXPECT_NE(html.find("<td>25</td><td>21</td><td>-0.3000</td>"), std::string::npos);
+  EXPECT_NE(html.find("1 animals at 0."), std::string::npos);
+  EXPECT_NE(html.find("Reliabilities of the breeding values"), std::string::npos);
+  EXPECT_NE(html.find("sweep (burn-in 1000, lag 10)"), std::string::npos);
+
+  std::ofstream(dir / "run.json") << R"({"status": "finished", "answers": {"burn_in": 500, "lag": 5}})";
+  run = run_tool({chain, "--html", html_path});
+  ASSERT_EQ(run.status, 0) << run.err;
+  html = read_all(html_path);
+  EXPECT_NE(html.find("sweep (burn-in 500, lag 5)"), std::string::npos);
+  EXPECT_EQ(html.find("Breeding values"), std::string::npos);
+
+  std::ofstream(dir / "Solutions.txt") << "position kind effect level animal mean sd reliability\n2 additive 0 0 1 x 0.5 NA\n";
+  run = run_tool({chain, "--solutions", (dir / "Solutions.txt").string(), "--html", html_path});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("Solutions.txt:2: field mean: expected a number, found 'x'"), std::string::npos) << run.err;
+}
+
 struct ErrorCase {
   const char* what;
   std::vector<std::string> args;
@@ -162,7 +232,8 @@ TEST_F(SummaryTool, ErrorsGiveStatusAndMessageWithoutOutputFiles) {
       {"bad thin", {good, "--thin", "0"}, 2, "option --thin: expected a whole number >= 1, found '0'"},
       {"negative burn", {good, "--burn", "-4"}, 2, "option --burn: expected a whole number >= 0"},
       {"missing value", {good, "--csv"}, 2, "option --csv needs a value (--csv FILE)"},
-      {"unknown option", {good, "--lag", "3"}, 2, "unknown option '--lag'"},
+      {"unknown option", {good, "--chain", "3"}, 2, "unknown option '--chain'"},
+      {"lag without burn-in", {good, "--lag", "3"}, 2, "options --burn-in and --lag go together"},
       {"missing file", {good, (dir / "none.txt").string(), "--csv", csv}, 1, "none.txt: cannot open"},
       {"malformed", {good, (dir / "bad.txt").string(), "--csv", csv}, 1, "bad.txt, line 1: header column 3: expected 'RSD'"},
       {"unwritable output", {good, "--csv", (dir / "no_folder" / "x.csv").string()}, 1, "x.csv: cannot write"},
@@ -172,6 +243,8 @@ TEST_F(SummaryTool, ErrorsGiveStatusAndMessageWithoutOutputFiles) {
       {"output is an input spelled otherwise", {good, "--html", (dir / "." / "good.txt").string()}, 2,
        ": writing it would overwrite the chain"},
       {"csv and html the same", {good, "--csv", csv, "--html", csv}, 2, "--csv and --html name the same file"},
+      {"csv and draws the same", {good, "--csv", csv, "--draws-csv", csv}, 2, "--csv and --draws-csv name the same file"},
+      {"draws over solutions", {good, "--solutions", good, "--draws-csv", good}, 2, "is the input"},
   };
   const std::string goodText = read_all(good);
   for (const ErrorCase& c : cases) {

@@ -1,0 +1,24 @@
+#pragma once
+// The breeding values of a run, from its Solutions.txt, ranked for the
+// HTML report: best and worst animals with their SD and reliability, and
+// how the reliabilities are spread.
+#include <string>
+#include <vector>
+
+#include "formats/solutions_reader.h"
+
+namespace repgibbs::summary {
+
+struct BreedingValues {
+  std::string source;               // the Solutions.txt read; empty: none given
+  std::vector<SolutionRow> ranked;  // the additive rows, highest posterior mean first
+};
+
+// Throws InputError naming the file, line and field.
+BreedingValues read_breeding_values(const std::string& path);
+
+// The report's section: top and bottom animals and a histogram of the
+// reliabilities. Empty when no Solutions.txt was given.
+std::string breeding_values_html(const BreedingValues& values, std::size_t shown = 10);
+
+}  // namespace repgibbs::summary

@@ -1,0 +1,24 @@
+#include "draws_csv.h"
+
+#include "number_text.h"
+
+namespace repgibbs::summary {
+
+std::string format_draws_csv(const DrawSet& draws) {
+  std::string csv = "chain,sample";
+  for (const ParameterDraws& p : draws.parameters) csv += ',' + p.name;
+  csv += '\n';
+  if (draws.parameters.empty()) return csv;
+  for (std::size_t c = 0; c < draws.parameters.front().chains.size(); ++c) {
+    const std::size_t kept = draws.parameters.front().chains[c].size();
+    const std::string chain = std::to_string(c + 1) + ',';
+    for (std::size_t i = 0; i < kept; ++i) {
+      csv += chain + std::to_string(draws.selection.burn + i * draws.selection.thin + 1);
+      for (const ParameterDraws& p : draws.parameters) csv += ',' + format_or_na("%.10g", p.chains[c][i]);
+      csv += '\n';
+    }
+  }
+  return csv;
+}
+
+}  // namespace repgibbs::summary

@@ -1,0 +1,17 @@
+#pragma once
+// Every kept draw as a tidy table for R or Python: one row per draw.
+#include <string>
+
+#include "draw_set.h"
+
+namespace repgibbs::summary {
+
+// Header "chain,sample,VE,RSD,VA,VPe,VP,h2,rep,c2,MEAN,ef1lev1,...,cov1,...":
+// the chain (1 = the first file given), the saved-sample number in its
+// Results.txt, then every parameter in the report's order. Values are
+// written with 10 significant digits (the Results.txt values exactly), NA
+// for a value printed as asterisks; read.csv and pandas.read_csv load it
+// without options.
+std::string format_draws_csv(const DrawSet& draws);
+
+}  // namespace repgibbs::summary

@@ -1,0 +1,10 @@
+#pragma once
+// Text placed in the HTML report.
+#include <string>
+
+namespace repgibbs::summary {
+
+// &, <, >, ' and " as entities, so that file names and labels show as written.
+std::string escape_html(const std::string& text);
+
+}  // namespace repgibbs::summary
