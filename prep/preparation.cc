@@ -142,6 +142,9 @@ PreparationResult prepare_inputs(const PrepSettings& settings) {
   files.push_back({"animal_map.csv", format_animal_map(animals, ped)});
   files.push_back({"level_map.csv", format_level_map(records)});
   files.push_back({kDroppedRecordsFile, format_dropped_records(diag)});
+  // Renamed into place after every file it vouches for: a preparation cut
+  // off half-way leaves an old fingerprint beside new inputs, which the run
+  // record and backmap then see as not matching.
   files.push_back({kFingerprintFileName, FormatFingerprintFile(fingerprint)});
   files.push_back({kReportFile, result.report});
   write_files_together(settings.out_dir, files);
