@@ -21,6 +21,7 @@ constexpr OptionSpec kOptions[] = {
     {"--out", "DIR"},
     {"--animals", "N"},
     {"--generations", "G"},
+    {"--sires", "N"},
     {"--with-records", "SHARE"},
     {"--records", "K|MIN..MAX"},
     {"--effects", "L1,L2,..."},
@@ -194,6 +195,8 @@ ParsedCommandLine parse_simulate_options(std::span<const std::string> args) {
     } else if (name == "--answer-seed") {
       o.answer_seed = parse_whole(name, value, 1, kMaxAnswerSeed,
                                   "a whole number from 1 to " + std::to_string(kMaxAnswerSeed));
+    } else if (name == "--sires") {
+      o.sires = parse_whole(name, value, 1, kMaxAnimals, "a whole number of sires per generation >= 1");
     } else if (name == "--pedigree-order") {
       if (value == "shuffled") o.pedigree_order = PedigreeOrder::shuffled;
       else if (value == "generation") o.pedigree_order = PedigreeOrder::generation;
@@ -249,6 +252,10 @@ Options (defaults in brackets):
   --out DIR               output directory, created if missing (required)
   --animals N             pedigree size [1000]
   --generations G         generations; generation 0 are founders [5]
+  --sires N               sires per generation [a tenth of the males]; with
+                          it the population becomes inbred and a follows its
+                          genetics: a = (a_sire + a_dam)/2
+                          + N(0, VA (1/2 - (F_sire + F_dam)/4))
   --with-records SHARE    share of the pedigree with records, the youngest
                           animals; e.g. 0.5 or 2/3 [2/3]
   --records K|MIN..MAX    records per animal with records [4]

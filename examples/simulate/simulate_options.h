@@ -50,6 +50,7 @@ struct SimulateOptions {
   ChainAnswer chain;
   std::optional<std::int64_t> answer_seed;  // none: answer "use the default seed"
   PedigreeOrder pedigree_order = PedigreeOrder::shuffled;
+  std::int64_t sires = 0;  // sires per generation; 0: a tenth of the males
 };
 
 // A command line the simulator cannot use; the message names the option and

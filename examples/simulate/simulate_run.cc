@@ -24,7 +24,7 @@ void run_simulation(const SimulateOptions& options) {
   const std::int64_t nanimdata =
       std::llround(options.with_records * static_cast<double>(options.animals));
   const SimulatedPedigree pedigree =
-      simulate_pedigree(options.animals, options.generations, nanimdata, options.va, rng);
+      simulate_pedigree(options.animals, options.generations, nanimdata, options.va, rng, options.sires);
   const TrueEffects truth = draw_true_effects(options, nanimdata, rng);
 
   PendingFile data(dir, "data.txt");

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <numeric>
 
+#include "model/inbreeding.h"
+
 namespace {
 
 // Share of a generation's males that become sires of the next.
@@ -11,7 +13,7 @@ constexpr double kSireShare = 0.1;
 }  // namespace
 
 SimulatedPedigree simulate_pedigree(std::int64_t nped, int generations, std::int64_t nanimdata,
-                                    double va, RandomSource& rng) {
+                                    double va, RandomSource& rng, std::int64_t sires) {
   SimulatedPedigree ped;
   ped.nped = nped;
   ped.nanimdata = nanimdata;
@@ -35,7 +37,8 @@ SimulatedPedigree simulate_pedigree(std::int64_t nped, int generations, std::int
 
     // Choose distinct sires by a partial Fisher-Yates shuffle of the males.
     const std::int64_t pool_size =
-        std::max<std::int64_t>(1, static_cast<std::int64_t>(kSireShare * males));
+        sires > 0 ? std::min(sires, males)
+                  : std::max<std::int64_t>(1, static_cast<std::int64_t>(kSireShare * males));
     sire_pool.resize(males);
     for (std::int64_t m = 0; m < males; ++m)
       sire_pool[m] = static_cast<std::int32_t>(parents_begin + 2 * m);
@@ -48,8 +51,22 @@ SimulatedPedigree simulate_pedigree(std::int64_t nped, int generations, std::int
           static_cast<std::int32_t>(parents_begin + 2 * uniform_index(rng, females) + 1);
       ped.sire[i] = s;
       ped.dam[i] = d;
+      if (sires > 0) continue;  // breeding values once all parents are known
       const double parent_average = 0.5 * (ped.breeding_value[s] + ped.breeding_value[d]);
       ped.breeding_value[i] = normal_with_variance(rng, parent_average, 0.5 * va);
+    }
+  }
+  if (sires > 0) {
+    std::vector<PedigreeRecord> records(static_cast<std::size_t>(nped));
+    for (std::int64_t i = 0; i < nped; ++i)
+      records[i] = {static_cast<std::int32_t>(i + 1), ped.sire[i] + 1, ped.dam[i] + 1};
+    const std::vector<double> f =
+        InbreedingCoefficients(records, static_cast<std::int32_t>(nped), "the simulated pedigree");
+    for (std::int64_t i = ped.generation_start[1]; i < nped; ++i) {
+      const std::int32_t s = ped.sire[i], d = ped.dam[i];
+      const double parent_average = 0.5 * (ped.breeding_value[s] + ped.breeding_value[d]);
+      const double mendelian = va * (0.5 - (f[s + 1] + f[d + 1]) * 0.25);
+      ped.breeding_value[i] = normal_with_variance(rng, parent_average, mendelian);
     }
   }
   return ped;

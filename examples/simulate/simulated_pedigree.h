@@ -24,8 +24,15 @@ struct SimulatedPedigree {
 // generation even positions are males, odd positions females.
 // Breeding values: founders N(0, va), others the parent average plus a
 // Mendelian sampling deviate N(0, va/2).
+//
+// With `sires` > 0 each generation takes exactly that many sires (at most
+// all males), which makes an inbred population after a few generations, and
+// the breeding values follow its genetics: Mendelian sampling deviates
+// N(0, va (1/2 - (F_sire + F_dam)/4)), F the parents' inbreeding
+// coefficients. The parents of all generations are then drawn first, the
+// breeding values after.
 SimulatedPedigree simulate_pedigree(std::int64_t nped, int generations, std::int64_t nanimdata,
-                                    double va, RandomSource& rng);
+                                    double va, RandomSource& rng, std::int64_t sires = 0);
 
 // Number used in the files: animals with records (the youngest) get
 // 1..nanimdata, the others nanimdata+1..nped, each group in birth order.

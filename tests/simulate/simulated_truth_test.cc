@@ -10,6 +10,7 @@
 #include <tuple>
 #include <vector>
 
+#include "model/inbreeding.h"
 #include "simulate_files.h"
 
 namespace {
@@ -100,6 +101,34 @@ TEST(SimulatedTruth, DataFollowTheStatedModel) {
   EXPECT_NEAR(founders.variance(), va, 0.1 * va);
   EXPECT_NEAR(mendelian.mean(), 0.0, 0.05);
   EXPECT_NEAR(mendelian.variance(), va / 2, 0.05 * va / 2);
+}
+
+// --sires: few sires make an inbred population, whose Mendelian sampling
+// variance shrinks with the parents' inbreeding.
+TEST(SimulatedTruth, FewSiresGiveAnInbredPopulationWithItsMendelianVariances) {
+  constexpr double va = 2.0;
+  ScratchDir dir("inbred");
+  const ProgramRun run = run_simulator({"--animals", "30000", "--generations", "10", "--sires", "3", "--va", "2",
+                                        "--seed", "9", "--out", dir.path.string()},
+                                       dir.path);
+  ASSERT_EQ(run.exit_code, 0) << run.error_output;
+  std::map<std::int64_t, double> additive;
+  for (const auto& r : read_rows(dir.path / "truth.txt"))
+    if (r[0] == "additive") additive[std::stoll(r[3])] = std::stod(r[4]);
+  std::vector<PedigreeRecord> records;
+  for (const auto& p : read_pedigree(dir.path / "pedi.txt"))
+    records.push_back({std::int32_t(p.animal), std::int32_t(p.sire), std::int32_t(p.dam)});
+  const std::vector<double> f = InbreedingCoefficients(records, 30000, "pedi.txt");
+  Moments standardised;
+  double largest = 0.0;
+  for (const PedigreeRecord& p : records) {
+    largest = std::max(largest, f[p.animal]);
+    if (p.sire == 0) continue;
+    const double deviate = additive.at(p.animal) - 0.5 * (additive.at(p.sire) + additive.at(p.dam));
+    standardised.add(deviate / std::sqrt(va * (0.5 - (f[p.sire] + f[p.dam]) * 0.25)));
+  }
+  EXPECT_GT(largest, 0.2);
+  EXPECT_NEAR(standardised.variance(), 1.0, 0.03);
 }
 
 }  // namespace
