@@ -4,7 +4,11 @@
 // diagonal. Every kernel visits the stored entries of a row in increasing
 // column order and forms each element with the same expression as the dense
 // engine, so the chain is the dense engine's to the last bit: a term left
-// out has a matrix element of exactly zero and would change no running sum.
+// out has a matrix element of exactly zero (+0 or -0, say where +1 and -1
+// contributions cancelled), and with b finite its product is +-0. Taking
+// +-0 from t changes t unless t is -0 (-0 - -0 = +0), and t never is: it
+// starts at r(i), a sum from +0, and in round-to-nearest a difference is -0
+// only when its left side already is.
 //
 // Only the additive block and the permanent environmental diagonal change
 // with the variance ratios, and the sweep forms those elements where it uses
