@@ -17,11 +17,11 @@ cd "$work"
 # One empty line more than the answers: the Enter the program waits for at the end.
 { cat ../../examples/simulated/answers.txt; echo; } | ../../build/repgibbs > console.txt
 tail -n 8 console.txt
-../../build/summary/repgibbs-summary --csv summary.csv --html report.html Results.txt
+../../build/summary/repgibbs-summary --csv summary.csv --html report.html --solutions Solutions.txt Results.txt
 echo
 echo "Results are in $(pwd):"
 echo "  Results.txt    one row per saved sample (variances and fixed effects)"
 echo "  Solutions.txt  posterior mean, SD and reliability of every effect and breeding value"
 echo "  console.txt    what the program wrote on the console"
-echo "  summary.csv, report.html   posterior summary and plots (open report.html in a browser)"
+echo "  summary.csv, report.html   posterior summary, plots and ranked breeding values (open report.html in a browser)"
 echo "True values of the simulation: VA = 2.0, VPe = 1.0, VE = 1.5 (examples/simulated/README.md)"
