@@ -14,7 +14,7 @@ set -euo pipefail
 build=$(realpath "${1:-build}"); shift || true
 models=("${@:-example m6000 m100000}")
 models=(${models[@]})
-samplers=(${SAMPLERS:-single-site joint expanded joint-expanded})
+samplers=(${SAMPLERS:-single-site joint joint-expanded})
 root=$(cd "$(dirname "$0")/.." && pwd)
 work=$(mktemp -d /tmp/repgibbs-mixing.XXXXXX)
 trap 'rm -rf "$work"' EXIT

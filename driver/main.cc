@@ -28,14 +28,14 @@ constexpr OptionSpec kOptions[] = {
     {"--quiet", ""},
     {"--progress-every", "SECONDS"},
     {"--inbreeding", ""},
-    {"--sampler", "single-site|joint|expanded|joint-expanded"},
+    {"--sampler", "single-site|joint|joint-expanded"},
 };
 
 const char* kUsage =
     "Usage: repgibbs [--engine sparse|dense] [--generator classic|xoshiro256 [--stream N]]\n"
     "                [--deviates approximate|exact] [--prior VE|VA|VPe=nu,S2 ...]\n"
     "                [--quiet] [--progress-every SECONDS] [--inbreeding]\n"
-    "                [--sampler single-site|joint|expanded|joint-expanded]\n"
+    "                [--sampler single-site|joint|joint-expanded]\n"
     "  or:  repgibbs --help | --version\n"
     "\n"
     "Estimates the residual (VE), additive genetic (VA) and permanent environmental\n"
@@ -66,9 +66,10 @@ const char* kUsage =
     "  --inbreeding         inverse relationship matrix with the animals' inbreeding\n"
     "                       coefficients (Meuwissen & Luo 1992) instead of ignoring them\n"
     "  --sampler NAME       how a sweep updates the effects: single-site (default), joint\n"
-    "                       (each recorded animal's a and pe drawn together), expanded\n"
-    "                       (parameter expansion of a and pe; flat priors on VA, VPe),\n"
-    "                       joint-expanded (both)\n"
+    "                       (each recorded animal's a and pe drawn together; mixes VA\n"
+    "                       and VPe about twice as fast), joint-expanded (the joint\n"
+    "                       draw plus parameter expansion of a and pe; fastest, needs\n"
+    "                       the flat priors of VA and VPe)\n"
     "  --help               show this text and exit\n"
     "  --version            show the version and exit\n"
     "\n"

@@ -6,14 +6,17 @@
 #include <optional>
 #include <string_view>
 
+// Measured (bench/sampler_mixing.sh, README): parameter expansion alone
+// (kExpanded) helps about as much as the joint draw, and both together most;
+// the command line offers the joint draw, which works with any prior, and
+// both together. kExpanded stays for the measurements.
 enum class SamplerKind { kSingleSite, kJoint, kExpanded, kJointExpanded };
 
-constexpr std::string_view kSamplerNames = "single-site|joint|expanded|joint-expanded";
+constexpr std::string_view kSamplerNames = "single-site|joint|joint-expanded";
 
 constexpr std::optional<SamplerKind> ParseSamplerKind(std::string_view name) {
   if (name == "single-site") return SamplerKind::kSingleSite;
   if (name == "joint") return SamplerKind::kJoint;
-  if (name == "expanded") return SamplerKind::kExpanded;
   if (name == "joint-expanded") return SamplerKind::kJointExpanded;
   return std::nullopt;
 }

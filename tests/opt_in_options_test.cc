@@ -52,7 +52,7 @@ TEST(OptInOptions, EachGivesAnotherReproducibleChainThatBothEnginesAgreeOn) {
   const std::string options[] = {"--deviates exact", "--deviates exact --generator xoshiro256",
                                  "--prior VA=4,2 --prior VE=2,1.5 --prior VPe=3,1", "--inbreeding",
                                  "--inbreeding --deviates exact --prior VA=4,2", "--sampler joint",
-                                 "--sampler expanded", "--sampler joint-expanded --deviates exact --prior VE=3,1"};
+                                 "--sampler joint --prior VA=4,2", "--sampler joint-expanded --deviates exact --prior VE=3,1"};
   for (const std::string& option : options) {
     const std::string sparse = RunFiles(dir, option, kExampleAnswers);
     EXPECT_NE(sparse, byDefault) << option;
@@ -140,7 +140,7 @@ TEST(OptInOptions, TheRunRecordNamesThem) {
 TEST(OptInOptions, WrongValuesStopBeforeAnyFileIsWritten) {
   const fs::path dir = GoldenCopy();
   const char* cases[] = {"--deviates", "--deviates precise", "--prior VA=0,1", "--prior VA=2,1 --prior VA=3,1",
-                         "--prior", "--inbreeding=yes", "--sampler gibbs", "--sampler expanded --prior VA=4,2",
+                         "--prior", "--inbreeding=yes", "--sampler gibbs", "--sampler expanded", "--sampler joint-expanded --prior VA=4,2",
                          "--sampler joint-expanded --prior VPe=4,2"};
   for (const char* args : cases) {
     const ProgramRun run = RunBinary(dir, Answers(), args);

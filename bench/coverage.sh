@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# Validation by simulation: R replicates with known truth, each run with the
+# given repgibbs options; reports, per variance and h2, how often the 95 %
+# HPD interval holds the truth (coverage) and the bias of the posterior mean
+# with its Monte Carlo standard error (SD over replicates / sqrt(R)).
+#
+#   bench/coverage.sh [-R REPLICATES] [-j JOBS] [-s "SIMULATE OPTIONS"] [-b BUILD] [-- REPGIBBS OPTIONS]
+#
+# Replicate r simulates with --seed r (default: 1 000 animals over 5
+# generations, 2/3 with 3 records, one 10-level effect, one covariate;
+# VA 2, VPe 1, VE 1.5) and runs a chain of 12 000 sweeps, 2 000 burn-in,
+# lag 2 (5 000 saved samples). Compute-heavy on a shared machine: run it
+# under `flock /work/bench.lock`.
+set -euo pipefail
+replicates=100 jobs=6 build=build
+simulate="--animals 1000 --generations 5 --with-records 2/3 --records 3 --effects 10 --covariates 1"
+while getopts "R:j:s:b:" o; do
+  case $o in
+    R) replicates=$OPTARG ;; j) jobs=$OPTARG ;; s) simulate=$OPTARG ;; b) build=$OPTARG ;;
+    *) exit 2 ;;
+  esac
+done
+shift $((OPTIND - 1))
+[ "${1:-}" = "--" ] && shift
+options="$*"
+build=$(realpath "$build")
+work=$(mktemp -d /tmp/repgibbs-coverage.XXXXXX)
+trap 'rm -rf "$work"' EXIT
+
+one() {  # replicate number -> "VE_true VE_mean VE_lo VE_hi VA_... VPe_... h2_..."
+  local r=$1 dir=$work/$1
+  "$build"/examples/repgibbs-simulate --out "$dir" $simulate --seed "$r" --chain 12000,2000,2 \
+    --answer-seed $((1000 + r)) >/dev/null
+  (cd "$dir" && "$build"/repgibbs --quiet $options < answers.txt >/dev/null)
+  "$build"/summary/repgibbs-summary --csv "$dir"/summary.csv "$dir"/Results.txt >/dev/null
+  awk -F, '
+    FNR == NR && $1 == "VE" {ve = $5} FNR == NR && $1 == "VA" {va = $5} FNR == NR && $1 == "VPe" {vpe = $5}
+    FNR == NR {next}
+    $1 == "VE" || $1 == "VA" || $1 == "VPe" || $1 == "h2" {mean[$1] = $3; lo[$1] = $8; hi[$1] = $9}
+    END {
+      truth["VE"] = ve; truth["VA"] = va; truth["VPe"] = vpe; truth["h2"] = va / (va + vpe + ve)
+      split("VE VA VPe h2", names, " ")
+      for (k = 1; k <= 4; ++k) {n = names[k]; printf "%s %.10g %.10g %.10g %.10g ", n, truth[n], mean[n], lo[n], hi[n]}
+      printf "\n"
+    }' FS='[ ,]+' "$dir"/truth.txt FS=, "$dir"/summary.csv
+  rm -rf "$dir"
+}
+export -f one
+export work build simulate options
+
+seq 1 "$replicates" | xargs -P "$jobs" -I{} bash -c 'one {}' > "$work/all.txt"
+awk -v R="$replicates" -v opts="${options:-(default)}" '
+  {
+    for (f = 1; f <= NF; f += 5) {
+      n = $f; t = $(f + 1); m = $(f + 2); lo = $(f + 3); hi = $(f + 4)
+      inside[n] += (lo <= t && t <= hi); d = m - t; sum[n] += d; sq[n] += d * d; truth[n] = t
+    }
+    ++count
+  }
+  END {
+    printf "options: %s; %d replicates\n", opts, count
+    printf "| | true | coverage of 95 %% HPD | bias of the posterior mean | MC s.e. of the bias | bias / s.e. |\n"
+    printf "| --- | --- | --- | --- | --- | --- |\n"
+    split("VE VA VPe h2", names, " ")
+    for (k = 1; k <= 4; ++k) {
+      n = names[k]; b = sum[n] / count; se = sqrt((sq[n] / count - b * b) / (count - 1))
+      printf "| %s | %.4g | %.0f %% | %+.4f | %.4f | %+.1f |\n", n, truth[n], 100 * inside[n] / count, b, se, b / se
+    }
+  }' "$work/all.txt"
