@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "io/file_error.h"
 #include "io/run_error.h"
 
 namespace {
@@ -87,11 +88,11 @@ bool ParseReal(std::string_view text, double& value) {
 void ThrowReadError(const FreeInput& input, bool atEnd, std::string_view found, const std::string& what) {
   std::string message;
   if (atEnd) {
-    message = input.name + ": expected " + what + ", found the end of " +
+    message = FileOnly(input.name) + "expected " + what + ", found the end of " +
               (input.name == "console" ? std::string("the input") : "the file") +
               (input.lineNumber > 0 ? " after line " + std::to_string(input.lineNumber) : std::string(" (it is empty)"));
   } else {
-    message = input.name + ":" + std::to_string(input.lineNumber) + ": expected " + what + ", found " +
+    message = FileLine(input.name, input.lineNumber) + "expected " + what + ", found " +
               (found.empty() ? std::string("an empty value between two commas") : "'" + std::string(found) + "'");
   }
   throw RunError(message);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "io/file_error.h"
 #include "io/free_input.h"
 #include "io/number_format.h"
 #include "io/run_error.h"
@@ -40,7 +41,7 @@ void ReadDataFile(std::istream& in, const std::string& name, const RunSettings& 
     const double permanent = std::trunc(double(counts.nfixcol + s.nped) + animal);
     if (!(additive - counts.nfixcol >= 1.0 && additive - counts.nfixcol <= s.nanimdata &&
           permanent - counts.nfixcol - s.nped >= 1.0 && permanent - counts.nfixcol - s.nped <= s.nanimdata)) {
-      throw RunError(name + ":" + std::to_string(animalLine) + ": record " + std::to_string(i) + ": the animal number " +
+      throw RunError(FileLine(name, animalLine) + "record " + std::to_string(i) + ": the animal number " +
                      ExactReal(animal) + " is outside 1 .. " + std::to_string(s.nanimdata) +
                      " (animals with data are numbered from 1 to the number of animals with data)");
     }
@@ -55,7 +56,7 @@ void ReadDataFile(std::istream& in, const std::string& name, const RunSettings& 
       records.levels[std::size_t(i) * levelStride + j] = level;
       if (!(level >= 1 && double(level) <= s.nlev[j - 1])) {
         if (levelsOutside++ == 0) {
-          firstOutside = name + ":" + std::to_string(input.lineNumber) + ": record " + std::to_string(i) +
+          firstOutside = FileLine(name, input.lineNumber) + "record " + std::to_string(i) +
                          " has level " + std::to_string(level) + " of fixed effect " + std::to_string(j) +
                          ", outside 1 .. " + std::to_string(static_cast<long long>(s.nlev[j - 1]));
         }

@@ -1,5 +1,6 @@
 #include "model/pedigree.h"
 
+#include "io/file_error.h"
 #include "io/free_input.h"
 #include "io/run_error.h"
 #include "model/pedigree_loops.h"
@@ -7,7 +8,7 @@
 namespace {
 
 std::string Where(const std::string& name, std::int64_t line, std::int32_t record) {
-  return name + ":" + std::to_string(line) + ": record " + std::to_string(record) + ": ";
+  return FileLine(name, line) + "record " + std::to_string(record) + ": ";
 }
 
 void WarnAnimals(std::ostream& warnings, const std::string& name, const char* what,

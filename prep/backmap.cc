@@ -10,6 +10,7 @@
 #include "csv_text.h"
 #include "formats/preparation_fingerprint.h"
 #include "formats/run_record_reader.h"
+#include "io/file_error.h"
 #include "prep_error.h"
 #include "staged_output.h"
 #include "text_fields.h"
@@ -38,7 +39,7 @@ std::size_t header_column(const std::vector<std::string>& header, const std::str
                           const std::string& path) {
   auto it = std::find(header.begin(), header.end(), name);
   if (it == header.end())
-    throw PrepError(path + " line 1: header has no column \"" + name + "\"");
+    throw PrepError(FileLine(path, 1) + "header has no column \"" + name + "\"");
   return static_cast<std::size_t>(it - header.begin());
 }
 
@@ -57,14 +58,14 @@ std::vector<MappedAnimal> read_animal_map(const std::string& path) {
   std::vector<MappedAnimal> map;
   while (next_line(cursor, line)) {
     if (is_blank_line(line)) continue;
-    const std::string where = path + " line " + std::to_string(cursor.line_number);
+    const std::string where = FileLine(path, std::int64_t(cursor.line_number));
     split_line(line, Separator::comma, fields);
     if (fields.fields.size() < needed)
-      throw PrepError(where + ": expected " + std::to_string(needed) + " fields, found " +
+      throw PrepError(where + "expected " + std::to_string(needed) + " fields, found " +
                       std::to_string(fields.fields.size()));
     auto number = parse_whole(fields.fields[number_col]);
     if (!number || *number < 1 || *number > 0x7FFFFFFF)
-      throw PrepError(where + ": number must be a whole number >= 1, found \"" +
+      throw PrepError(where + "number must be a whole number >= 1, found \"" +
                       std::string(fields.fields[number_col]) + "\"");
     std::string_view kind = fields.fields[kind_col];
     MappedAnimal animal;
@@ -73,10 +74,10 @@ std::vector<MappedAnimal> read_animal_map(const std::string& path) {
     if (kind == "recorded") animal.kind = AnimalKind::recorded;
     else if (kind == "ancestor") animal.kind = AnimalKind::ancestor;
     else if (kind == "phantom") animal.kind = AnimalKind::phantom;
-    else throw PrepError(where + ": kind must be recorded, ancestor or phantom, found \"" + std::string(kind) + "\"");
+    else throw PrepError(where + "kind must be recorded, ancestor or phantom, found \"" + std::string(kind) + "\"");
     const auto index = static_cast<std::size_t>(*number - 1);
     if (map.size() <= index) map.resize(index + 1);
-    if (map[index].seen) throw PrepError(where + ": animal number " + std::to_string(*number) + " listed twice");
+    if (map[index].seen) throw PrepError(where + "animal number " + std::to_string(*number) + " listed twice");
     map[index] = std::move(animal);
   }
   for (std::size_t k = 0; k < map.size(); ++k)
@@ -102,35 +103,35 @@ void read_solutions(const std::string& path, const std::string& map_path,
   static const CodeSet no_missing{};
   while (next_line(cursor, line)) {
     if (is_blank_line(line)) continue;
-    const std::string where = path + " line " + std::to_string(cursor.line_number);
+    const std::string where = FileLine(path, std::int64_t(cursor.line_number));
     split_line(line, Separator::whitespace, fields);
     if (fields.fields.size() != header.size())
-      throw PrepError(where + ": expected " + std::to_string(header.size()) + " fields, found " +
+      throw PrepError(where + "expected " + std::to_string(header.size()) + " fields, found " +
                       std::to_string(fields.fields.size()));
     std::string_view kind = fields.fields[kind_col];
     const bool additive = kind == "additive";
     if (!additive && kind != "permanent") continue;
     auto number = parse_whole(fields.fields[animal_col]);
     if (!number || *number < 1)
-      throw PrepError(where + ": animal must be a whole number >= 1, found \"" +
+      throw PrepError(where + "animal must be a whole number >= 1, found \"" +
                       std::string(fields.fields[animal_col]) + "\"");
     if (static_cast<std::size_t>(*number) > solutions.size())
-      throw PrepError(where + ": animal " + std::to_string(*number) + " is not in " + map_path + " (" +
+      throw PrepError(where + "animal " + std::to_string(*number) + " is not in " + map_path + " (" +
                       std::to_string(solutions.size()) +
                       " animals): the solutions and the map come from different preparations");
     AnimalSolution& solution = solutions[static_cast<std::size_t>(*number - 1)];
     if (additive) {
       if (solution.has_additive)
-        throw PrepError(where + ": second additive row for animal " + std::to_string(*number));
+        throw PrepError(where + "second additive row for animal " + std::to_string(*number));
       if (parse_real(fields.fields[mean_col], no_missing, solution.ebv) != ValueStatus::ok)
-        throw PrepError(where + ": mean must be a number, found \"" + std::string(fields.fields[mean_col]) + "\"");
+        throw PrepError(where + "mean must be a number, found \"" + std::string(fields.fields[mean_col]) + "\"");
       solution.has_additive = true;
       solution.ebv_text = std::string(fields.fields[mean_col]);
       solution.sd_text = std::string(fields.fields[sd_col]);
       solution.reliability_text = std::string(fields.fields[reliability_col]);
     } else {
       if (solution.has_permanent)
-        throw PrepError(where + ": second permanent row for animal " + std::to_string(*number));
+        throw PrepError(where + "second permanent row for animal " + std::to_string(*number));
       solution.has_permanent = true;
       solution.pe_text = std::string(fields.fields[mean_col]);
       solution.pe_sd_text = std::string(fields.fields[sd_col]);

@@ -1,6 +1,7 @@
 #include "diagnostics.h"
 
 #include "csv_text.h"
+#include "io/file_error.h"
 
 namespace prep {
 namespace {
@@ -46,7 +47,7 @@ void add_warning(Diagnostics& diag, const std::string& kind, std::string message
 
 void drop_record(Diagnostics& diag, const std::string& kind, DroppedRecord record) {
   add_warning(diag, kind,
-              record.file + " line " + std::to_string(record.line) + ": " +
+              FileLine(record.file, record.line) +
                   (record.id.empty() ? "" : "animal " + record.id + ", ") + record.reason + ", record dropped");
   diag.dropped.push_back(std::move(record));
 }

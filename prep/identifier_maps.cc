@@ -1,21 +1,10 @@
 #include "identifier_maps.h"
 
-#include <cstdio>
-
 #include "csv_text.h"
+#include "formats/results_layout.h"
 #include "text_fields.h"
 
 namespace prep {
-
-std::string level_label(std::size_t effect_number, std::size_t level_number) {
-  return "ef" + std::to_string(effect_number) + "lev" + std::to_string(level_number);
-}
-
-std::string covariate_label(std::size_t covariate_number) {
-  char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "cov%2zu", covariate_number);
-  return buffer;
-}
 
 std::string format_animal_map(const AnimalRegister& animals, const NumberedPedigree& pedigree) {
   std::string out = "number,id,kind,records\n";
@@ -51,7 +40,7 @@ std::string format_level_map(const RecordSet& records) {
       append_whole(out, l + 1);
       out += ',';
       append_csv_field(out, effect.codes[l]);
-      out += ',' + level_label(e + 1, l + 1) + ',';
+      out += ',' + LevelName(std::int64_t(e + 1), std::int64_t(l + 1)) + ',';
       append_whole(out, effect.records[l]);
       out += '\n';
     }

@@ -110,7 +110,7 @@ int run_prep(const std::vector<std::string>& args) {
     } else if (name.empty() || name == "--model") prep::read_model_file(settings, value);
     else overrides.emplace_back(name.substr(2), value);
   }
-  for (const auto& [key, value] : overrides) prep::apply_setting(settings, key, value, "", "option --" + key);
+  for (const auto& [key, value] : overrides) prep::apply_setting(settings, key, value, "", "option --" + key + ": ");
   prep::PreparationResult result = prep::prepare_inputs(settings);
   // A preparation stopped by errors in the data reports on standard error.
   (result.written ? std::cout : std::cerr) << result.report;

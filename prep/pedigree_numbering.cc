@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "io/file_error.h"
 #include "model/pedigree_loops.h"
 
 namespace prep {
@@ -23,7 +24,7 @@ NumberedPedigree number_pedigree(const AnimalRegister& animals,
     if (info.pedigree_line == 0 && info.as_sire_line == 0 && info.as_dam_line == 0) {
       ++ped.founders_added;
       add_warning(diag, "not in pedigree",
-                  data_path + " line " + std::to_string(info.first_data_line) + ": animal " +
+                  FileLine(data_path, info.first_data_line) + "animal " +
                       std::string(animals.ids[index]) +
                       " is not in the pedigree: added as a founder (parents unknown)");
     }
@@ -78,8 +79,8 @@ void check_cycles(const AnimalRegister& animals, const NumberedPedigree& ped,
     for (std::size_t k = 0; k + 1 < loop_animals.size(); ++k) loop += std::string(animals.ids[loop_animals[k]]) + " -> ";
     loop += std::string(animals.ids[parent]);
     add_error(diag, "cycle",
-              pedigree_path + " line " + std::to_string(animals.info[parent].pedigree_line) +
-                  ": animal " + std::string(animals.ids[parent]) +
+              FileLine(pedigree_path, animals.info[parent].pedigree_line) +
+                  "animal " + std::string(animals.ids[parent]) +
                   " is its own ancestor (offspring -> parent: " + loop + ")");
   }
 }

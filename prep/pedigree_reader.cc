@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "column_lookup.h"
+#include "io/file_error.h"
 #include "prep_error.h"
 
 namespace prep {
@@ -134,11 +135,11 @@ PedigreeReadSummary read_pedigree(const TextFile& file, const PrepSettings& sett
       continue;
     }
     const auto line_number = static_cast<std::uint32_t>(cursor.line_number);
-    const std::string where = file.path + " line " + std::to_string(line_number);
+    const std::string where = FileLine(file.path, line_number);
     split_line(line, summary.separator, fields);
     // Blank-separated lines may leave out trailing unknown parents.
     if (fields.fields.size() < needed && !(summary.separator == Separator::whitespace && fields.fields.size() > column[0])) {
-      add_error(diag, "pedigree line", where + ": expected " + std::to_string(needed) +
+      add_error(diag, "pedigree line", where + "expected " + std::to_string(needed) +
                                            " fields (animal, sire, dam), found " +
                                            std::to_string(fields.fields.size()));
       continue;
@@ -168,7 +169,7 @@ PedigreeReadSummary read_pedigree(const TextFile& file, const PrepSettings& sett
     if (info.pedigree_line != 0) {
       if (info.sire == parents[0] && info.dam == parents[1]) {
         ++summary.identical_duplicates;
-        add_warning(diag, "duplicate", where + ": animal " + std::string(id) +
+        add_warning(diag, "duplicate", where + "animal " + std::string(id) +
                                            " listed again with the same parents (first at line " +
                                            std::to_string(info.pedigree_line) + "), one kept");
       } else {
@@ -176,7 +177,7 @@ PedigreeReadSummary read_pedigree(const TextFile& file, const PrepSettings& sett
         other.sire = parents[0];
         other.dam = parents[1];
         add_error(diag, "conflicting duplicate",
-                  where + ": animal " + std::string(id) + " listed again with different parents (" +
+                  where + "animal " + std::string(id) + " listed again with different parents (" +
                       describe_parents(animals, other) + "; line " + std::to_string(info.pedigree_line) +
                       " has " + describe_parents(animals, info) + ")");
       }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "io/file_error.h"
 #include "prep_error.h"
 #include "text_file.h"
 
@@ -76,14 +77,14 @@ std::string resolve_path(const std::string& base_dir, const std::string& path) {
 long long whole_setting(const std::string& value, const std::string& key, const std::string& where) {
   auto number = parse_whole(value);
   if (!number)
-    throw PrepError(where + ": " + key + " must be a whole number >= 0, found \"" + value + "\"");
+    throw PrepError(where + key + " must be a whole number >= 0, found \"" + value + "\"");
   return *number;
 }
 
 std::string single_value(const std::string& value, const std::string& key, const std::string& where) {
   auto items = split_list(value);
   if (items.size() != 1)
-    throw PrepError(where + ": " + key + " takes exactly one column, found \"" + value + "\"");
+    throw PrepError(where + key + " takes exactly one column, found \"" + value + "\"");
   return items.front();
 }
 
@@ -94,7 +95,7 @@ void apply_setting(PrepSettings& settings, const std::string& raw_key, const std
   const std::string key = normalize_key(raw_key);
   const std::string value(trim_blanks(raw_value));
   if (std::count(value.begin(), value.end(), '"') % 2 != 0)
-    throw PrepError(where + ": " + key + " has an unclosed quote: \"" + value + "\"");
+    throw PrepError(where + "" + key + " has an unclosed quote: \"" + value + "\"");
   auto chain = [&]() -> ChainSettings& {
     if (!settings.chain) settings.chain = ChainSettings{-1, -1, -1};
     return *settings.chain;
@@ -102,7 +103,7 @@ void apply_setting(PrepSettings& settings, const std::string& raw_key, const std
   auto separator = [&](Separator& target) {
     auto parsed = parse_separator_name(value);
     if (!parsed)
-      throw PrepError(where + ": " + key +
+      throw PrepError(where + key +
                       " must be auto, comma, semicolon, tab or whitespace, found \"" + value + "\"");
     target = *parsed;
   };
@@ -117,7 +118,7 @@ void apply_setting(PrepSettings& settings, const std::string& raw_key, const std
   else if (key == "seed") {
     long long seed = whole_setting(value, key, where);
     if (seed < 1 || seed > 2147483646)
-      throw PrepError(where + ": seed must be from 1 to 2147483646, found " + value);
+      throw PrepError(where + "seed must be from 1 to 2147483646, found " + value);
     settings.seed = seed;
   } else if (key == "chain") chain().length = whole_setting(value, key, where);
   else if (key == "burnin") chain().burn_in = whole_setting(value, key, where);
@@ -133,11 +134,11 @@ void apply_setting(PrepSettings& settings, const std::string& raw_key, const std
     if (value == "auto") settings.pedigree_header = HeaderMode::automatic;
     else if (value == "yes" || value == "true" || value == "1") settings.pedigree_header = HeaderMode::present;
     else if (value == "no" || value == "false" || value == "0") settings.pedigree_header = HeaderMode::absent;
-    else throw PrepError(where + ": pedigree_header must be auto, yes or no, found \"" + value + "\"");
+    else throw PrepError(where + "pedigree_header must be auto, yes or no, found \"" + value + "\"");
   } else if (key == "pedigree_columns") {
     auto columns = split_list(value);
     if (columns.size() != 3)
-      throw PrepError(where + ": pedigree_columns needs three columns (animal sire dam), found \"" +
+      throw PrepError(where + "pedigree_columns needs three columns (animal sire dam), found \"" +
                       value + "\"");
     settings.pedigree_columns = columns;
   } else if (key == "unknown_parent") settings.unknown_parent.codes = split_list(value);
@@ -145,14 +146,14 @@ void apply_setting(PrepSettings& settings, const std::string& raw_key, const std
   else if (key == "decimal_separator") {
     if (value == "." || value == "point" || value == "dot") settings.decimal_separator = '.';
     else if (value == "," || value == "comma") settings.decimal_separator = ',';
-    else throw PrepError(where + ": decimal_separator must be . or , (point or comma), found \"" + value + "\"");
+    else throw PrepError(where + "decimal_separator must be . or , (point or comma), found \"" + value + "\"");
   } else if (key == "unlisted_parent_offspring") {
     settings.unlisted_parent_offspring = static_cast<std::size_t>(whole_setting(value, key, where));
   }
   else {
     std::string known;
     for (const auto& k : setting_keys()) known += std::string(known.empty() ? "" : ", ") + k.key;
-    throw PrepError(where + ": unknown setting \"" + raw_key + "\" (known: " + known + ")");
+    throw PrepError(where + "unknown setting \"" + raw_key + "\" (known: " + known + ")");
   }
 }
 
@@ -165,10 +166,10 @@ void read_model_file(PrepSettings& settings, const std::string& path) {
   while (next_line(cursor, line)) {
     if (auto hash = line.find('#'); hash != std::string_view::npos) line = line.substr(0, hash);
     if (is_blank_line(line)) continue;
-    const std::string where = path + " line " + std::to_string(cursor.line_number);
+    const std::string where = FileLine(path, std::int64_t(cursor.line_number));
     auto equals = line.find_first_of("=:");
     if (equals == std::string_view::npos)
-      throw PrepError(where + ": expected \"key = value\", found \"" + std::string(trim_blanks(line)) + "\"");
+      throw PrepError(where + "expected \"key = value\", found \"" + std::string(trim_blanks(line)) + "\"");
     apply_setting(settings, std::string(trim_blanks(line.substr(0, equals))),
                   std::string(line.substr(equals + 1)), base_dir, where);
   }

@@ -62,7 +62,7 @@ const std::vector<SettingKey>& setting_keys();
 
 // Applies one `key = value` pair. Paths are taken relative to `base_dir`
 // (the model file's folder, or empty for the working directory). Throws
-// PrepError with `where` (e.g. "model.txt line 4") in the message.
+// PrepError whose message starts with `where` (e.g. "model.txt:4: ").
 void apply_setting(PrepSettings& settings, const std::string& key, const std::string& value,
                    const std::string& base_dir, const std::string& where);
 

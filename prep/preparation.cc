@@ -1,6 +1,8 @@
 #include "preparation.h"
 
+#include "formats/answers_file.h"
 #include "formats/preparation_fingerprint.h"
+#include "formats/results_layout.h"
 #include "identifier_maps.h"
 #include "memory_warning.h"
 #include "pedigree_numbering.h"
@@ -57,11 +59,11 @@ std::string format_report(const PrepSettings& settings, const Counts& counts, co
   row("trait", records.trait_column);
   for (std::size_t e = 0; e < records.effects.size(); ++e)
     row("fixed effect " + num(e + 1) + " " + records.effects[e].column,
-        num(records.effects[e].codes.size()) + " levels (" + level_label(e + 1, 1) + ".." +
-            level_label(e + 1, records.effects[e].codes.size()) + " in Results.txt)");
+        num(records.effects[e].codes.size()) + " levels (" + LevelName(std::int64_t(e + 1), 1) + ".." +
+            LevelName(std::int64_t(e + 1), std::int64_t(records.effects[e].codes.size())) + " in Results.txt)");
   for (std::size_t c = 0; c < records.covariate_columns.size(); ++c)
   {
-    std::string where_shown = covariate_label(c + 1);
+    std::string where_shown = CovariateLabel(std::int32_t(c + 1));
     where_shown.insert(0, 1, '"');
     where_shown.append("\" in Results.txt");
     row("covariate " + num(c + 1) + " " + records.covariate_columns[c], where_shown);
@@ -138,7 +140,7 @@ PreparationResult prepare_inputs(const PrepSettings& settings) {
   files.push_back({"pedi.txt", format_pedigree_file(ped)});
   const PreparationFingerprint fingerprint = FingerprintOfTexts(files[0].content, files[1].content);
   result.report = format_report(settings, counts, records, ped, diag, fingerprint.fingerprint);
-  files.push_back({"answers.txt", format_answers(make_answers(records, ped, settings))});
+  files.push_back({"answers.txt", AnswersText(make_answers(records, ped, settings))});
   files.push_back({"animal_map.csv", format_animal_map(animals, ped)});
   files.push_back({"level_map.csv", format_level_map(records)});
   files.push_back({kDroppedRecordsFile, format_dropped_records(diag)});

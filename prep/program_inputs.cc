@@ -4,16 +4,16 @@
 
 namespace prep {
 
-ProgramAnswers make_answers(const RecordSet& records, const NumberedPedigree& pedigree,
-                            const PrepSettings& settings) {
-  ProgramAnswers answers;
-  answers.ndata = records.trait.size();
-  answers.nped = pedigree.nped();
-  answers.nanimdata = pedigree.nanimdata;
-  for (const auto& effect : records.effects) answers.level_counts.push_back(effect.codes.size());
-  answers.ncov = records.covariate_count;
+DialogueAnswers make_answers(const RecordSet& records, const NumberedPedigree& pedigree,
+                             const PrepSettings& settings) {
+  DialogueAnswers answers;
+  answers.ndata = static_cast<std::int64_t>(records.trait.size());
+  answers.nped = static_cast<std::int64_t>(pedigree.nped());
+  answers.nanimdata = static_cast<std::int64_t>(pedigree.nanimdata);
+  for (const auto& effect : records.effects) answers.levels.push_back(static_cast<std::int64_t>(effect.codes.size()));
+  answers.ncov = static_cast<std::int64_t>(records.covariate_count);
   answers.seed = settings.seed;
-  answers.chain = settings.chain;
+  if (settings.chain) answers.chain = ChainAnswers{settings.chain->length, settings.chain->burn_in, settings.chain->lag};
   return answers;
 }
 
@@ -49,36 +49,6 @@ std::string format_pedigree_file(const NumberedPedigree& pedigree) {
     append_whole(out, pedigree.dam[k]);
     out += '\n';
   }
-  return out;
-}
-
-std::string format_answers(const ProgramAnswers& answers) {
-  std::string out;
-  auto line = [&](unsigned long long value) {
-    append_whole(out, value);
-    out += '\n';
-  };
-  line(answers.ndata);
-  line(answers.nped);
-  line(answers.nanimdata);
-  line(answers.level_counts.size());
-  for (auto count : answers.level_counts) line(count);
-  line(answers.ncov);
-  if (answers.seed) {
-    line(1);
-    line(static_cast<unsigned long long>(*answers.seed));
-  } else {
-    line(2);
-  }
-  if (answers.chain) {
-    line(1);
-    line(static_cast<unsigned long long>(answers.chain->length));
-    line(static_cast<unsigned long long>(answers.chain->burn_in));
-    line(static_cast<unsigned long long>(answers.chain->lag));
-  } else {
-    line(2);
-  }
-  out += '\n';
   return out;
 }
 

@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "column_lookup.h"
+#include "io/file_error.h"
 #include "prep_error.h"
 
 namespace prep {
@@ -101,11 +102,11 @@ DataReadSummary read_records(const TextFile& file, const PrepSettings& settings,
     ++summary.lines_read;
     split_line(line, summary.separator, fields);
     const auto line_number = static_cast<std::uint32_t>(cursor.line_number);
-    auto where = [&] { return file.path + " line " + std::to_string(line_number); };
+    auto where = [&] { return FileLine(file.path, std::int64_t(line_number)); };
     if (fields.fields.size() != header.size()) {
       const std::string id = animal_col < fields.fields.size() ? std::string(trim_blanks(fields.fields[animal_col])) : "";
       add_error(diag, "field count",
-                where() + (id.empty() ? "" : ": animal " + id) + ": " + std::to_string(fields.fields.size()) +
+                where() + (id.empty() ? "" : "animal " + id + ": ") + std::to_string(fields.fields.size()) +
                     " fields, the header has " + std::to_string(header.size()) +
                     " (a value holding the separator must be quoted, e.g. \"H02, 2019-autumn\")");
       continue;
@@ -138,7 +139,7 @@ DataReadSummary read_records(const TextFile& file, const PrepSettings& settings,
       const std::string shown = std::string(trim_blanks(text));
       if (status == ValueStatus::not_numeric && settings.decimal_separator == '.' && looks_like_decimal_comma(text)) {
         add_error(diag, "decimal comma",
-                  where() + ": animal " + std::string(id) + ", " + role + " is \"" + shown +
+                  where() + "animal " + std::string(id) + ", " + role + " is \"" + shown +
                       "\": a number with a decimal comma? Set decimal_separator = , to read it (with a point "
                       "such values would be dropped and only the whole numbers kept)");
       }

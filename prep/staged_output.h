@@ -1,9 +1,6 @@
-// Writes a set of files so that they replace the earlier ones together or
-// not at all: each goes to a temporary file in the target folder first;
-// only when all are written completely are the earlier files kept under a
-// second name and the new ones renamed into place. When a write or a rename fails
-// (a full disk, a folder or an immutable file in the way) the temporary
-// files go and the earlier outputs are put back as they were.
+// Writes the outputs of a preparation into one folder so that they replace
+// the earlier ones together or not at all (see formats/atomic_file.h: the
+// earlier files are put back when any write or rename fails).
 #pragma once
 
 #include <string>
@@ -16,7 +13,8 @@ struct OutputFile {
   std::string content;
 };
 
-// Creates `folder` when missing; throws PrepError naming the file on failure.
+// Creates `folder` when missing (PrepError on failure); throws FileError
+// naming the file when one cannot be written or put in place.
 void write_files_together(const std::string& folder, const std::vector<OutputFile>& files);
 
 // Throws PrepError before anything is read or written when one of the files

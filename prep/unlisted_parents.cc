@@ -4,6 +4,8 @@
 #include <cctype>
 #include <vector>
 
+#include "io/file_error.h"
+
 namespace prep {
 
 bool looks_like_unknown_parent_code(std::string_view id) {
@@ -38,7 +40,7 @@ void warn_unlisted_parents(const AnimalRegister& animals, std::size_t offspring_
                                               info.as_dam_line == 0 ? info.as_sire_line : info.as_dam_line);
     const std::string id(animals.ids[i]);
     add_warning(diag, "unlisted parent",
-                pedigree_path + " line " + std::to_string(first_line) + ": parent " + id +
+                FileLine(pedigree_path, std::int64_t(first_line)) + "parent " + id +
                     " is never listed as an animal and has " + std::to_string(offspring[i]) + " offspring" +
                     (code ? " (its identifier looks like a code)" : "") +
                     ": if it stands for an unknown parent, add it to unknown_parent (e.g. unknown_parent = 0 NA . " +

@@ -6,25 +6,6 @@
 
 #include "io/run_error.h"
 
-namespace {
-
-// One character below 10, two up to 99, "**" when it does not fit.
-std::string LabelNumber(std::int32_t n) {
-  return n >= 0 && n < 100 ? std::to_string(n) : "**";
-}
-
-}  // namespace
-
-std::string LevelLabel(std::int32_t effect, std::int32_t level) {
-  return "ef" + LabelNumber(effect) + "lev" + LabelNumber(level);
-}
-
-std::string CovariateLabel(std::int32_t covariate) {
-  if (covariate >= 0 && covariate < 10) return "cov " + std::to_string(covariate);
-  if (covariate >= 10 && covariate < 100) return "cov" + std::to_string(covariate);
-  return "cov**";
-}
-
 std::vector<std::string> BuildLabels(const RunSettings& s, std::int32_t nlabel, const std::string& scratchPath) {
   {
     std::ofstream out(scratchPath, std::ios::trunc);
@@ -52,11 +33,4 @@ std::vector<std::string> BuildLabels(const RunSettings& s, std::int32_t nlabel, 
   }
   if (std::remove(scratchPath.c_str()) != 0) throw RunError("cannot delete the scratch file " + scratchPath);
   return labels;
-}
-
-std::string HeaderLine(const std::vector<std::string>& labels) {
-  std::string header = "    ITER        VE          RSD           VA         VPe       MEAN ";
-  if (!labels.empty()) header += "  ";
-  for (const std::string& label : labels) header += "  " + label;
-  return header;
 }

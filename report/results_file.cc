@@ -2,17 +2,18 @@
 
 #include <cmath>
 
+#include "formats/results_layout.h"
 #include "io/number_format.h"
 
 std::string ResultsRow(std::int64_t sample, const VarianceComponents& vc, const std::vector<double>& report) {
   std::string row;
-  row.reserve(8 + 12 * (4 + report.size()));
-  AppendWhole(row, sample, 8);
-  AppendFixed(row, vc.ve, 12, 4);
-  AppendFixed(row, std::sqrt(vc.ve), 12, 4);
-  AppendFixed(row, vc.va, 12, 4);
-  AppendFixed(row, vc.vpe, 12, 4);
-  for (std::size_t n = 1; n < report.size(); ++n) AppendFixed(row, report[n], 12, 4);
+  row.reserve(kIterWidth + kValueWidth * (4 + report.size()));
+  AppendWhole(row, sample, kIterWidth);
+  AppendFixed(row, vc.ve, kValueWidth, kValueDecimals);
+  AppendFixed(row, std::sqrt(vc.ve), kValueWidth, kValueDecimals);
+  AppendFixed(row, vc.va, kValueWidth, kValueDecimals);
+  AppendFixed(row, vc.vpe, kValueWidth, kValueDecimals);
+  for (std::size_t n = 1; n < report.size(); ++n) AppendFixed(row, report[n], kValueWidth, kValueDecimals);
   return row;
 }
 

@@ -5,7 +5,8 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "io/atomic_write.h"
+#include "formats/atomic_file.h"
+#include "io/file_error.h"
 #include "io/run_error.h"
 
 namespace {
@@ -74,9 +75,11 @@ std::string RunRecordJson(const RunRecord& r) {
 }
 
 void WriteRunRecord(const std::string& path, const RunRecord& record) {
-  std::string error;
-  if (!WriteFileAtomically(path, RunRecordJson(record), &error))
-    throw RunError("cannot write \"" + path + "\": " + error);
+  try {
+    WriteFileAtomically(path, RunRecordJson(record));
+  } catch (const FileError& e) {
+    throw RunError(e.what());
+  }
 }
 
 RecordedPreparation ReadPreparation(const std::string& path, const FileDigest& data, const FileDigest& pedigree) {

@@ -4,7 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
-#include "io/atomic_write.h"
+#include "formats/atomic_file.h"
+#include "io/file_error.h"
 #include "io/run_error.h"
 
 SolutionMoments MakeSolutionMoments(std::int32_t neq) {
@@ -79,6 +80,9 @@ std::string SolutionsTable(const EquationLayout& l, const SolutionMoments& m, do
 }
 
 void WriteSolutionsFile(const std::string& path, const std::string& table) {
-  std::string error;
-  if (!WriteFileAtomically(path, table, &error)) throw RunError("cannot write \"" + path + "\": " + error);
+  try {
+    WriteFileAtomically(path, table);
+  } catch (const FileError& e) {
+    throw RunError(e.what());
+  }
 }

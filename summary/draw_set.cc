@@ -6,6 +6,7 @@
 
 #include "derived_parameters.h"
 #include "input_error.h"
+#include "io/file_error.h"
 
 namespace repgibbs::summary {
 namespace {
@@ -29,14 +30,14 @@ std::string meaning_of(const std::string& name) {
   return "";
 }
 
-std::string unreadable_note(const std::string& name, const std::vector<ResultsFile>& files,
+std::string unreadable_note(const std::string& name, const std::vector<ResultsTable>& files,
                             const std::vector<std::vector<std::size_t>>& kept, std::size_t column) {
   std::size_t count = 0;
   std::string first;
   for (std::size_t c = 0; c < files.size(); ++c) {
     for (std::size_t r : kept[c]) {
       if (!std::isnan(files[c].columns[column][r])) continue;
-      if (count++ == 0) first = files[c].path + ", line " + std::to_string(files[c].row_lines[r]);
+      if (count++ == 0) first = files[c].path + ", line " + std::to_string(files[c].rowLines[r]);
     }
   }
   if (count == 0) return "";
@@ -47,35 +48,35 @@ std::string unreadable_note(const std::string& name, const std::vector<ResultsFi
 
 }  // namespace
 
-DrawSet select_draws(const std::vector<ResultsFile>& files, const DrawSelection& selection) {
+DrawSet select_draws(const std::vector<ResultsTable>& files, const DrawSelection& selection) {
   DrawSet set;
   set.selection = selection;
   if (files.empty()) return set;
-  const ResultsFile& reference = files.front();
-  for (const ResultsFile& f : files) {
-    if (f.column_names != reference.column_names) {
+  const ResultsTable& reference = files.front();
+  for (const ResultsTable& f : files) {
+    if (f.columnNames != reference.columnNames) {
       std::size_t j = 0;
-      while (j < f.column_names.size() && j < reference.column_names.size() &&
-             f.column_names[j] == reference.column_names[j])
+      while (j < f.columnNames.size() && j < reference.columnNames.size() &&
+             f.columnNames[j] == reference.columnNames[j])
         ++j;
-      const auto name_at = [](const ResultsFile& r, std::size_t k) {
-        return k < r.column_names.size() ? "'" + r.column_names[k] + "'" : std::string("no column");
+      const auto name_at = [](const ResultsTable& r, std::size_t k) {
+        return k < r.columnNames.size() ? "'" + r.columnNames[k] + "'" : std::string("no column");
       };
-      throw InputError(f.path + ", line 1: header column " + std::to_string(j + 2) + ": expected " +
+      throw InputError(FileLine(f.path, 1) + "header column " + std::to_string(j + 2) + ": expected " +
                        name_at(reference, j) + " as in " + reference.path + ", found " + name_at(f, j) +
                        " (all chains must come from the same model)");
     }
     set.sources.push_back(f.path);
     set.reading_notes.insert(set.reading_notes.end(), f.notes.begin(), f.notes.end());
-    set.rows_read.push_back(f.columns.empty() ? 0 : f.row_lines.size());
+    set.rows_read.push_back(f.columns.empty() ? 0 : f.rowLines.size());
   }
   std::vector<std::vector<std::size_t>> kept;
-  for (const ResultsFile& f : files) kept.push_back(kept_rows(f.row_lines.size(), selection));
+  for (const ResultsTable& f : files) kept.push_back(kept_rows(f.rowLines.size(), selection));
 
   std::vector<ParameterDraws> columns;
-  for (std::size_t j = 0; j < reference.column_names.size(); ++j) {
+  for (std::size_t j = 0; j < reference.columnNames.size(); ++j) {
     ParameterDraws p;
-    p.name = reference.column_names[j];
+    p.name = reference.columnNames[j];
     p.meaning = meaning_of(p.name);
     p.plotted = p.name == "VE" || p.name == "VA" || p.name == "VPe";
     for (std::size_t c = 0; c < files.size(); ++c) {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "results_file.h"
+#include "formats/results_layout.h"
 
 namespace repgibbs::summary {
 
@@ -39,7 +39,7 @@ struct DrawSet {
 };
 
 // Throws InputError when the files do not have the same columns.
-DrawSet select_draws(const std::vector<ResultsFile>& files, const DrawSelection& selection);
+DrawSet select_draws(const std::vector<ResultsTable>& files, const DrawSelection& selection);
 
 // Shortest chain length after selection (0 when there is no chain).
 std::size_t shortest_chain(const DrawSet& draws);

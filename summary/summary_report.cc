@@ -6,7 +6,7 @@
 #include <mutex>
 #include <thread>
 
-#include "results_file.h"
+#include "formats/results_layout.h"
 
 namespace repgibbs::summary {
 
@@ -54,8 +54,8 @@ SummaryReport summarise_draws(DrawSet draws) {
 
 SummaryReport build_summary_report(const std::vector<std::string>& result_files,
                                    const DrawSelection& selection) {
-  std::vector<ResultsFile> files;
-  for (const std::string& path : result_files) files.push_back(read_results_file(path));
+  std::vector<ResultsTable> files;
+  for (const std::string& path : result_files) files.push_back(ReadResultsFile(path));
   return summarise_draws(select_draws(files, selection));
 }
 

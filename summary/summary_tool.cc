@@ -2,15 +2,16 @@
 
 #include <filesystem>
 
-#include "atomic_file.h"
 #include "breeding_values.h"
 #include "command_line.h"
 #include "csv_table.h"
 #include "draws_csv.h"
+#include "formats/atomic_file.h"
 #include "formats/run_record_reader.h"
 #include "html_report.h"
 #include "input_error.h"
 #include "io/command_line.h"
+#include "io/file_error.h"
 #include "io/input_paths.h"
 #include "summary_report.h"
 #include "text_table.h"
@@ -89,11 +90,13 @@ int run_summary_tool(const std::vector<std::string>& arguments, std::ostream& ou
     report.run = run_chain_settings(cl);
     if (!cl.solutions_path.empty()) report.breeding_values = read_breeding_values(cl.solutions_path);
     write_text_table(report, out);
-    if (!cl.csv_path.empty()) write_file_atomically(cl.csv_path, format_csv(report));
-    if (!cl.draws_csv_path.empty()) write_file_atomically(cl.draws_csv_path, format_draws_csv(report.draws));
-    if (!cl.html_path.empty()) write_file_atomically(cl.html_path, render_html_report(report));
+    if (!cl.csv_path.empty()) WriteFileAtomically(cl.csv_path, format_csv(report));
+    if (!cl.draws_csv_path.empty()) WriteFileAtomically(cl.draws_csv_path, format_draws_csv(report.draws));
+    if (!cl.html_path.empty()) WriteFileAtomically(cl.html_path, render_html_report(report));
     return 0;
   } catch (const InputError& e) {
+    err << "repgibbs-summary: " << e.what() << '\n';
+  } catch (const FileError& e) {
     err << "repgibbs-summary: " << e.what() << '\n';
   } catch (const std::exception& e) {
     err << "repgibbs-summary: unexpected error: " << e.what() << '\n';

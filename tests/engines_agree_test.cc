@@ -16,6 +16,7 @@
 
 #include "driver/dialogue.h"
 #include "driver/run.h"
+#include "formats/answers_file.h"
 #include "model/data_file.h"
 #include "model/design.h"
 #include "model/equation_layout.h"
@@ -104,16 +105,15 @@ GeneratedModel Generate(const ModelShape& shape) {
       data << ' ' << 50.0 + animalEffect + 1.5 * normal(rng) << '\n';
     }
   }
-  std::ostringstream answers;
-  answers << ndata << '\n' << shape.nped << '\n' << shape.nanimdata << '\n' << shape.levels.size() << '\n';
-  for (int levels : shape.levels) answers << levels << '\n';
-  answers << shape.ncov << "\n1\n" << shape.seed << '\n';
-  if (shape.lag == 0) {
-    answers << "2\n\n";
-  } else {
-    answers << "1\n" << shape.chainLength << '\n' << shape.burnIn << '\n' << shape.lag << "\n\n";
-  }
-  return {data.str(), pedi.str(), answers.str()};
+  DialogueAnswers answers;
+  answers.ndata = ndata;
+  answers.nped = shape.nped;
+  answers.nanimdata = shape.nanimdata;
+  answers.levels.assign(shape.levels.begin(), shape.levels.end());
+  answers.ncov = shape.ncov;
+  answers.seed = shape.seed;
+  if (shape.lag != 0) answers.chain = ChainAnswers{shape.chainLength, shape.burnIn, shape.lag};
+  return {data.str(), pedi.str(), AnswersText(answers)};
 }
 
 const ModelShape kShapes[] = {

@@ -4,6 +4,8 @@
 #include <string_view>
 #include <vector>
 
+#include "formats/answers_file.h"
+
 void write_pedigree_file(PendingFile& file, const SimulatedPedigree& pedigree,
                          PedigreeOrder order, RandomSource& rng) {
   std::vector<std::int32_t> line_order(pedigree.nped);
@@ -37,11 +39,6 @@ void truth_row(PendingFile& file, std::string_view kind, std::int64_t effect,
   append_char(file, '\n');
 }
 
-void answer_line(PendingFile& file, std::int64_t value) {
-  append_whole(file, value);
-  append_char(file, '\n');
-}
-
 }  // namespace
 
 void write_truth_file(PendingFile& file, const SimulateOptions& options,
@@ -65,25 +62,14 @@ void write_truth_file(PendingFile& file, const SimulateOptions& options,
 
 void write_answers_file(PendingFile& file, const SimulateOptions& options,
                         const SimulatedPedigree& pedigree, const TrueEffects& truth) {
-  answer_line(file, truth.ndata);
-  answer_line(file, pedigree.nped);
-  answer_line(file, pedigree.nanimdata);
-  answer_line(file, static_cast<std::int64_t>(options.effect_levels.size()));
-  for (int levels : options.effect_levels) answer_line(file, levels);
-  answer_line(file, options.covariates);
-  if (options.answer_seed) {
-    answer_line(file, 1);
-    answer_line(file, *options.answer_seed);
-  } else {
-    answer_line(file, 2);
-  }
-  if (options.chain.use_program_defaults) {
-    answer_line(file, 2);
-  } else {
-    answer_line(file, 1);
-    answer_line(file, options.chain.length);
-    answer_line(file, options.chain.burnin);
-    answer_line(file, options.chain.lag);
-  }
-  append_char(file, '\n');
+  DialogueAnswers answers;
+  answers.ndata = truth.ndata;
+  answers.nped = pedigree.nped;
+  answers.nanimdata = pedigree.nanimdata;
+  for (int levels : options.effect_levels) answers.levels.push_back(levels);
+  answers.ncov = options.covariates;
+  if (options.answer_seed) answers.seed = *options.answer_seed;
+  if (!options.chain.use_program_defaults)
+    answers.chain = ChainAnswers{options.chain.length, options.chain.burnin, options.chain.lag};
+  append_text(file, AnswersText(answers));
 }

@@ -1,24 +1,15 @@
 #include "text_output.h"
 
-#include <cerrno>
 #include <charconv>
 #include <cmath>
-#include <cstring>
 #include <stdexcept>
 
 namespace {
 
 constexpr std::size_t kFlushSize = 1 << 20;
 
-std::runtime_error write_error(const std::filesystem::path& path, int error_number) {
-  return std::runtime_error("cannot write " + path.string() + ": " +
-                            std::strerror(error_number));
-}
-
 void flush_buffer(PendingFile& file) {
-  if (file.buffer.empty()) return;
-  if (std::fwrite(file.buffer.data(), 1, file.buffer.size(), file.handle) != file.buffer.size())
-    throw write_error(file.partial_path, errno);
+  WriteStaged(file.staged, file.buffer);
   file.buffer.clear();
 }
 
@@ -28,37 +19,18 @@ void maybe_flush(PendingFile& file) {
 
 }  // namespace
 
-PendingFile::PendingFile(const std::filesystem::path& dir, const std::string& name)
-    : final_path(dir / name), partial_path(dir / ("." + name + ".partial")) {
-  handle = std::fopen(partial_path.c_str(), "wb");
-  if (!handle) throw write_error(partial_path, errno);
+PendingFile::PendingFile(const std::filesystem::path& dir, const std::string& name) : staged(dir / name) {
   buffer.reserve(kFlushSize + 4096);
-}
-
-PendingFile::~PendingFile() {
-  if (handle) std::fclose(handle);
-  std::error_code ignored;
-  std::filesystem::remove(partial_path, ignored);  // no-op once committed
 }
 
 void finish_writing(PendingFile& file) {
   flush_buffer(file);
-  std::FILE* handle = file.handle;
-  file.handle = nullptr;
-  if (std::ferror(handle)) {
-    std::fclose(handle);
-    throw write_error(file.partial_path, EIO);
-  }
-  if (std::fclose(handle) != 0) throw write_error(file.partial_path, errno);
+  FinishStagedFile(file.staged);
 }
 
 void commit(PendingFile& file) {
-  if (file.handle) finish_writing(file);
-  std::error_code ec;
-  std::filesystem::rename(file.partial_path, file.final_path, ec);
-  if (ec)
-    throw std::runtime_error("cannot move " + file.partial_path.string() + " to " +
-                             file.final_path.string() + ": " + ec.message());
+  if (file.staged.handle) finish_writing(file);
+  CommitStagedFile(file.staged);
 }
 
 void append_text(PendingFile& file, std::string_view text) {

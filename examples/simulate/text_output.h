@@ -2,28 +2,25 @@
 // Fast buffered text output for large generated files, written to a
 // temporary name and moved into place only once complete.
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <string_view>
 
-// A file being written as "<dir>/.<name>.partial". commit() renames it to its
-// final name; destroying an uncommitted file deletes the partial file, so a
-// failed run never leaves a half-written file behind under the final name.
+#include "formats/atomic_file.h"
+
+// A file being written under a temporary name beside "<dir>/<name>" (see
+// formats/atomic_file.h). commit() renames it to its final name; destroying
+// an uncommitted file deletes the temporary file, so a failed run never
+// leaves a half-written file behind under the final name.
 struct PendingFile {
-  std::filesystem::path final_path;
-  std::filesystem::path partial_path;
-  std::FILE* handle = nullptr;
+  StagedFile staged;
   std::string buffer;
 
   PendingFile(const std::filesystem::path& dir, const std::string& name);
-  ~PendingFile();
-  PendingFile(const PendingFile&) = delete;
-  PendingFile& operator=(const PendingFile&) = delete;
 };
 
-// Flushes, closes and checks for write errors; throws std::runtime_error
-// naming the file.
+// Flushes, closes and checks for write errors; throws FileError naming the
+// file.
 void finish_writing(PendingFile& file);
 
 // Renames the finished file to its final name. Throws on failure.

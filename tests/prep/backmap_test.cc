@@ -66,10 +66,10 @@ TEST(Backmap, FilesFromDifferentPreparationsAreRefusedAndNothingIsWritten) {
   const std::string header = "position kind effect level animal mean sd reliability\n";
   const Case cases[] = {
       {std::string(kSolutions) + "10 additive 0 0 5 0.1 1 0.1\n",
-       "Solutions.txt line 11: animal 5 is not in"},
+       "Solutions.txt:11: animal 5 is not in"},
       {header + "1 additive 0 0 1 0.5 0.9 0.31\n2 additive 0 0 2 1 1 1\n4 additive 0 0 4 0 1 0\n",
        "no additive row for animal 3 (BULL-7"},
-      {header + "1 additive 0 0 1 0.5 0.9\n", "Solutions.txt line 2: expected 8 fields, found 7"},
+      {header + "1 additive 0 0 1 0.5 0.9\n", "Solutions.txt:2: expected 8 fields, found 7"},
       {"position kind animal mean sd\n", "header has no column \"reliability\""},
   };
   for (const auto& c : cases) {

@@ -66,7 +66,7 @@ TEST(ColumnNames, NamesWithBlanksAreQuotedInTheModelFile) {
     read_model_file(settings, dir.file("model.txt"));
     ADD_FAILURE() << "an unclosed quote must be refused";
   } catch (const std::exception& error) {
-    EXPECT_TRUE(contains(error.what(), "model.txt line 1: trait has an unclosed quote")) << error.what();
+    EXPECT_TRUE(contains(error.what(), "model.txt:1: trait has an unclosed quote")) << error.what();
   }
 }
 

@@ -105,7 +105,7 @@ TEST(CommandLine, ExitStatusTellsDataErrorsFromUsageErrors) {
   prep_test::write_file(dir.file("records.csv"), "animal,herd,age,y\nA,1,1,1\nB,2,2,2,5\nC,1,3,3\n");
   EXPECT_EQ(run_prep(model, dir), 1);
   EXPECT_TRUE(contains(prep_test::read_file(dir.file("stderr.txt")),
-                       "records.csv line 3: animal B: 5 fields, the header has 4 (a value holding the separator"))
+                       "records.csv:3: animal B: 5 fields, the header has 4 (a value holding the separator"))
       << prep_test::read_file(dir.file("stderr.txt"));
   EXPECT_FALSE(std::filesystem::exists(dir.file("out/data.txt")));
 

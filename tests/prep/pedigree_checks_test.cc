@@ -70,7 +70,7 @@ TEST(Numbering, RecordAnimalMissingFromPedigreeBecomesAFounderWithWarning) {
   prep_test::TempDir dir;
   PreparationResult result = run(dir, "animal,sire,dam\nC1,S,D\nC3,S,D\n", kFourRecords);
   ASSERT_TRUE(result.written) << result.report;
-  EXPECT_TRUE(contains(result.report, "records.csv line 4: animal C2 is not in the pedigree: added as a founder"))
+  EXPECT_TRUE(contains(result.report, "records.csv:4: animal C2 is not in the pedigree: added as a founder"))
       << result.report;
   EXPECT_EQ(prep_test::lines_of(prep_test::read_file(dir.file("out/pedi.txt")))[2], "3 0 0");
 }
@@ -87,15 +87,15 @@ TEST(PedigreeChecks, ReportEachFaultWithFileLineAndIdentifier) {
       {"cycle", "animal,sire,dam\nC1,C2,D\nC2,C3,D\nC3,C1,D\n",
        "is its own ancestor (offspring -> parent: ", true},
       {"own parent", "animal,sire,dam\nC1,C1,D\nC2,S,D\nC3,S,D\n",
-       "pedigree.csv line 2: animal C1 is its own ancestor (offspring -> parent: C1 -> C1)", true},
+       "pedigree.csv:2: animal C1 is its own ancestor (offspring -> parent: C1 -> C1)", true},
       {"conflicting duplicate", "animal,sire,dam\nC1,S,D\nC2,S,D\nC3,S,D\nC1,S2,D\n",
-       "pedigree.csv line 5: animal C1 listed again with different parents (sire S2, dam D; line 2 has sire S, dam D)",
+       "pedigree.csv:5: animal C1 listed again with different parents (sire S2, dam D; line 2 has sire S, dam D)",
        true},
       {"identical duplicate", "animal,sire,dam\nC1,S,D\nC2,S,D\nC3,S,D\nC1,S,D\n",
-       "pedigree.csv line 5: animal C1 listed again with the same parents (first at line 2), one kept", false},
+       "pedigree.csv:5: animal C1 listed again with the same parents (first at line 2), one kept", false},
       {"sire and dam", "animal,sire,dam\nC1,S,D\nC2,S,D\nC3,D,S\n",
        "pedigree.csv: animal S is a sire (line 2) and a dam (line 4)", true},
-      {"short line", "animal,sire,dam\nC1,S,D\nC2,S\nC3,S,D\n", "pedigree.csv line 3: expected 3 fields", true},
+      {"short line", "animal,sire,dam\nC1,S,D\nC2,S\nC3,S,D\n", "pedigree.csv:3: expected 3 fields", true},
   };
   for (const auto& c : cases) {
     prep_test::TempDir dir;

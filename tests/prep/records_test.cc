@@ -40,7 +40,7 @@ TEST(Records, IncompleteRecordsAreDroppedAndCountedNeverWrittenAsZero) {
   EXPECT_EQ(report_count(result.report, "covariate missing"), 1);
   EXPECT_EQ(report_count(result.report, "covariate not a number"), 1);
   EXPECT_EQ(report_count(result.report, "fixed-effect class missing"), 1);
-  EXPECT_TRUE(contains(result.report, "records.csv line 5: animal A3, trait y is not a number (\"abc\"), record dropped"))
+  EXPECT_TRUE(contains(result.report, "records.csv:5: animal A3, trait y is not a number (\"abc\"), record dropped"))
       << result.report;
   // A4's only record was dropped, so A4 has no records and no relative
   // with records: it is left out; A2 and A3 keep their complete records.
@@ -105,13 +105,13 @@ TEST(Records, TableFaultsStopNamingTheFileLineAndAnimal) {
   };
   const Case cases[] = {
       {"animal,herd,age,y\nA1,H1,1,1\nA2,H2,2\nA3,H1,3,3\nA1,H2,4,4\n",
-       "records.csv line 3: animal A2: 3 fields, the header has 4"},
+       "records.csv:3: animal A2: 3 fields, the header has 4"},
       // An unquoted comma shifts every later value: never read as a record.
       {"animal,herd,age,y\nA1,H1,1,1\nA2,H02, 2019-autumn,2,1,234.5\nA3,H1,3,3\nA1,H2,4,4\n",
-       "records.csv line 3: animal A2: 6 fields, the header has 4 (a value holding the separator must be quoted"},
+       "records.csv:3: animal A2: 6 fields, the header has 4 (a value holding the separator must be quoted"},
       // Decimal commas read with a decimal point would keep only whole numbers.
       {"animal;herd;age;y\nA1;H1;1;28,4\nA2;H2;2;30\nA3;H1;3;29,5\nA1;H2;4;31\n",
-       "records.csv line 2: animal A1, trait y is \"28,4\": a number with a decimal comma? Set decimal_separator = ,"},
+       "records.csv:2: animal A1, trait y is \"28,4\": a number with a decimal comma? Set decimal_separator = ,"},
   };
   for (const Case& c : cases) {
     prep_test::TempDir dir;

@@ -57,11 +57,11 @@ TEST(ModelFile, ErrorsNameTheFileLineAndWhatWasExpected) {
     const char* expected;
   };
   const Case cases[] = {
-      {"data = a.csv\nherd = 3\n", "line 2: unknown setting \"herd\""},
-      {"seed = 0\n", "line 1: seed must be from 1 to 2147483646"},
-      {"seed = 12x\n", "line 1: seed must be a whole number"},
-      {"animal = cow calf\n", "line 1: animal takes exactly one column"},
-      {"\n\ntrait\n", "line 3: expected \"key = value\""},
+      {"data = a.csv\nherd = 3\n", "model.txt:2: unknown setting \"herd\""},
+      {"seed = 0\n", "model.txt:1: seed must be from 1 to 2147483646"},
+      {"seed = 12x\n", "model.txt:1: seed must be a whole number"},
+      {"animal = cow calf\n", "model.txt:1: animal takes exactly one column"},
+      {"\n\ntrait\n", "model.txt:3: expected \"key = value\""},
       {"pedigree_columns = a b\n", "pedigree_columns needs three columns"},
   };
   for (const auto& c : cases) {

@@ -34,13 +34,13 @@ TEST(UnlistedParents, WarnedByNameWithOffspringCountUntilDeclaredUnknown) {
   PreparationResult result = prepare_inputs(settings);
   ASSERT_TRUE(result.written) << result.report;
   const std::string ped = dir.file("pedigree.csv");
-  EXPECT_TRUE(contains(result.report, "warning: " + ped + " line 2: parent S1 is never listed as an animal and has 25 "
+  EXPECT_TRUE(contains(result.report, "warning: " + ped + ":2: parent S1 is never listed as an animal and has 25 "
                                       "offspring: if it stands for an unknown parent, add it to unknown_parent"))
       << result.report;
   EXPECT_TRUE(contains(result.report, "parent DE0000000000 is never listed as an animal and has 26 offspring (its "
                                       "identifier looks like a code)"))
       << result.report;
-  EXPECT_TRUE(contains(result.report, "line 27: parent - is never listed as an animal and has 1 offspring"));
+  EXPECT_TRUE(contains(result.report, ":27: parent - is never listed as an animal and has 1 offspring"));
   EXPECT_TRUE(contains(result.report, "parent UNBEKANNT is never"));
   EXPECT_FALSE(contains(result.report, "parent S2 ")) << result.report;
 

@@ -10,12 +10,12 @@
 namespace repgibbs::summary {
 namespace {
 
-ResultsFile chain(std::size_t rows, std::vector<std::string> labels = {"ef1lev1"}) {
-  ResultsFile f;
+ResultsTable chain(std::size_t rows, std::vector<std::string> labels = {"ef1lev1"}) {
+  ResultsTable f;
   f.path = "chain.txt";
-  f.column_names = {"VE", "RSD", "VA", "VPe", "MEAN"};
-  for (auto& l : labels) f.column_names.push_back(l);
-  f.columns.assign(f.column_names.size(), {});
+  f.columnNames = {"VE", "RSD", "VA", "VPe", "MEAN"};
+  for (auto& l : labels) f.columnNames.push_back(l);
+  f.columns.assign(f.columnNames.size(), {});
   for (std::size_t r = 0; r < rows; ++r) {
     const double ve = 1.0 + double(r), va = 2.0 * double(r + 1), vpe = 0.5;
     f.columns[0].push_back(ve);
@@ -23,8 +23,8 @@ ResultsFile chain(std::size_t rows, std::vector<std::string> labels = {"ef1lev1"
     f.columns[2].push_back(va);
     f.columns[3].push_back(vpe);
     f.columns[4].push_back(50.0 + double(r));
-    for (std::size_t j = 5; j < f.column_names.size(); ++j) f.columns[j].push_back(0.1 * double(r));
-    f.row_lines.push_back(r + 2);
+    for (std::size_t j = 5; j < f.columnNames.size(); ++j) f.columns[j].push_back(0.1 * double(r));
+    f.rowLines.push_back(r + 2);
   }
   return f;
 }
@@ -55,13 +55,13 @@ TEST(DrawSet, VariancesAndDerivedParametersComeFirstAndArePerDraw) {
 }
 
 TEST(DrawSet, ChainsWithDifferentColumnsAreRefused) {
-  ResultsFile other = chain(5, {"ef1lev1", "cov1"});
+  ResultsTable other = chain(5, {"ef1lev1", "cov1"});
   other.path = "other.txt";
   try {
     select_draws({chain(5), other}, {});
     FAIL();
   } catch (const InputError& e) {
-    EXPECT_NE(std::string(e.what()).find("other.txt, line 1: header column 8: expected no column as in chain.txt, found 'cov1'"),
+    EXPECT_NE(std::string(e.what()).find("other.txt:1: header column 8: expected no column as in chain.txt, found 'cov1'"),
               std::string::npos) << e.what();
   }
 }
@@ -69,7 +69,7 @@ TEST(DrawSet, ChainsWithDifferentColumnsAreRefused) {
 // An unreadable VA must make VA and everything derived from it NA, name the
 // file and line, and leave VE alone; one in the burn-in does not matter.
 TEST(DrawSet, UnreadableValuesMakeTheirParametersNa) {
-  ResultsFile f = chain(30);
+  ResultsTable f = chain(30);
   f.columns[2][20] = NAN;
   const SummaryReport report = summarise_draws(select_draws({f}, {}));
   for (const auto& row : report.rows) {

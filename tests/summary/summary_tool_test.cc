@@ -101,7 +101,7 @@ TEST_F(SummaryTool, TornLastRowIsLeftOutWithANote) {
   const ToolRun run = run_tool({path.string(), "--csv", (dir / "s.csv").string()});
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_NE(run.out.find("29 samples read"), std::string::npos) << run.out;
-  EXPECT_NE(run.out.find("Results.txt, line 31: ignored an incomplete last line"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("Results.txt:31: ignored an incomplete last line"), std::string::npos) << run.out;
   EXPECT_NE(read_all(dir / "s.csv").find("\nVE,29,"), std::string::npos);
 }
 
@@ -235,7 +235,7 @@ TEST_F(SummaryTool, ErrorsGiveStatusAndMessageWithoutOutputFiles) {
       {"unknown option", {good, "--chain", "3"}, 2, "unknown option '--chain'"},
       {"lag without burn-in", {good, "--lag", "3"}, 2, "options --burn-in and --lag go together"},
       {"missing file", {good, (dir / "none.txt").string(), "--csv", csv}, 1, "none.txt: cannot open"},
-      {"malformed", {good, (dir / "bad.txt").string(), "--csv", csv}, 1, "bad.txt, line 1: header column 3: expected 'RSD'"},
+      {"malformed", {good, (dir / "bad.txt").string(), "--csv", csv}, 1, "bad.txt:1: header column 3: expected 'RSD'"},
       {"unwritable output", {good, "--csv", (dir / "no_folder" / "x.csv").string()}, 1, "x.csv: cannot write"},
       {"input is a directory", {good, dir.string(), "--csv", csv}, 1, " is a directory, not a file (give the Results.txt"},
       {"output is a directory", {good, "--csv", dir.string()}, 2, " is a directory, not a file; give the name of"},
@@ -255,7 +255,7 @@ TEST_F(SummaryTool, ErrorsGiveStatusAndMessageWithoutOutputFiles) {
     EXPECT_FALSE(fs::exists(csv)) << c.what;
   }
   std::size_t leftovers = 0;
-  for (const auto& entry : fs::recursive_directory_iterator(dir)) leftovers += entry.path().string().find(".tmp") != std::string::npos;
+  for (const auto& entry : fs::recursive_directory_iterator(dir)) leftovers += entry.path().string().find(".partial") != std::string::npos;
   EXPECT_EQ(leftovers, 0u);
 }
 

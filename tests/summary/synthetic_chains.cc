@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <random>
 
+#include "formats/results_layout.h"
+
 namespace repgibbs::summary::testing {
 
 std::vector<double> ar1_series(std::size_t n, double rho, std::uint64_t seed) {
@@ -31,19 +33,10 @@ std::string synthetic_results_text(const SyntheticResults& s) {
   std::vector<std::string> labels;
   for (std::size_t e = 0; e < s.effect_levels.size(); ++e)
     for (std::size_t l = 1; l <= s.effect_levels[e]; ++l)
-      labels.push_back("ef" + std::to_string(e + 1) + "lev" + std::to_string(l));
-  for (std::size_t k = 1; k <= s.covariates; ++k) {
-    char label[16];
-    std::snprintf(label, sizeof label, "cov%2zu", k);
-    labels.push_back(label);
-  }
-  std::string text = "    ITER        VE          RSD           VA         VPe       MEAN ";
-  if (!labels.empty()) text += "  ";
-  for (const std::string& label : labels) {
-    char field[32];
-    std::snprintf(field, sizeof field, "  %-10s", label.c_str());
-    text += field;
-  }
+      labels.push_back(LevelLabel(std::int32_t(e + 1), std::int32_t(l)));
+  for (std::size_t k = 1; k <= s.covariates; ++k) labels.push_back(CovariateLabel(std::int32_t(k)));
+  for (std::string& label : labels) label.resize(kLabelWidth, ' ');
+  std::string text = HeaderLine(labels);
   text += '\n';
 
   const std::size_t columns = 4 + labels.size();  // VE, VA, VPe, MEAN, labels

@@ -1,0 +1,220 @@
+#include "formats/results_layout.h"
+
+#include <charconv>
+#include <cmath>
+#include <fstream>
+#include <limits>
+#include <sstream>
+#include <string_view>
+
+#include "io/file_error.h"
+#include "io/input_paths.h"
+
+namespace {
+
+const char* const kFixedNames[] = {"ITER", "VE", "RSD", "VA", "VPe", "MEAN"};
+constexpr std::int64_t kFirstHidden = 100;  // the first number printed as "**"
+
+// One character below 10, two up to 99, "**" when it does not fit.
+std::string LabelNumber(std::int32_t n) { return n >= 0 && n < kFirstHidden ? std::to_string(n) : "**"; }
+
+}  // namespace
+
+std::string LevelLabel(std::int32_t effect, std::int32_t level) {
+  return "ef" + LabelNumber(effect) + "lev" + LabelNumber(level);
+}
+
+std::string CovariateLabel(std::int32_t covariate) {
+  if (covariate >= 0 && covariate < 10) return "cov " + std::to_string(covariate);
+  return "cov" + LabelNumber(covariate);
+}
+
+std::string LevelName(std::int64_t effect, std::int64_t level) {
+  return "ef" + std::to_string(effect) + "lev" + std::to_string(level);
+}
+
+std::string CovariateName(std::int64_t covariate) { return "cov" + std::to_string(covariate); }
+
+std::string HeaderLine(const std::vector<std::string>& labels) {
+  std::string header = "    ITER        VE          RSD           VA         VPe       MEAN ";
+  if (!labels.empty()) header += "  ";
+  for (const std::string& label : labels) header += "  " + label;
+  return header;
+}
+
+namespace {
+
+std::vector<std::string> SplitBlanks(const std::string& text) {
+  std::vector<std::string> tokens;
+  std::istringstream in(text);
+  for (std::string token; in >> token;) tokens.push_back(token);
+  return tokens;
+}
+
+std::string StripLineEnd(std::string line) {
+  while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t')) line.pop_back();
+  return line;
+}
+
+bool IsBlank(const std::string& line) { return line.find_first_not_of(" \t\r") == std::string::npos; }
+
+bool IsDigits(std::string_view s) { return !s.empty() && s.find_first_not_of("0123456789") == std::string_view::npos; }
+
+// A label's number: its digits, or for "**" the number its position gives,
+// which must then be one that does not fit (100 or more). -1 when neither.
+std::int64_t LabelValue(std::string_view text, std::int64_t byPosition) {
+  if (text == "**") return byPosition >= kFirstHidden ? byPosition : -1;
+  if (!IsDigits(text) || text.size() > 9) return -1;
+  std::int64_t value = 0;
+  std::from_chars(text.data(), text.data() + text.size(), value);
+  return value;
+}
+
+// Where the labels have got to: the last effect and level, the last covariate.
+struct LabelPosition {
+  std::int64_t effect = 0;
+  std::int64_t level = 0;
+  std::int64_t covariate = 0;
+};
+
+// "ef<i>lev<j>" with i and j digits or "**"; "" when `label` is not one.
+std::string ReadLevelLabel(std::string_view label, LabelPosition& at) {
+  const std::size_t lev = label.find("lev");
+  if (label.substr(0, 2) != "ef" || lev == std::string_view::npos) return "";
+  const std::string_view effectText = label.substr(2, lev - 2);
+  const std::string_view levelText = label.substr(lev + 3);
+  const std::int64_t level = LabelValue(levelText, at.level + 1);
+  if (level < 0) return "";
+  // Level 1 opens the next effect; any other level continues the last one.
+  const std::int64_t effect = LabelValue(effectText, level == 1 ? at.effect + 1 : at.effect);
+  if (effect < 0) return "";
+  at.effect = effect;
+  at.level = level;
+  return LevelName(effect, level);
+}
+
+// "cov<k>", k digits or "**"; "" when `label` is not one.
+std::string ReadCovariateLabel(std::string_view label, LabelPosition& at) {
+  if (label.substr(0, 3) != "cov") return "";
+  const std::int64_t covariate = LabelValue(label.substr(3), at.covariate + 1);
+  if (covariate < 0) return "";
+  at.covariate = covariate;
+  return CovariateName(covariate);
+}
+
+// The names of the labelled columns. A covariate number below 10 follows a
+// blank ("cov 1"), so a label may come as the two tokens "cov" and "1".
+std::vector<std::string> ParseLabels(const std::vector<std::string>& tokens, const std::string& path) {
+  std::vector<std::string> names;
+  LabelPosition at;
+  for (std::size_t i = std::size(kFixedNames); i < tokens.size(); ++i) {
+    std::string label = tokens[i];
+    if (label == "cov" && i + 1 < tokens.size() && IsDigits(tokens[i + 1])) label += tokens[++i];
+    std::string name = ReadLevelLabel(label, at);
+    if (name.empty()) name = ReadCovariateLabel(label, at);
+    if (name.empty()) {
+      const bool hidden = label.find("**") != std::string::npos;
+      throw FileError(FileLine(path, 1) + "header column " + std::to_string(names.size() + 7) +
+                      ": unexpected label '" + label +
+                      (hidden ? "' ('**' stands for a number of 100 or more, counted on from the label before it)"
+                              : "', expected ef<i>lev<j> (a level of a fixed effect) or cov<k> (a covariate)"));
+    }
+    names.push_back(name);
+  }
+  return names;
+}
+
+std::string_view Trim(std::string_view s) {
+  const auto first = s.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  return s.substr(first, s.find_last_not_of(' ') - first + 1);
+}
+
+// NaN for a field of asterisks (the value was too wide to print).
+bool ParseField(std::string_view raw, double& value) {
+  const std::string_view text = Trim(raw);
+  if (text.empty()) return false;
+  if (text.find_first_not_of('*') == std::string_view::npos) {
+    value = std::numeric_limits<double>::quiet_NaN();
+    return true;
+  }
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return error == std::errc() && end == text.data() + text.size() && std::isfinite(value);
+}
+
+}  // namespace
+
+ResultsTable ParseResultsText(const std::string& text, const std::string& path) {
+  ResultsTable result;
+  result.path = path;
+  std::istringstream in(text);
+  std::string header;
+  if (!std::getline(in, header) || IsBlank(header))
+    throw FileError(FileLine(path, 1) + "expected the header line 'ITER VE RSD VA VPe MEAN ...', found " +
+                    (text.empty() ? std::string("an empty file") : std::string("a blank line")));
+  header = StripLineEnd(header);
+  const std::vector<std::string> tokens = SplitBlanks(header);
+  for (std::size_t i = 0; i < std::size(kFixedNames); ++i) {
+    if (i >= tokens.size() || tokens[i] != kFixedNames[i])
+      throw FileError(FileLine(path, 1) + "header column " + std::to_string(i + 1) + ": expected '" +
+                      kFixedNames[i] + "', found '" + (i < tokens.size() ? tokens[i] : "end of line") +
+                      "' (is this a Results.txt written by repgibbs?)");
+  }
+  for (std::size_t i = 1; i < std::size(kFixedNames); ++i) result.columnNames.push_back(kFixedNames[i]);
+  for (const std::string& name : ParseLabels(tokens, path)) result.columnNames.push_back(name);
+
+  const std::size_t ncolumns = result.columnNames.size();
+  const std::size_t iterWidth = kIterWidth, valueWidth = kValueWidth;
+  const std::size_t rowWidth = iterWidth + valueWidth * ncolumns;
+  result.columns.assign(ncolumns, {});
+  std::size_t lineNumber = 1;
+  // A run killed while writing a row leaves a last line without its line
+  // end, shorter than a row: the rows before it are whole and usable.
+  const bool endsWithLineEnd = text.empty() || text.back() == '\n';
+  for (std::string line; std::getline(in, line);) {
+    ++lineNumber;
+    if (IsBlank(line)) continue;
+    const std::size_t rawSize = line.size();
+    line = StripLineEnd(line);
+    if (line.size() < rowWidth && in.eof() && !endsWithLineEnd) {
+      result.notes.push_back(FileLine(path, std::int64_t(lineNumber)) + "ignored an incomplete last line (" +
+                             std::to_string(rawSize) + " of " + std::to_string(rowWidth) +
+                             " characters; the run was probably stopped while writing it)");
+      break;
+    }
+    if (line.size() != rowWidth)
+      throw FileError(FileLine(path, std::int64_t(lineNumber)) + "expected a row of " + std::to_string(rowWidth) +
+                      " characters (ITER in 8, then " + std::to_string(ncolumns) +
+                      " fields of 12 as named in the header), found " + std::to_string(line.size()));
+    const std::string_view row(line);
+    const std::string_view iter = Trim(row.substr(0, iterWidth));
+    if (iter.empty() || iter.find_first_not_of("0123456789*") != std::string_view::npos)
+      throw FileError(FileLine(path, std::int64_t(lineNumber)) +
+                      "column ITER (characters 1-8): expected a whole sample number, found '" +
+                      line.substr(0, iterWidth) + "'");
+    for (std::size_t j = 0; j < ncolumns; ++j) {
+      const std::size_t start = iterWidth + valueWidth * j;
+      double value = 0.0;
+      if (!ParseField(row.substr(start, valueWidth), value))
+        throw FileError(FileLine(path, std::int64_t(lineNumber)) + "column " + result.columnNames[j] +
+                        " (characters " + std::to_string(start + 1) + "-" + std::to_string(start + valueWidth) +
+                        "): expected a number right-aligned in 12 characters, found '" +
+                        line.substr(start, valueWidth) + "'");
+      result.columns[j].push_back(value);
+    }
+    result.rowLines.push_back(lineNumber);
+  }
+  return result;
+}
+
+ResultsTable ReadResultsFile(const std::string& path) {
+  if (const std::string problem = DirectoryProblem(path); !problem.empty()) {
+    throw FileError(path + problem + " (give the Results.txt file of a chain)");
+  }
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw FileError(FileOnly(path) + "cannot open the file (does it exist and is it readable?)");
+  std::ostringstream content;
+  content << in.rdbuf();
+  if (in.bad()) throw FileError(FileOnly(path) + "error while reading the file");
+  return ParseResultsText(content.str(), path);
+}

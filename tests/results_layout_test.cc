@@ -1,0 +1,151 @@
+// Reading "Results.txt" back: fixed columns, asterisks, labels whose
+// numbers of 100 or more show as "**", and messages for malformed files.
+#include "formats/results_layout.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "io/file_error.h"
+
+namespace {
+
+const std::string kHeader =
+    "    ITER        VE          RSD           VA         VPe       MEAN     ef1lev1     ef1lev2     cov 1     \n";
+const std::string kRow1 =
+    "       1      1.3403      1.1577      2.8565      0.5654     50.9609     -0.9171      0.9171      0.0694\n";
+
+TEST(ResultsLayout, ReadsFixedColumnsAndNamesCovariatesWithoutBlank) {
+  // Wide values touch each other; only the fixed widths tell them apart.
+  const std::string wide =
+      "       2-123456.7890    351.3642-999999.1234 100000.0000     50.9609     -0.9171      0.9171      0.0694\r\n";
+  const ResultsTable f = ParseResultsText(kHeader + kRow1 + "\n" + wide, "chain.txt");
+  ASSERT_EQ(f.columnNames, (std::vector<std::string>{"VE", "RSD", "VA", "VPe", "MEAN", "ef1lev1", "ef1lev2", "cov1"}));
+  ASSERT_EQ(f.rowLines, (std::vector<std::size_t>{2, 4}));
+  EXPECT_EQ(f.columns[0][1], -123456.789);
+  EXPECT_EQ(f.columns[1][1], 351.3642);
+  EXPECT_EQ(f.columns[2][1], -999999.1234);
+  EXPECT_EQ(f.columns[3][1], 100000.0);
+  EXPECT_EQ(f.columns[7][0], 0.0694);
+}
+
+TEST(ResultsLayout, AsterisksBecomeMissingValues) {
+  const std::string row =
+      "       1************      1.1577      2.8565      0.5654     50.9609     -0.9171      0.9171      0.0694\n";
+  const ResultsTable f = ParseResultsText(kHeader + row, "chain.txt");
+  EXPECT_TRUE(std::isnan(f.columns[0][0]));
+  EXPECT_EQ(f.columns[1][0], 1.1577);
+}
+
+TEST(ResultsLayout, HeaderWithoutLabelsAndTwoDigitCovariates) {
+  const ResultsTable plain = ParseResultsText(
+      "    ITER        VE          RSD           VA         VPe       MEAN \n"
+      "       1      1.0000      1.0000      2.0000      0.5000     50.0000\n", "p.txt");
+  EXPECT_EQ(plain.columnNames.size(), 5u);
+  const ResultsTable many = ParseResultsText(
+      "    ITER        VE          RSD           VA         VPe       MEAN       cov 9       cov10     \n", "m.txt");
+  EXPECT_EQ(many.columnNames.back(), "cov10");
+  EXPECT_EQ(many.columnNames[5], "cov9");
+}
+
+TEST(ResultsLayout, IncompleteLastLineIsIgnoredWithANote) {
+  // A run stopped while writing its third row: the line has no line end.
+  const ResultsTable torn = ParseResultsText(kHeader + kRow1 + kRow1 + kRow1.substr(0, 50), "run/Results.txt");
+  EXPECT_EQ(torn.rowLines, (std::vector<std::size_t>{2, 3}));
+  ASSERT_EQ(torn.notes.size(), 1u);
+  EXPECT_EQ(torn.notes[0], "run/Results.txt:4: ignored an incomplete last line (50 of 104 characters; "
+                           "the run was probably stopped while writing it)");
+  // A whole last row without its line end is complete and kept.
+  const ResultsTable whole = ParseResultsText(kHeader + kRow1 + kRow1.substr(0, 104), "run/Results.txt");
+  EXPECT_EQ(whole.rowLines.size(), 2u);
+  EXPECT_TRUE(whole.notes.empty());
+}
+
+struct BadInput {
+  const char* what;
+  std::string text;
+  std::string expected_in_message;
+};
+
+class MalformedResults : public ::testing::TestWithParam<BadInput> {};
+
+TEST_P(MalformedResults, MessageNamesFileLineAndField) {
+  try {
+    ParseResultsText(GetParam().text, "run1/Results.txt");
+    FAIL() << "accepted " << GetParam().what;
+  } catch (const FileError& e) {
+    EXPECT_NE(std::string(e.what()).find(GetParam().expected_in_message), std::string::npos) << e.what();
+    EXPECT_EQ(std::string(e.what()).rfind("run1/Results.txt:", 0), 0u) << e.what();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MalformedResults,
+    ::testing::Values(
+        BadInput{"empty file", "", ":1: expected the header line"},
+        BadInput{"wrong fixed name", "    ITER        VE          RSD           VA          VP       MEAN \n",
+                 "header column 5: expected 'VPe', found 'VP'"},
+        BadInput{"unknown label", kHeader.substr(0, 80) + "  level7    \n", "unexpected label 'level7'"},
+        BadInput{"short row", kHeader + kRow1.substr(0, 90) + "\n", ":2: expected a row of 104 characters"},
+        BadInput{"short row before the last", kHeader + kRow1.substr(0, 90) + "\n" + kRow1.substr(0, 90),
+                 ":2: expected a row of 104 characters"},
+        BadInput{"letters in a value",
+                 kHeader + kRow1 + "       2      1.3403      1.1577      2.8565      0.56x4     50.9609     -0.9171      0.9171      0.0694\n",
+                 ":3: column VPe (characters 45-56): expected a number"},
+        BadInput{"blank field",
+                 kHeader + "       1      1.3403      1.1577      2.8565      0.5654     50.9609     -0.9171                  0.0694\n",
+                 ":2: column ef1lev2 (characters 81-92)"},
+        BadInput{"no sample number",
+                 kHeader + "     abc      1.3403      1.1577      2.8565      0.5654     50.9609     -0.9171      0.9171      0.0694\n",
+                 ":2: column ITER"}),
+    [](const auto& info) {
+      std::string name = info.param.what;
+      for (char& c : name) if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+      return name;
+    });
+
+TEST(ResultsLayout, MissingFileIsNamed) {
+  try {
+    ReadResultsFile("/nonexistent/Results.txt");
+    FAIL();
+  } catch (const FileError& e) {
+    EXPECT_NE(std::string(e.what()).find("/nonexistent/Results.txt: cannot open"), std::string::npos);
+  }
+}
+
+// The labels a run writes for 101 levels, two effects beyond 99 and 100
+// covariates, read back under their full names by position.
+TEST(ResultsLayout, LabelsOfHundredOrMoreAreReadByPosition) {
+  std::vector<std::string> labels, names;
+  auto add = [&](std::string label, std::string name) {
+    label.resize(kLabelWidth, ' ');
+    labels.push_back(label);
+    names.push_back(name);
+  };
+  for (int level = 1; level <= 101; ++level) add(LevelLabel(1, level), LevelName(1, level));
+  for (int effect = 2; effect <= 101; ++effect)
+    for (int level = 1; level <= (effect >= 99 ? 2 : 1); ++level) add(LevelLabel(effect, level), LevelName(effect, level));
+  for (int k = 1; k <= 100; ++k) add(CovariateLabel(k), CovariateName(k));
+  const ResultsTable table = ParseResultsText(HeaderLine(labels) + "\n", "wide.txt");
+  ASSERT_EQ(table.columnNames.size(), 5 + names.size());
+  EXPECT_EQ(std::vector<std::string>(table.columnNames.begin() + 5, table.columnNames.end()), names);
+  EXPECT_EQ(table.columnNames[5 + 99], "ef1lev100");
+  EXPECT_EQ(table.columnNames[5 + 100], "ef1lev101");
+  EXPECT_EQ(table.columnNames.back(), "cov100");
+}
+
+TEST(ResultsLayout, AsterisksThatCannotStandForHundredOrMoreAreRefused) {
+  const std::string fixed = "    ITER        VE          RSD           VA         VPe       MEAN   ";
+  const char* headers[] = {"  ef1lev1     ef1lev**  ", "  ef**lev1  ", "  cov 1       cov**     "};
+  for (const char* labels : headers) {
+    try {
+      ParseResultsText(fixed + labels + "\n", "r.txt");
+      ADD_FAILURE() << "accepted " << labels;
+    } catch (const FileError& e) {
+      EXPECT_NE(std::string(e.what()).find("r.txt:1: header column "), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find("'**' stands for a number of 100 or more"), std::string::npos) << e.what();
+    }
+  }
+}
+
+}  // namespace
