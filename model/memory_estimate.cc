@@ -1,5 +1,6 @@
 #include "model/memory_estimate.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 
@@ -60,14 +61,16 @@ MemoryEstimate EstimateSparseRun(const ModelShape& m) {
     const EffectShape& f = m.effects[k];
     const double columns = double(f.levels > 1 ? f.levels - 1 : 0);
     // Its columns' vectors, the long design rows and animal rows of its
-    // last level, and its blocks with the other effects (dense when their
-    // last levels meet), counted once for each of the two.
+    // last level, and the rows of the other effects' levels that meet its
+    // last level, which run across all its columns (both triangles, in C
+    // and in W).
     double cross = 0.0;
     for (std::size_t g = 0; g < m.effects.size(); ++g) {
-      if (g != k) cross += columns * double(m.effects[g].levels > 1 ? m.effects[g].levels - 1 : 0);
+      const double other = double(m.effects[g].levels > 1 ? m.effects[g].levels - 1 : 0);
+      if (g != k) cross += std::min(other, double(f.lastLevelRecords)) * columns;
     }
     const double bytes = 96.0 * columns + kEntry * double(f.lastLevelRecords) * columns +
-                         kEntry * 8.0 * double(f.lastLevelAnimals) * columns + kEntry * 2.0 * cross;
+                         kEntry * 8.0 * double(f.lastLevelAnimals) * columns + kEntry * 4.0 * cross;
     e.effectBytes.push_back(bytes);
     e.bytes += bytes;
   }
