@@ -21,7 +21,7 @@ for library in libc6 libstdc++6; do
   [[ $depends == *"$library "* ]] || fail "Depends '$depends' lacks $library (dpkg-shlibdeps)"
 done
 
-dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { sub(/^\.\//, "", $6); print $6 }' | sort >"$build/package-files.txt"
+dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { sub(/^\.\//, "", $6); print $6 }' | LC_ALL=C sort >"$build/package-files.txt"
 if ! diff -u packaging/package-files.txt "$build/package-files.txt"; then
   fail "file list differs from packaging/package-files.txt (- expected, + packaged)"
 fi
