@@ -190,4 +190,55 @@ double autocorrelation_at(const std::vector<double>& x, std::size_t lag) {
   return at_lag / at_zero;
 }
 
+LaggedAutocovariances::LaggedAutocovariances(const std::vector<std::vector<double>>& chains) : chains_(chains) {
+  length_ = chains.empty() ? 0 : chains.front().size();
+  for (const auto& chain : chains) {
+    length_ = std::min(length_, chain.size());
+    means_.push_back(chain.empty() ? std::numeric_limits<double>::quiet_NaN() : mean_of(chain));
+  }
+  acov_.resize(chains.size());
+}
+
+double LaggedAutocovariances::at(std::size_t chain, std::size_t lag) {
+  if (lag >= acov_[chain].size()) extend_to(lag);
+  return acov_[chain][lag];
+}
+
+void LaggedAutocovariances::extend_to(std::size_t lag) {
+  const std::size_t n = length_;
+  if (lag >= kDirectLags) {
+    acov_ = autocovariances(chains_);
+    return;
+  }
+  if (centred_.empty()) {
+    for (std::size_t c = 0; c < chains_.size(); ++c) {
+      centred_.emplace_back(chains_[c].begin(), chains_[c].begin() + n);
+      for (double& v : centred_.back()) v -= means_[c];
+    }
+  }
+  constexpr std::size_t kBlock = 8;
+  for (std::size_t c = 0; c < chains_.size(); ++c) {
+    const double* const d = centred_[c].data();
+    std::vector<double>& acov = acov_[c];
+    while (acov.size() <= lag) {
+      // Lags first .. first+count-1, each summed over i in increasing order
+      // like the textbook sum; the eight sums run side by side.
+      const std::size_t first = acov.size(), count = std::min(kBlock, n - first);
+      double sum[kBlock] = {};
+      const std::size_t common = n - (first + count - 1);  // i with every lag of the block in range
+      if (count == kBlock) {
+        for (std::size_t i = 0; i < common; ++i)
+          for (std::size_t k = 0; k < kBlock; ++k) sum[k] += d[i] * d[i + first + k];
+      } else {
+        for (std::size_t i = 0; i < common; ++i)
+          for (std::size_t k = 0; k < count; ++k) sum[k] += d[i] * d[i + first + k];
+      }
+      for (std::size_t k = 0; k < count; ++k) {
+        for (std::size_t i = common; i + first + k < n; ++i) sum[k] += d[i] * d[i + first + k];
+        acov.push_back(sum[k] / double(n));
+      }
+    }
+  }
+}
+
 }  // namespace repgibbs::summary

@@ -22,4 +22,29 @@ double autocorrelation(const std::vector<double>& acov, std::size_t lag);
 // The same from the draws, by direct sums over the chain (divisor n).
 double autocorrelation_at(const std::vector<double>& chain, std::size_t lag);
 
+// The autocovariances of chains of one length, computed as far as they are
+// asked for: the effective sample size of a chain that mixes well needs
+// only its first few dozen lags, which direct sums (eight lags at a time)
+// give much faster than a transform of the whole chain. From kDirectLags
+// on, every lag comes from the transform at once.
+class LaggedAutocovariances {
+ public:
+  static constexpr std::size_t kDirectLags = 256;
+  // The chains must outlive this object.
+  explicit LaggedAutocovariances(const std::vector<std::vector<double>>& chains);
+  std::size_t chain_count() const { return chains_.size(); }
+  std::size_t length() const { return length_; }
+  const std::vector<double>& means() const { return means_; }
+  // acov_lag of chain c (divisor n, as autocovariance()); lag < length().
+  double at(std::size_t chain, std::size_t lag);
+
+ private:
+  void extend_to(std::size_t lag);
+  const std::vector<std::vector<double>>& chains_;
+  std::size_t length_ = 0;
+  std::vector<double> means_;
+  std::vector<std::vector<double>> centred_;  // x - mean, for the direct sums
+  std::vector<std::vector<double>> acov_;     // lags known so far
+};
+
 }  // namespace repgibbs::summary

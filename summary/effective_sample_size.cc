@@ -25,18 +25,16 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 //              the last even lag counted once, which lowers the variance
 //              for antithetic chains)
 //   ESS      = M * N / tau, at most M*N*log10(M*N).
-double effective_sample_size_from_acov(const std::vector<std::vector<double>>& acovs,
-                                       const std::vector<double>& chain_means) {
-  const std::size_t chains = acovs.size();
+double effective_sample_size(LaggedAutocovariances& acovs) {
+  const std::size_t chains = acovs.chain_count();
   if (chains == 0) return kNaN;
-  const std::size_t n = acovs.front().size();
+  const std::size_t n = acovs.length();
   if (n < kMinDrawsPerEstimatorChain) return kNaN;
-  for (const auto& a : acovs)
-    if (a.size() != n) return kNaN;
+  const std::vector<double>& chain_means = acovs.means();
 
   const double nd = double(n);
   double mean_var = 0.0;  // W: mean of the unbiased chain variances
-  for (const auto& a : acovs) mean_var += a[0] * nd / (nd - 1.0);
+  for (std::size_t c = 0; c < chains; ++c) mean_var += acovs.at(c, 0) * nd / (nd - 1.0);
   mean_var /= double(chains);
   double var_plus = mean_var * (nd - 1.0) / nd;
   if (chains > 1) {
@@ -51,7 +49,7 @@ double effective_sample_size_from_acov(const std::vector<std::vector<double>>& a
 
   const auto rho_at = [&](std::size_t lag) {
     double mean_acov = 0.0;
-    for (const auto& a : acovs) mean_acov += a[lag];
+    for (std::size_t c = 0; c < chains; ++c) mean_acov += acovs.at(c, lag);
     mean_acov /= double(chains);
     return 1.0 - (mean_var - mean_acov) / var_plus;
   };
@@ -93,28 +91,18 @@ double effective_sample_size_from_acov(const std::vector<std::vector<double>>& a
 }
 
 double effective_sample_size(const std::vector<std::vector<double>>& chains) {
-  const ChainMoments moments = chain_moments(chains);
-  return effective_sample_size_from_acov(moments.acovs, moments.means);
-}
-
-ChainMoments chain_moments(const std::vector<std::vector<double>>& chains) {
-  ChainMoments moments;
-  moments.acovs = autocovariances(chains);
-  for (const auto& chain : chains) {
-    double m = 0.0;
-    for (double v : chain) m += v;
-    moments.means.push_back(chain.empty() ? kNaN : m / double(chain.size()));
-  }
-  return moments;
+  for (const auto& chain : chains)
+    if (chain.size() != chains.front().size()) return kNaN;
+  LaggedAutocovariances acovs(chains);
+  return effective_sample_size(acovs);
 }
 
 double spectral_density_at_zero(const std::vector<double>& chain) {
-  const std::vector<double> acov = autocovariance(chain);
-  double m = 0.0;
-  for (double v : chain) m += v;
   if (chain.empty()) return kNaN;
-  const double ess = effective_sample_size_from_acov({acov}, {m / double(chain.size())});
-  return acov[0] * double(chain.size()) / ess;
+  const std::vector<std::vector<double>> chains = {chain};
+  LaggedAutocovariances acovs(chains);
+  const double ess = effective_sample_size(acovs);
+  return acovs.at(0, 0) * double(chain.size()) / ess;
 }
 
 }  // namespace repgibbs::summary

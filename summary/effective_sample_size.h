@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <vector>
 
+#include "autocovariance.h"
+
 namespace repgibbs::summary {
 
 // Fewest draws per chain of the effective sample sizes of split chains
@@ -10,20 +12,11 @@ namespace repgibbs::summary {
 constexpr std::size_t kMinDrawsForEss = 6;
 constexpr std::size_t kMinDrawsPerEstimatorChain = 3;
 
-// ESS from the chains' autocovariances (see autocovariance.h), the chains
-// taken as they are; all chains must have the same length. NaN when the
-// draws are constant or a chain has fewer than kMinDrawsPerEstimatorChain.
+// ESS of the chains taken as they are (see autocovariance.h); all chains
+// must have the same length. NaN when the draws are constant or a chain has
+// fewer than kMinDrawsPerEstimatorChain.
 double effective_sample_size(const std::vector<std::vector<double>>& chains);
-
-// Each chain's autocovariances and mean, the inputs of the ESS and of the
-// autocorrelations.
-struct ChainMoments {
-  std::vector<std::vector<double>> acovs;
-  std::vector<double> means;
-};
-ChainMoments chain_moments(const std::vector<std::vector<double>>& chains);
-double effective_sample_size_from_acov(const std::vector<std::vector<double>>& acovs,
-                                       const std::vector<double>& chain_means);
+double effective_sample_size(LaggedAutocovariances& acovs);
 
 // Variance of the chain's spectral density at frequency zero (the
 // asymptotic variance sigma^2 * tau of the chain mean times n), estimated by

@@ -57,6 +57,20 @@ TEST(Autocovariance, DirectAutocorrelationAgreesWithTransform) {
   EXPECT_TRUE(std::isnan(autocorrelation_at({1.0, 2.0, 4.0}, 3)));
 }
 
+// Lags asked for one by one: direct sums in blocks of eight (a chain of 7
+// has a short block only) up to kDirectLags, the transform beyond.
+TEST(Autocovariance, LaggedMatchesDirectSumsBeforeAndAfterTheSwitch) {
+  for (std::size_t n : {7u, 20u, 333u}) {
+    const std::vector<std::vector<double>> chains = {testing::ar1_series(n, 0.7, 1), testing::ar1_series(n, 0.2, 2)};
+    LaggedAutocovariances lagged(chains);
+    ASSERT_EQ(lagged.length(), n);
+    for (std::size_t c = 0; c < 2; ++c) {
+      const std::vector<double> slow = direct_autocovariance(chains[c]);
+      for (std::size_t k = 0; k < n; ++k) EXPECT_NEAR(lagged.at(c, k), slow[k], 1e-12) << "n=" << n << " lag " << k;
+    }
+  }
+}
+
 TEST(Autocovariance, AutocorrelationIsNaNForConstantChain) {
   const std::vector<double> acov = autocovariance(std::vector<double>(10, 3.25));
   EXPECT_TRUE(std::isnan(autocorrelation(acov, 1)));
