@@ -16,6 +16,9 @@
 
 namespace {
 
+// Chains beyond the cores of any machine this runs on only wait for each other.
+constexpr std::int32_t kMaxChains = 256;
+
 // One line per option; the loop in main gives them their meaning.
 constexpr OptionSpec kOptions[] = {
     kHelpOption,
@@ -25,6 +28,7 @@ constexpr OptionSpec kOptions[] = {
     {"--stream", "N"},
     {"--deviates", "approximate|exact"},
     {"--prior", "VE|VA|VPe=nu,S2"},
+    {"--chains", "N"},
     {"--quiet", ""},
     {"--progress-every", "SECONDS"},
     {"--inbreeding", ""},
@@ -34,7 +38,7 @@ constexpr OptionSpec kOptions[] = {
 const char* kUsage =
     "Usage: repgibbs [--engine sparse|dense] [--generator classic|xoshiro256 [--stream N]]\n"
     "                [--deviates approximate|exact] [--prior VE|VA|VPe=nu,S2 ...]\n"
-    "                [--quiet] [--progress-every SECONDS] [--inbreeding]\n"
+    "                [--chains N] [--quiet] [--progress-every SECONDS] [--inbreeding]\n"
     "                [--sampler single-site|joint|joint-expanded]\n"
     "  or:  repgibbs --help | --version\n"
     "\n"
@@ -60,6 +64,11 @@ const char* kUsage =
     "  --prior VA=nu,S2     scaled inverse chi-square prior of VA (also VE, VPe; one\n"
     "                       --prior each) with nu degrees of freedom and scale S2;\n"
     "                       without it the prior is flat, as by default\n"
+    "  --chains N           N chains at once, one thread each, sharing the model: chain 1\n"
+    "                       is the single chain (Results.txt, console, Solutions.txt);\n"
+    "                       chain k writes Results.chain<k>.txt and Solutions.chain<k>.txt.\n"
+    "                       Streams never overlap: xoshiro256 streams N, N+1, ... or\n"
+    "                       disjoint blocks of the classic generator\n"
     "  --quiet              no progress on standard error (the console lines are the same)\n"
     "  --progress-every S   seconds between progress lines on standard error when it is\n"
     "                       not a terminal (default 60; on a terminal one line is updated)\n"
@@ -114,6 +123,12 @@ int main(int argc, char** argv) {
         options.inbreeding = true;
       } else if (name == "--prior") {
         if (const auto error = ParsePrior(value, options.priors)) throw UsageError(*error);
+      } else if (name == "--chains") {
+        const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), options.chains);
+        if (value.empty() || error != std::errc() || end != value.data() + value.size() || options.chains < 1 ||
+            options.chains > kMaxChains)
+          throw UsageError("--chains takes a whole number from 1 to " + std::to_string(kMaxChains) + ", not '" +
+                           value + "'");
       } else if (name == "--quiet") {
         options.quiet = true;
       } else if (name == "--progress-every") {
@@ -138,6 +153,10 @@ int main(int argc, char** argv) {
     if (ExpandsParameters(options.sampler) && (options.priors.va || options.priors.vpe))
       throw UsageError("--sampler " + std::string(SamplerName(options.sampler)) +
                        " needs the flat priors of VA and VPe; leave out --prior VA and --prior VPe");
+    if (options.stream > std::numeric_limits<std::uint64_t>::max() - std::uint64_t(options.chains - 1))
+      throw UsageError("--stream " + std::to_string(options.stream) + " leaves no room for " +
+                       std::to_string(options.chains) + " chains (streams end at " +
+                       std::to_string(std::numeric_limits<std::uint64_t>::max()) + ")");
     if (streamGiven && options.generator != GeneratorKind::kXoshiro256)
       throw UsageError("--stream selects a stream of the long-period generator; give --generator xoshiro256 too");
   } catch (const UsageError& error) {

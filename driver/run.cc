@@ -11,7 +11,9 @@
 #include <string>
 #include <system_error>
 
+#include "driver/chains.h"
 #include "driver/dialogue.h"
+#include "formats/chain_files.h"
 #include "io/command_line.h"
 #include "io/free_input.h"
 #include "io/input_paths.h"
@@ -33,6 +35,7 @@
 #include "report/run_record.h"
 #include "report/solutions_file.h"
 #include "sampler/chain.h"
+#include "sampler/chain_starts.h"
 #include "sampler/dense_engine.h"
 #include "sampler/deviate_buffer.h"
 #include "sampler/generators/draw_budget.h"
@@ -40,8 +43,6 @@
 #include "sampler/sparse_engine.h"
 
 namespace {
-
-constexpr std::size_t kBufferSize = 2048;  // deviates formed ahead of the sweep
 
 std::string PathOf(const RunOptions& options, const char* name) {
   return options.directory == "." ? std::string(name) : options.directory + "/" + name;
@@ -89,48 +90,82 @@ std::int64_t FileBytes(const std::string& path) {
   return error ? -1 : std::int64_t(bytes);
 }
 
-struct RunOutput {
-  std::ostream* out;
-  ResultsWriter* results;
-  SolutionMoments* solutions;
-  RecordInProgress* run;
-  ProgressMeter* progress;
-};
-
-double SecondsSince(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+// Where each chain starts and which numbers it may draw (see
+// sampler/chain_starts.h). Refuses, before any output is replaced, several
+// classic-generator chains that could not keep to disjoint blocks.
+std::vector<ChainPlan> PlanChains(const RunOptions& options, const RunSettings& settings, const DerivedCounts& counts,
+                                  double observationVariance, std::ostream& err) {
+  const std::int32_t n = options.chains;
+  const std::int64_t sweeps = std::int64_t(settings.chain.lag) * std::max(counts.ncycles, 0);
+  const bool classic = options.generator == GeneratorKind::kClassic;
+  if (classic && n == 1) err << PeriodWarning(sweeps, counts.neq);
+  if (classic && counts.ncycles >= 1) {
+    const std::string problem = ClassicBlocksProblem(n, settings.seed, EstimatedDraws(sweeps, counts.neq));
+    if (!problem.empty()) throw RunError(problem);
+  }
+  std::vector<ChainPlan> plans(static_cast<std::size_t>(n));
+  for (std::int32_t k = 1; k <= n; ++k) {
+    ChainPlan& plan = plans[std::size_t(k - 1)];
+    plan.index = k;
+    plan.start = StartingVariances(k, observationVariance);
+    plan.generator = options.generator;
+    plan.deviates = options.deviates;
+    plan.seed = settings.seed;
+    if (classic) {
+      if (n > 1) {
+        plan.drawLimit = ClassicBlockLength(n);
+        plan.seed = JumpClassic(settings.seed, std::uint64_t(k - 1) * plan.drawLimit);
+      }
+    } else {
+      plan.stream = options.stream + std::uint64_t(k - 1);
+    }
+  }
+  return plans;
 }
 
-// The chain with its per-cycle output, for one engine and one source of
-// deviates; returns the sums of the saved cycles.
-template <typename Engine, typename Source>
-ChainSums ChainWithOutput(const RunSettings& settings, const DerivedCounts& counts, const ModelInputs& inputs,
-                          Engine& engine, std::vector<double>& solution, std::vector<double>& report, Source& source,
-                          SamplerStats& stats, RunOutput output) {
-  VarianceComponents vc;  // VE 3.0, VA 1.0, VPe 1.0
-  std::ostream& out = *output.out;
-  const auto start = std::chrono::steady_clock::now();
-  const ChainSums sums = RunChain(inputs, counts, settings.chain.lag, engine, solution, report, vc, source, stats,
-                  [&](std::int32_t cycle) {
-                    ClearProgressForConsole(*output.progress);
-                    out << CycleLine(cycle, vc) << '\n' << std::flush;
-                    if (cycle > counts.nburn) {
-                      AppendResultsRow(*output.results, ResultsRow(cycle - counts.nburn, vc, report));
-                      AddSample(*output.solutions, solution);
-                    }
-                    ShowProgress(*output.progress, std::int64_t(cycle) * settings.chain.lag, SecondsSince(start));
-                  });
-  EndProgress(*output.progress);
-  return sums;
+// The working state of each chain beside the shared engine: a SparseChain
+// each, or a working matrix each for the dense engine.
+std::vector<SparseChain> EnginesForChains(const SparseChain& first, std::int32_t n, std::vector<DenseMatrix>&) {
+  return std::vector<SparseChain>(std::size_t(n), SparseChain{first.engine});
 }
 
-// From the zeroing of the solution vector to the end-of-run summary; the
-// same for both engines.
+std::vector<DenseEngine> EnginesForChains(const DenseEngine& first, std::int32_t n, std::vector<DenseMatrix>& working) {
+  working.reserve(std::size_t(n));
+  std::vector<DenseEngine> engines(std::size_t(n), first);
+  for (std::int32_t k = 2; k <= n; ++k) {
+    working.push_back(*first.working);
+    engines[std::size_t(k - 1)].working = &working.back();
+  }
+  return engines;
+}
+
+std::vector<RecordedChain> RecordedChains(const std::vector<ChainPlan>& plans) {
+  std::vector<RecordedChain> recorded;
+  for (const ChainPlan& plan : plans) {
+    RecordedChain c;
+    c.index = plan.index;
+    c.results = ChainFileName("Results", plan.index);
+    if (plan.generator == GeneratorKind::kXoshiro256) {
+      c.stream = plan.stream;
+    } else {
+      c.firstState = plan.seed;
+      c.drawLimit = plan.drawLimit;
+    }
+    c.startVE = plan.start.ve;
+    c.startVA = plan.start.va;
+    c.startVPe = plan.start.vpe;
+    recorded.push_back(c);
+  }
+  return recorded;
+}
+
+// From the checks before the chain to the end-of-run summary; the same for
+// both engines. Returns chain 1's sums and moments for "Solutions.txt".
 template <typename Engine>
-ChainSums SampleAndReport(const RunSettings& settings, const DerivedCounts& counts, const ModelInputs& inputs,
-                     Engine& engine, std::vector<double>& solution, std::vector<double>& report, RunOutput output,
-                     GeneratorKind generator, std::uint64_t stream, DeviateKind deviates, std::ostream& err,
-                          RunDiagnostics* diagnostics) {
+ChainState SampleAndReport(const RunOptions& options, const RunSettings& settings, const DerivedCounts& counts,
+                           const ModelInputs& inputs, const Engine& engine, DenseStorage& st,
+                           const std::string& header, std::ostream& out, std::ostream& err, ProgressMeter& progress, RecordInProgress& run,
+                           RunDiagnostics* diagnostics) {
   if (counts.ncycles >= 1) {
     CheckObservations(*inputs.records, settings.ndata, err);
     CheckEffectBound(inputs.effectBound);
@@ -140,41 +175,50 @@ ChainSums SampleAndReport(const RunSettings& settings, const DerivedCounts& coun
     CheckEquationDiagonals(settings, *inputs.layout, dataDiagonal, InverseDiagonal(engine));
     WarnEmptyLevels(settings, *inputs.records, err);
   }
-  // Every check has passed: only now are the results of an earlier run replaced.
-  StartResults(*output.results);
-  RecordChainStart(*output.run);
-  std::fill(solution.begin(), solution.end(), 0.0);
-  SamplerStats stats;
-  ChainSums sums;
-  double finalState = 0.0;
-  try {
-    if (generator == GeneratorKind::kXoshiro256) {
-      auto source = MakeDeviateBuffer(LongPeriodStream(settings.seed, stream), kBufferSize, deviates);
-      sums = ChainWithOutput(settings, counts, inputs, engine, solution, report, source, stats, output);
-    } else {
-      err << PeriodWarning(std::int64_t(settings.chain.lag) * std::max(counts.ncycles, 0), counts.neq);
-      if (IsValidClassicState(settings.seed)) {
-        // Whole-number states step faster in integers, to the same numbers.
-        auto source = MakeDeviateBuffer(WholeClassicGenerator{static_cast<std::uint64_t>(settings.seed)},
-                                        kBufferSize, deviates);
-        sums = ChainWithOutput(settings, counts, inputs, engine, solution, report, source, stats, output);
-        finalState = double(ConsumedState(source).state);
-      } else {
-        auto source = MakeDeviateBuffer(SeedState{settings.seed}, kBufferSize, deviates);
-        sums = ChainWithOutput(settings, counts, inputs, engine, solution, report, source, stats, output);
-        finalState = ConsumedState(source).state;
-      }
+  const std::int32_t n = options.chains;
+  const std::vector<ChainPlan> plans =
+      PlanChains(options, settings, counts, ObservationVariance(inputs.records->observation, settings.ndata), err);
+  std::vector<DenseMatrix> working;
+  std::vector<Engine> engines = EnginesForChains(engine, n, working);
+  std::vector<ChainState> chains(static_cast<std::size_t>(n));
+  std::vector<std::string> solutionsPaths;
+  for (std::int32_t k = 1; k <= n; ++k) {
+    ChainState& chain = chains[std::size_t(k - 1)];
+    chain.solution = k == 1 ? std::move(st.solution) : MakeVector(counts.neq);
+    chain.report = k == 1 ? std::move(st.report) : MakeVector(counts.nrep);
+    chain.moments = MakeSolutionMoments(counts.neq);
+    chain.results.path = PathOf(options, ChainFileName("Results", k).c_str());
+    chain.results.header = header;
+    chain.results.solutionsPath = PathOf(options, ChainFileName("Solutions", k).c_str());
+    solutionsPaths.push_back(chain.results.solutionsPath);
+  }
+  chains[0].console = &out;
+  chains[0].progress = &progress;
+  progress.chains = n;
+  // Every check has passed: only now are the results of an earlier run
+  // replaced, the files of chains this run does not have included.
+  for (const std::filesystem::path& stem : {"Results", "Solutions"}) {
+    for (const auto& path : OtherChainFiles(options.directory, stem.string())) {
+      if (ChainOfFileName(stem.string(), path.filename().string()) > n) std::filesystem::remove(path);
     }
-  } catch (const EndlessRejection& rejection) {
-    throw RunError(EndlessRejectionMessage(*inputs.layout, rejection));
   }
-  WriteSummary(*output.out, sums, counts, settings.chain.lag);
+  for (ChainState& chain : chains) StartResults(chain.results);
+  run.record.chains = RecordedChains(plans);
+  RecordChainStart(run);
+  RunChains(settings, counts, inputs, engines, plans, chains, solutionsPaths);
+  if (n > 1) {
+    err << "repgibbs: chains 2 to " << n << " wrote " << ChainFileName("Results", 2) << " to "
+        << ChainFileName("Results", n) << (counts.nsaved > 0 ? " and their Solutions files" : "") << '\n';
+  }
+  ChainState& first = chains[0];
+  WriteSummary(out, first.sums, counts, settings.chain.lag);
   if (diagnostics != nullptr) {
-    const double n = double(counts.nsaved);
-    *diagnostics = RunDiagnostics{sums.sumVE / n, sums.sumVA / n, sums.sumVPe / n, finalState, stats.rejectedAttempts,
-                                  inputs.effectBound, counts.neq, counts.nrep};
+    const double m = double(counts.nsaved);
+    *diagnostics = RunDiagnostics{first.sums.sumVE / m, first.sums.sumVA / m, first.sums.sumVPe / m,
+                                  first.finalState, first.stats.rejectedAttempts, inputs.effectBound, counts.neq,
+                                  counts.nrep};
   }
-  return sums;
+  return std::move(first);
 }
 
 std::vector<PedigreeRecord> ReadPedigreeFile(const RunOptions& options, const RunSettings& settings, std::ostream& err) {
@@ -244,10 +288,7 @@ int Run(std::istream& console, std::ostream& out, std::ostream& err, const RunOp
   }
 
   const std::vector<std::string> labels = BuildLabels(settings, counts.nlabel, PathOf(options, "title.txt"));
-  ResultsWriter results;
-  results.path = PathOf(options, "Results.txt");
-  results.header = HeaderLine(labels);
-  results.solutionsPath = PathOf(options, "Solutions.txt");
+  const std::string header = HeaderLine(labels);
 
   {
     std::ifstream data = OpenInput(PathOf(options, "data.txt"), "data.txt");
@@ -255,8 +296,6 @@ int Run(std::istream& console, std::ostream& out, std::ostream& err, const RunOp
   }
   // Now the design's size is known: check again before building on it.
   if (!dense) CheckMemory(SparseStorageFloorBytes(settings, counts, CountDesignEntries(settings, layout, st.records)), "", true);
-  SolutionMoments solutions = MakeSolutionMoments(counts.neq);
-  ChainSums sums;
   ProgressMeter progress;
   progress.err = options.quiet ? nullptr : &err;
   progress.terminal = options.errorIsTerminal;
@@ -264,17 +303,16 @@ int Run(std::istream& console, std::ostream& out, std::ostream& err, const RunOp
   progress.interval = options.progressEvery;
   progress.total = std::int64_t(settings.chain.lag) * std::max(counts.ncycles, 0);
   progress.burnIn = std::int64_t(settings.chain.lag) * std::max(counts.nburn, 0);
-  const RunOutput output{&out, &results, &solutions, &run, &progress};
+  ChainState first;
   if (dense) {
     AssembleEquations(settings, layout, st.records, st.design, st.mme);
     const std::vector<PedigreeRecord> pedigree = ReadPedigreeFile(options, settings, err);
     BuildInverseRelationship(pedigree, st.ainv, InbreedingIfAsked(options, pedigree, settings, out));
-    DenseEngine engine{&layout, &st.mme.c, &st.ainv, &st.design, &st.working};
+    const DenseEngine engine{&layout, &st.mme.c, &st.ainv, &st.design, &st.working};
     const ModelInputs inputs{&layout, &st.mme.r, &st.records, settings.ndata, st.records.effectBound,
                              SamplingChoices{options.priors, options.sampler}};
-    sums = SampleAndReport(settings, counts, inputs, engine, st.solution, st.report, output, options.generator,
-                           options.stream, options.deviates, err,
-                    diagnostics);
+    first = SampleAndReport(options, settings, counts, inputs, engine, st, header, out, err, progress, run,
+                            diagnostics);
   } else {
     SparseEquations equations = AssembleSparseEquations(settings, layout, st.records);
     std::vector<double> rhs = std::move(equations.r);
@@ -284,19 +322,18 @@ int Run(std::istream& console, std::ostream& out, std::ostream& err, const RunOp
       ainv = BuildSparseInverseRelationship(pedigree, settings.nped, InbreedingIfAsked(options, pedigree, settings, out));
     }
     const SparseEngine engine = MakeSparseEngine(layout, std::move(equations), std::move(ainv));
-    SparseChain chain{&engine};
     const ModelInputs inputs{&layout, &rhs, &st.records, settings.ndata, st.records.effectBound,
                              SamplingChoices{options.priors, options.sampler}};
-    sums = SampleAndReport(settings, counts, inputs, chain, st.solution, st.report, output, options.generator,
-                           options.stream, options.deviates, err,
-                    diagnostics);
+    first = SampleAndReport(options, settings, counts, inputs, SparseChain{&engine}, st, header, out, err, progress,
+                            run, diagnostics);
   }
 
   run.record.chainSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - run.chainStart).count();
   run.record.sweeps = std::int64_t(settings.chain.lag) * std::max(counts.ncycles, 0);
 
   if (counts.nsaved > 0) {
-    WriteSolutionsFile(PathOf(options, "Solutions.txt"), SolutionsTable(layout, solutions, sums.sumVA / counts.nsaved));
+    WriteSolutionsFile(PathOf(options, "Solutions.txt"),
+                       SolutionsTable(layout, first.moments, first.sums.sumVA / counts.nsaved));
   }
   run.record.status = "finished";
   run.record.ended = std::chrono::system_clock::now();

@@ -21,7 +21,8 @@ enum class EngineKind { kSparse, kDense };
 struct RunOptions {
   EngineKind engine = EngineKind::kSparse;
   GeneratorKind generator = kDefaultGenerator;  // classic unless asked otherwise
-  std::uint64_t stream = 0;  // independent stream of the long-period generator
+  std::uint64_t stream = 0;  // independent stream of the long-period generator (chain 1's with --chains)
+  std::int32_t chains = 1;   // chains run side by side, each on a thread of its own
   DeviateKind deviates = DeviateKind::kApproximate;  // normal deviates from the uniforms
   VariancePriors priors;                              // flat unless given
   SamplerKind sampler = SamplerKind::kSingleSite;  // how a sweep updates the effects

@@ -21,7 +21,7 @@ void WriteWhole(ResultsWriter& w, const std::string& line) {
   w.file.close();
   std::error_code ignored;
   std::filesystem::resize_file(w.path, w.completeBytes, ignored);
-  throw RunError("cannot write \"Results.txt\": " + cause + "; it was cut back to its last complete row (" +
+  throw RunError("cannot write \"" + std::filesystem::path(w.path).filename().string() + "\": " + cause + "; it was cut back to its last complete row (" +
                  std::to_string(w.rows) + (w.rows == 1 ? " saved sample" : " saved samples") + ")");
 }
 
@@ -31,7 +31,10 @@ void StartResults(ResultsWriter& w) {
   std::remove(w.solutionsPath.c_str());
   std::remove((w.solutionsPath + ".partial").c_str());
   w.file.open(w.path, std::ios::trunc | std::ios::binary);
-  if (!w.file) throw RunError(std::string("cannot create \"Results.txt\": ") + std::strerror(errno));
+  if (!w.file) {
+    throw RunError("cannot create \"" + std::filesystem::path(w.path).filename().string() + "\": " +
+                   std::strerror(errno));
+  }
   w.completeBytes = 0;
   w.rows = 0;
   WriteWhole(w, w.header);

@@ -33,6 +33,19 @@ Json PreparationJson(const RecordedPreparation& p) {
               {"matches_inputs", p.matchesInputs}};
 }
 
+Json ChainsJson(const std::vector<RecordedChain>& chains) {
+  Json list = Json::array();
+  for (const RecordedChain& c : chains) {
+    Json j{{"chain", c.index}, {"results", c.results}};
+    if (c.stream) j["stream"] = *c.stream;
+    if (c.firstState) j["first_state"] = *c.firstState;
+    if (c.drawLimit != 0) j["draw_limit"] = c.drawLimit;
+    j["start"] = Json{{"VE", c.startVE}, {"VA", c.startVA}, {"VPe", c.startVPe}};
+    list.push_back(j);
+  }
+  return list;
+}
+
 }  // namespace
 
 std::string UtcTimestamp(std::chrono::system_clock::time_point when) {
@@ -66,6 +79,7 @@ std::string RunRecordJson(const RunRecord& r) {
   j["answers"] = r.answers ? AnswersJson(*r.answers) : Json(nullptr);
   j["inputs"] = Json{{"data.txt", InputJson(r.data)}, {"pedi.txt", InputJson(r.pedigree)}};
   j["preparation"] = PreparationJson(r.preparation);
+  j["chains"] = ChainsJson(r.chains);
   j["started"] = UtcTimestamp(r.started);
   j["ended"] = r.status == "running" ? Json(nullptr) : Json(UtcTimestamp(r.ended));
   j["sweeps"] = r.sweeps;

@@ -35,6 +35,16 @@ struct RecordedPreparation {
   bool matchesInputs = false;   // its hashes are those of the files the run read
 };
 
+// One chain of the run: its file, its random numbers and its start.
+struct RecordedChain {
+  std::int32_t index = 1;
+  std::string results;                      // "Results.txt", "Results.chain2.txt", ...
+  std::optional<std::uint64_t> stream;      // long-period generator
+  std::optional<double> firstState;         // classic generator: the chain's first state
+  std::uint64_t drawLimit = 0;              // classic blocks: numbers the chain may draw (0: the whole period)
+  double startVE = 0.0, startVA = 0.0, startVPe = 0.0;
+};
+
 struct RunRecord {
   std::string status = "running";  // running, finished or failed
   std::string error;               // the message that stopped a failed run
@@ -51,6 +61,7 @@ struct RunRecord {
   FileDigest data, pedigree;           // data.txt and pedi.txt as the run found them
   RecordedPreparation preparation;
   std::chrono::system_clock::time_point started{}, ended{};
+  std::vector<RecordedChain> chains;    // once the chains are planned
   std::int64_t sweeps = 0;             // sweeps the chain ran
   double chainSeconds = 0.0;           // wall time of the chain alone
 };

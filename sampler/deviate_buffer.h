@@ -26,6 +26,7 @@ struct DeviateBuffer {
   std::size_t next = 0;
   std::size_t filled = 0;
   DeviateKind kind = DeviateKind::kApproximate;
+  std::uint64_t consumedBefore = 0;  // numbers taken from earlier buffers
 };
 
 template <typename Generator>
@@ -42,6 +43,7 @@ DeviateBuffer<Generator> MakeDeviateBuffer(const Generator& generator, std::size
 
 template <typename Generator>
 void Refill(DeviateBuffer<Generator>& d) {
+  d.consumedBefore += d.next;
   d.chunkStart = d.generator;
   const std::size_t n = d.uniform.size();
   double* uniform = d.uniform.data();
@@ -85,4 +87,10 @@ Generator ConsumedState(const DeviateBuffer<Generator>& d) {
   Generator g = d.chunkStart;
   for (std::size_t k = 0; k < d.next; ++k) NextUniform(g);
   return g;
+}
+
+// Numbers taken so far (uniforms and normal deviates alike).
+template <typename Generator>
+std::uint64_t ConsumedCount(const DeviateBuffer<Generator>& d) {
+  return d.consumedBefore + d.next;
 }

@@ -34,12 +34,14 @@ std::size_t whole_number(const std::string& option, const std::string& text, std
 }  // namespace
 
 const char* usage_text() {
-  return R"(Usage: repgibbs-summary [options] Results.txt [Results2.txt ...]
+  return R"(Usage: repgibbs-summary [options] Results.txt|RUN-DIRECTORY [more ...]
 
 Posterior analysis of the samples that repgibbs writes to Results.txt.
 Give several files for independent chains of the same model (e.g. runs
-with different seeds): they are pooled for the posterior figures and
-compared for convergence (R-hat).
+with different streams): they are pooled for the posterior figures and
+compared for convergence (R-hat). A directory stands for every chain of
+the run in it: its Results.txt and the Results.chain<k>.txt that
+repgibbs --chains wrote beside it.
 
 Options:
   --burn N     drop the first N saved samples of each chain (default 0)

@@ -13,6 +13,7 @@
 #include "io/command_line.h"
 #include "io/file_error.h"
 #include "io/input_paths.h"
+#include "run_directory.h"
 #include "summary_report.h"
 #include "text_table.h"
 
@@ -72,6 +73,7 @@ int run_summary_tool(const std::vector<std::string>& arguments, std::ostream& ou
   CommandLine cl;
   try {
     cl = parse_command_line(arguments);
+    cl.result_files = expand_run_directories(cl.result_files);
     check_output_paths(cl);
   } catch (const InputError& e) {
     err << "repgibbs-summary: " << e.what() << '\n';

@@ -31,12 +31,13 @@ cd "$work"
 golden=$fixtures/golden/given_seed_105_37_10
 cp "$golden/expected/Results.txt" R.txt && cp R.txt R.orig
 
-# repgibbs-summary: an output equal to an input; an input that is a folder.
+# repgibbs-summary: an output equal to an input; a folder that is not a run
+# (a run's folder stands for its chains).
 expect 2 "--csv R.txt is the input R.txt: writing it would overwrite the chain" "$summary" --csv R.txt R.txt
 expect 2 "is the input R.txt" "$summary" --html ./R.txt R.txt
 unchanged R.txt R.orig
 mkdir chains
-expect 1 "chains is a directory, not a file" "$summary" chains
+expect 2 "chains: a directory without Results.txt" "$summary" chains
 
 # repgibbs: data.txt a folder.
 mkdir run && cd run && cp "$golden/pedi.txt" . && mkdir data.txt

@@ -57,6 +57,29 @@ class SummaryTool : public ::testing::Test {
 // Geweke z and lags 10 and 50 are NA. ESS (4.6689075, the cap 6 log10 6
 // on halves of 3), MCSE and R-hat (the folded 1.0666438 for VE, the bulk
 // 0.82180405 below it) agree with reference/diagnostics_reference.py.
+// A run directory stands for all its chains, in chain order; chain files
+// of another stem or a malformed number are not chains.
+TEST_F(SummaryTool, RunDirectoryGivesEveryChainOfTheRun) {
+  testing::SyntheticResults settings;
+  write_chain("Results.txt", settings);
+  write_chain("Results.chain10.txt", settings);
+  write_chain("Results.chain2.txt", settings);
+  write_chain("Results.chain02.txt", settings);
+  write_chain("Solutions.chain3.txt", settings);
+  const ToolRun run = run_tool({dir.string()});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("of 3 chains"), std::string::npos) << run.out;
+  const auto at = [&](const char* name) { return run.out.find((dir / name).string() + ","); };
+  EXPECT_LT(at("Results.txt"), at("Results.chain2.txt"));
+  EXPECT_LT(at("Results.chain2.txt"), at("Results.chain10.txt"));
+  EXPECT_NE(at("Results.chain10.txt"), std::string::npos);
+
+  fs::remove(dir / "Results.txt");
+  const ToolRun missing = run_tool({dir.string()});
+  EXPECT_EQ(missing.status, 2);
+  EXPECT_NE(missing.err.find("a directory without Results.txt"), std::string::npos) << missing.err;
+}
+
 TEST_F(SummaryTool, GoldenRunGivesStoredCsv) {
   const fs::path csv = dir / "summary.csv";
   const ToolRun run = run_tool({std::string(SUMMARY_FIXTURES) + "/given_seed_105_37_10_Results.txt", "--csv", csv.string()});
@@ -237,7 +260,8 @@ TEST_F(SummaryTool, ErrorsGiveStatusAndMessageWithoutOutputFiles) {
       {"missing file", {good, (dir / "none.txt").string(), "--csv", csv}, 1, "none.txt: cannot open"},
       {"malformed", {good, (dir / "bad.txt").string(), "--csv", csv}, 1, "bad.txt:1: header column 3: expected 'RSD'"},
       {"unwritable output", {good, "--csv", (dir / "no_folder" / "x.csv").string()}, 1, "x.csv: cannot write"},
-      {"input is a directory", {good, dir.string(), "--csv", csv}, 1, " is a directory, not a file (give the Results.txt"},
+      // A directory stands for the chains of a run; this one holds none.
+      {"input is a directory", {good, dir.string(), "--csv", csv}, 2, ": a directory without Results.txt"},
       {"output is a directory", {good, "--csv", dir.string()}, 2, " is a directory, not a file; give the name of"},
       {"output is an input", {good, "--csv", good}, 2, "good.txt is the input " + good + ": writing it would overwrite"},
       {"output is an input spelled otherwise", {good, "--html", (dir / "." / "good.txt").string()}, 2,

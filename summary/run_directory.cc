@@ -1,0 +1,30 @@
+#include "run_directory.h"
+
+#include <filesystem>
+
+#include "formats/chain_files.h"
+#include "input_error.h"
+
+namespace repgibbs::summary {
+
+std::vector<std::string> expand_run_directories(const std::vector<std::string>& operands) {
+  namespace fs = std::filesystem;
+  std::vector<std::string> files;
+  for (const std::string& operand : operands) {
+    std::error_code error;
+    if (!fs::is_directory(operand, error)) {
+      files.push_back(operand);
+      continue;
+    }
+    const fs::path first = fs::path(operand) / ChainFileName("Results", 1);
+    if (!fs::exists(first, error)) {
+      throw InputError(operand + ": a directory without " + ChainFileName("Results", 1) +
+                       " (give a run's directory or its result files)");
+    }
+    files.push_back(first.string());
+    for (const fs::path& chain : OtherChainFiles(operand, "Results")) files.push_back(chain.string());
+  }
+  return files;
+}
+
+}  // namespace repgibbs::summary

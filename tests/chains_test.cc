@@ -1,0 +1,127 @@
+// Several chains at once: chain 1 is the single chain to the byte, the others
+// write their own files, reproducibly whatever the threads' timing, from
+// random numbers no other chain uses, and from over-dispersed starts.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "sampler/chain_starts.h"
+#include "sampler/generators/classic_generator.h"
+#include "tests/test_support.h"
+
+namespace fs = std::filesystem;
+using namespace testing_support;
+
+namespace {
+
+const std::string kGolden = "golden/given_seed_105_37_10/";
+
+fs::path RunDir() {
+  const fs::path dir = MakeTempDir("chains");
+  fs::copy_file(FixturePath(kGolden + "data.txt"), dir / "data.txt");
+  fs::copy_file(FixturePath(kGolden + "pedi.txt"), dir / "pedi.txt");
+  return dir;
+}
+
+// The golden answers with another chain length (the 11th answer) or seed.
+std::string Answers(const std::string& chainLength = "105", const std::string& seed = "123457") {
+  std::string a = ReadFile(FixturePath(kGolden + "answers.txt")) + "\n";
+  a.replace(a.find("123457"), 6, seed);
+  a.replace(a.find("\n105\n"), 5, "\n" + chainLength + "\n");
+  return a;
+}
+
+std::string Files(const fs::path& dir, int chain) {
+  const std::string suffix = chain == 1 ? ".txt" : ".chain" + std::to_string(chain) + ".txt";
+  return ReadFile(dir / ("Results" + suffix)) + ReadFile(dir / ("Solutions" + suffix));
+}
+
+TEST(Chains, ChainOneIsTheSingleChainAndTheOthersAreReproducible) {
+  const fs::path dir = RunDir();
+  for (const char* options : {"", "--engine dense", "--generator xoshiro256 --stream 7"}) {
+    const std::string args = options;
+    const ProgramRun single = RunBinary(dir, Answers(), args);
+    ASSERT_EQ(single.exitStatus, 0) << single.err;
+    const std::string singleFiles = Files(dir, 1);
+    const ProgramRun four = RunBinary(dir, Answers(), args + " --chains 4");
+    ASSERT_EQ(four.exitStatus, 0) << four.err;
+    EXPECT_EQ(four.out, single.out) << options;
+    EXPECT_EQ(Files(dir, 1), singleFiles) << options;
+    std::string others[5];
+    for (int k = 2; k <= 4; ++k) {
+      others[k] = Files(dir, k);
+      EXPECT_NE(others[k], singleFiles) << options << " chain " << k;
+      EXPECT_EQ(others[k].rfind(ReadFile(dir / "Results.txt").substr(0, 60), 0), 0u) << "same header";
+    }
+    EXPECT_NE(others[2], others[3]);
+    const ProgramRun again = RunBinary(dir, Answers(), args + " --chains 4");
+    ASSERT_EQ(again.exitStatus, 0) << again.err;
+    for (int k = 2; k <= 4; ++k) EXPECT_EQ(Files(dir, k), others[k]) << options << " chain " << k;
+  }
+  // With the long-period generator chain k is the single chain of stream
+  // (first stream + k - 1), apart from its start.
+  ASSERT_EQ(RunBinary(dir, Answers(), "--generator xoshiro256 --chains 2").exitStatus, 0);
+  const std::string secondChain = ReadFile(dir / "Results.chain2.txt");
+  ASSERT_EQ(RunBinary(dir, Answers(), "--generator xoshiro256 --stream 1").exitStatus, 0);
+  EXPECT_NE(secondChain, ReadFile(dir / "Results.txt"));  // the over-dispersed start shows
+  // A run with fewer chains leaves no files of an earlier run's extra chains.
+  ASSERT_EQ(RunBinary(dir, Answers(), "--chains 2").exitStatus, 0);
+  EXPECT_TRUE(fs::exists(dir / "Results.chain2.txt"));
+  EXPECT_FALSE(fs::exists(dir / "Results.chain3.txt"));
+  EXPECT_FALSE(fs::exists(dir / "Solutions.chain4.txt"));
+  ASSERT_EQ(RunBinary(dir, Answers()).exitStatus, 0);
+  EXPECT_FALSE(fs::exists(dir / "Results.chain2.txt"));
+  fs::remove_all(dir);
+}
+
+TEST(Chains, RefusedBeforeAnyOutputWhenClassicBlocksCannotHoldTheChains) {
+  const fs::path dir = RunDir();
+  WriteFile(dir / "Results.txt", "an earlier run\n");
+  struct Case {
+    std::string answers, args, message;
+  };
+  const Case cases[] = {
+      // 256 blocks of 8388607 numbers; 100000 sweeps of 74 equations need about 8.9 million.
+      {Answers("100000"), "--chains 256", "256 chains of the classic generator have 8388607 random numbers each"},
+      {Answers("105", "12345.5"), "--chains 2", "several chains of the classic generator start from jumps of a whole"},
+      {Answers(), "--chains 0", "--chains takes a whole number from 1 to 256"},
+      {Answers(), "--generator xoshiro256 --stream 18446744073709551614 --chains 3", "leaves no room for 3 chains"},
+  };
+  for (const Case& c : cases) {
+    const ProgramRun run = RunBinary(dir, c.answers, c.args);
+    EXPECT_NE(run.exitStatus, 0) << c.args;
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << c.args << ": " << run.err;
+    EXPECT_EQ(ReadFile(dir / "Results.txt"), "an earlier run\n") << c.args;
+  }
+  // The long-period generator's streams have no such limit.
+  EXPECT_EQ(RunBinary(dir, Answers("20000"), "--generator xoshiro256 --chains 256 --quiet").exitStatus, 0);
+  fs::remove_all(dir);
+}
+
+TEST(ChainStarts, ChainOneAsEverOthersOverDispersedAroundTheDataVariance) {
+  const VarianceComponents one = StartingVariances(1, 7.0);
+  EXPECT_EQ(one.ve, 3.0);
+  EXPECT_EQ(one.va, 1.0);
+  EXPECT_EQ(one.vpe, 1.0);
+  const VarianceComponents two = StartingVariances(2, 10.0);
+  const VarianceComponents three = StartingVariances(3, 10.0);
+  EXPECT_EQ(two.ve, 20.0);
+  EXPECT_EQ(two.va, 0.5);
+  EXPECT_EQ(three.ve, 0.5);
+  EXPECT_EQ(three.va, 20.0);
+  EXPECT_EQ(StartingVariances(10, 10.0).ve, two.ve);  // the patterns repeat after eight
+  EXPECT_EQ(ObservationVariance({0.0, 1.0, 2.0, 3.0}, 3), 1.0);
+  EXPECT_EQ(ObservationVariance({0.0, 5.0, 5.0}, 2), 1.0);  // constant: no scale, 1
+}
+
+TEST(ChainStarts, ClassicBlocksAreDisjointAndCoverThePeriod) {
+  EXPECT_EQ(ClassicBlockLength(1), kClassicPeriod);
+  EXPECT_EQ(ClassicBlockLength(4), 536870911u);
+  EXPECT_LE(ClassicBlockLength(7) * 7, kClassicPeriod);
+  EXPECT_EQ(ClassicBlocksProblem(4, 96761279.0, 536870911u), "");
+  EXPECT_NE(ClassicBlocksProblem(4, 96761279.0, 536870912u), "");
+  EXPECT_EQ(ClassicBlocksProblem(1, 12345.5, 1u << 31), "");  // one chain: as ever, warned only
+}
+
+}  // namespace
