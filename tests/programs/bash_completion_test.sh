@@ -33,6 +33,7 @@ expect() {  # expect "OFFERED" PROGRAM WORD...
 expect "--help" repgibbs --h
 expect "--version" repgibbs-summary --v
 expect "--csv" repgibbs-summary --c
+expect "--lag" repgibbs-summary --la
 expect "sparse dense" repgibbs --engine ""
 expect "dense" repgibbs --engine = d
 expect "classic xoshiro256" repgibbs --generator =
