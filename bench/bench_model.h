@@ -11,23 +11,12 @@
 #include <string>
 
 #include "driver/dialogue.h"
-#include "model/data_file.h"
-#include "model/equation_layout.h"
-#include "model/pedigree.h"
-#include "model/sparse_assembly.h"
-#include "model/storage.h"
+#include "model/load_model.h"
 #include "sampler/deviates.h"
 #include "sampler/sparse_engine.h"
 #include "simulate_run.h"
 
-struct BenchModel {
-  std::filesystem::path dir;
-  RunSettings settings;
-  DerivedCounts counts;
-  EquationLayout layout;
-  DataRecords records;
-  std::vector<PedigreeRecord> pedigree;
-};
+using BenchModel = LoadedModel;
 
 // Simulates the model into `dir` once (later calls find it there).
 inline std::filesystem::path SimulateOnce(const std::filesystem::path& dir, std::int64_t animals, double withRecords,
@@ -91,24 +80,8 @@ void LowerBoundSweep(const SparseEngine& e, const std::vector<double>& rhs, std:
 }
 
 inline std::unique_ptr<BenchModel> LoadBenchModel(const std::filesystem::path& dir) {
-  auto m = std::make_unique<BenchModel>();
-  m->dir = dir;
-  std::ifstream answers(dir / "answers.txt");
+  std::ifstream answers(dir / "answers.txt"), data(dir / "data.txt"), pedi(dir / "pedi.txt");
   std::ostringstream prompts, warnings;
   FreeInput console = MakeFreeInput(answers, "console");
-  m->settings = RunDialogue(console, prompts);
-  m->counts = DeriveCounts(m->settings);
-  m->layout = MakeEquationLayout(m->settings, m->counts);
-  m->records = CreateDataRecords(m->settings);
-  std::ifstream data(dir / "data.txt");
-  ReadDataFile(data, "data.txt", m->settings, m->counts, m->records, warnings);
-  std::ifstream pedi(dir / "pedi.txt");
-  m->pedigree = ReadPedigree(pedi, "pedi.txt", m->settings.nped, warnings);
-  return m;
-}
-
-inline SparseEngine MakeBenchSparseEngine(const BenchModel& m, std::vector<double>& rhs) {
-  SparseEquations equations = AssembleSparseEquations(m.settings, m.layout, m.records);
-  rhs = equations.r;
-  return MakeSparseEngine(m.layout, std::move(equations), BuildSparseInverseRelationship(m.pedigree, m.settings.nped));
+  return std::make_unique<BenchModel>(LoadModel(RunDialogue(console, prompts), data, pedi, warnings));
 }

@@ -35,7 +35,9 @@ Fixture& HerdBook(std::int64_t animals, int herdYearSeasons) {
   if (!slot) {
     slot = std::make_unique<Fixture>();
     slot->model = LoadBenchModel(SimulateHerdBookModel(animals, herdYearSeasons, 6));
-    slot->engine = MakeBenchSparseEngine(*slot->model, slot->rhs);
+    SparseModel sparse = MakeSparseModel(*slot->model);
+    slot->rhs = std::move(sparse.rhs);
+    slot->engine = std::move(sparse.engine);
   }
   return *slot;
 }
@@ -56,8 +58,7 @@ void SetCounters(benchmark::State& state, const Fixture& f) {
 
 void BM_HerdBookSweep(benchmark::State& state) {
   Fixture& f = HerdBook(state.range(0), int(state.range(1)));
-  const ModelInputs in{&f.model->layout, &f.rhs, &f.model->records, f.model->settings.ndata,
-                       f.model->records.effectBound, {}};
+  const ModelInputs in = MakeModelInputs(f.model->layout, f.rhs, f.model->records, f.model->settings.ndata);
   std::vector<double> b = MakeVector(in.layout->neq);
   VarianceComponents vc{1.5, 2.0, 1.0};
   auto source = MakeDeviateBuffer(WholeClassicGenerator{12345});

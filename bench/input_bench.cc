@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "bench/bench_model.h"
+#include "model/data_file.h"
 
 namespace {
 

@@ -32,7 +32,9 @@ SparseFixture& Sparse(std::int64_t animals) {
   if (!slot) {
     slot = std::make_unique<SparseFixture>();
     slot->model = LoadBenchModel(SimulateBenchModel(animals));
-    slot->engine = MakeBenchSparseEngine(*slot->model, slot->rhs);
+    SparseModel sparse = MakeSparseModel(*slot->model);
+    slot->rhs = std::move(sparse.rhs);
+    slot->engine = std::move(sparse.engine);
   }
   return *slot;
 }
@@ -62,8 +64,7 @@ void TimeLocationSweeps(benchmark::State& state, const ModelInputs& in, Engine& 
 }
 
 ModelInputs SparseInputs(const SparseFixture& f) {
-  return ModelInputs{&f.model->layout, &f.rhs, &f.model->records, f.model->settings.ndata,
-                     f.model->records.effectBound, {}};
+  return MakeModelInputs(f.model->layout, f.rhs, f.model->records, f.model->settings.ndata);
 }
 
 void BM_SparseSweep(benchmark::State& state) {
@@ -119,18 +120,15 @@ DenseFixture& Dense(std::int64_t animals) {
   if (!f) {
     f = std::make_unique<DenseFixture>();
     f->model = LoadBenchModel(SimulateBenchModel(animals));
-    f->storage = CreateDenseStorage(f->model->settings, f->model->counts);
-    AssembleEquations(f->model->settings, f->model->layout, f->model->records, f->storage.design, f->storage.mme);
-    BuildInverseRelationship(f->model->pedigree, f->storage.ainv);
+    f->storage = AssembleDenseStorage(*f->model);
   }
   return *f;
 }
 
 void BM_DenseSweep(benchmark::State& state) {
   DenseFixture& f = Dense(state.range(0));
-  DenseEngine engine{&f.model->layout, &f.storage.mme.c, &f.storage.ainv, &f.storage.design, &f.storage.working};
-  const ModelInputs in{&f.model->layout, &f.storage.mme.r, &f.model->records, f.model->settings.ndata,
-                       f.model->records.effectBound, {}};
+  DenseEngine engine = MakeDenseEngine(f.model->layout, f.storage);
+  const ModelInputs in = MakeModelInputs(f.model->layout, f.storage.mme.r, f.model->records, f.model->settings.ndata);
   TimeLocationSweeps(state, in, engine);
 }
 // About 500, 1 000 and 2 000 equations, then about 10 000.

@@ -25,12 +25,10 @@
 #include "report/results_writer.h"
 #include "report/solutions_file.h"
 #include "sampler/chain.h"
-#include "sampler/deviate_buffer.h"
 #include "sampler/deviate_kind.h"
+#include "sampler/deviate_source.h"
 #include "sampler/generators/generator_kind.h"
 #include "sampler/generators/xoshiro256.h"
-
-inline constexpr std::size_t kDeviateBufferSize = 2048;  // deviates formed ahead of the sweep
 
 // Where one chain starts and which numbers it draws.
 struct ChainPlan {
@@ -111,20 +109,9 @@ void RunOneChain(const RunSettings& settings, const DerivedCounts& counts, const
                  Engine& engine, const ChainPlan& plan, ChainState& chain, ChainsControl& control) {
   std::fill(chain.solution.begin(), chain.solution.end(), 0.0);
   try {
-    if (plan.generator == GeneratorKind::kXoshiro256) {
-      auto source = MakeDeviateBuffer(LongPeriodStream(plan.seed, plan.stream), kDeviateBufferSize, plan.deviates);
+    chain.finalState = WithDeviateSource(plan.generator, plan.seed, plan.stream, plan.deviates, [&](auto& source) {
       ChainWithOutput(settings, counts, inputs, engine, source, plan, chain, control);
-    } else if (IsValidClassicState(plan.seed)) {
-      // Whole-number states step faster in integers, to the same numbers.
-      auto source = MakeDeviateBuffer(WholeClassicGenerator{static_cast<std::uint64_t>(plan.seed)},
-                                      kDeviateBufferSize, plan.deviates);
-      ChainWithOutput(settings, counts, inputs, engine, source, plan, chain, control);
-      chain.finalState = double(ConsumedState(source).state);
-    } else {
-      auto source = MakeDeviateBuffer(SeedState{plan.seed}, kDeviateBufferSize, plan.deviates);
-      ChainWithOutput(settings, counts, inputs, engine, source, plan, chain, control);
-      chain.finalState = ConsumedState(source).state;
-    }
+    });
   } catch (const EndlessRejection& rejection) {
     const std::string which = plan.index > 1 ? "chain " + std::to_string(plan.index) + ": " : "";
     throw RunError(which + EndlessRejectionMessage(*inputs.layout, rejection));

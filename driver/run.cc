@@ -308,9 +308,9 @@ int Run(std::istream& console, std::ostream& out, std::ostream& err, const RunOp
     AssembleEquations(settings, layout, st.records, st.design, st.mme);
     const std::vector<PedigreeRecord> pedigree = ReadPedigreeFile(options, settings, err);
     BuildInverseRelationship(pedigree, st.ainv, InbreedingIfAsked(options, pedigree, settings, out));
-    const DenseEngine engine{&layout, &st.mme.c, &st.ainv, &st.design, &st.working};
-    const ModelInputs inputs{&layout, &st.mme.r, &st.records, settings.ndata, st.records.effectBound,
-                             SamplingChoices{options.priors, options.sampler}};
+    const DenseEngine engine = MakeDenseEngine(layout, st);
+    const ModelInputs inputs = MakeModelInputs(layout, st.mme.r, st.records, settings.ndata,
+                                               SamplingChoices{options.priors, options.sampler});
     first = SampleAndReport(options, settings, counts, inputs, engine, st, header, out, err, progress, run,
                             diagnostics);
   } else {
@@ -322,8 +322,8 @@ int Run(std::istream& console, std::ostream& out, std::ostream& err, const RunOp
       ainv = BuildSparseInverseRelationship(pedigree, settings.nped, InbreedingIfAsked(options, pedigree, settings, out));
     }
     const SparseEngine engine = MakeSparseEngine(layout, std::move(equations), std::move(ainv));
-    const ModelInputs inputs{&layout, &rhs, &st.records, settings.ndata, st.records.effectBound,
-                             SamplingChoices{options.priors, options.sampler}};
+    const ModelInputs inputs = MakeModelInputs(layout, rhs, st.records, settings.ndata,
+                                               SamplingChoices{options.priors, options.sampler});
     first = SampleAndReport(options, settings, counts, inputs, SparseChain{&engine}, st, header, out, err, progress,
                             run, diagnostics);
   }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "model/run_settings.h"
+#include "sampler/engine_kernels.h"
 #include "sampler/joint_sweep.h"
 #include "sampler/location_sweep.h"
 #include "sampler/parameter_expansion.h"
@@ -23,7 +24,7 @@ struct ChainSums {
 
 // `onCycle(cycle)` is called after the last sweep of every cycle, with b,
 // report and vc as that sweep left them.
-template <typename Engine, typename Generator, typename OnCycle>
+template <EngineKernels Engine, typename Generator, typename OnCycle>
 ChainSums RunChain(const ModelInputs& in, const DerivedCounts& counts, std::int32_t lag, Engine& engine,
                    std::vector<double>& b, std::vector<double>& report, VarianceComponents& vc,
                    Generator& generator, SamplerStats& stats, OnCycle&& onCycle) {

@@ -7,6 +7,7 @@
 
 #include "model/equation_layout.h"
 #include "model/storage.h"
+#include "sampler/engine_kernels.h"
 
 struct DenseEngine {
   const EquationLayout* layout = nullptr;
@@ -15,6 +16,11 @@ struct DenseEngine {
   const DenseMatrix* design = nullptr;  // coded fixed part of every record
   DenseMatrix* working = nullptr;       // rebuilt at every sweep
 };
+
+// The engine over a model's dense storage (assembled equations, A^-1 built).
+inline DenseEngine MakeDenseEngine(const EquationLayout& layout, DenseStorage& storage) {
+  return DenseEngine{&layout, &storage.mme.c, &storage.ainv, &storage.design, &storage.working};
+}
 
 // W = C; then W = C + lambdaA * A^-1 over the whole additive block, zeros
 // included; then lambdaP is added to the permanent environmental diagonal.
@@ -56,3 +62,5 @@ inline double AddQuadraticRow(const DenseEngine& engine, const std::vector<doubl
 // The diagonals the pre-chain checks need: C(i, i) and A^-1(a, a).
 std::vector<double> DataDiagonal(const DenseEngine& engine);
 std::vector<double> InverseDiagonal(const DenseEngine& engine);
+
+static_assert(EngineKernels<DenseEngine>);

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "sampler/engine_kernels.h"
 #include "sampler/location_sweep.h"
 
 // W(p, q) = the number of records of each animal with records (index k).
@@ -31,7 +32,7 @@ inline std::vector<double> RecordsPerAnimal(const ModelInputs& in) {
   return n;
 }
 
-template <typename Engine, typename Generator>
+template <EngineKernels Engine, typename Generator>
 void SampleLocationEffectsJointly(const ModelInputs& in, const VarianceComponents& vc, Engine& engine,
                                   std::vector<double>& b, Generator& generator, SamplerStats& stats,
                                   const std::vector<double>& recordsPerAnimal) {

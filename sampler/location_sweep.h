@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "sampler/deviates.h"
+#include "sampler/engine_kernels.h"
 #include "sampler/model_inputs.h"
 
 // Consecutive draws outside the bound after which a position is given up.
@@ -31,7 +32,7 @@ struct EndlessRejection {
 [[noreturn]] void ThrowEndlessRejection(std::int32_t position, double mean, double sd, double bound);
 
 // Draws position i from its full conditional given the current b.
-template <typename Engine, typename Generator>
+template <EngineKernels Engine, typename Generator>
 inline void DrawPosition(const Engine& engine, const std::vector<double>& r, double ve, double bound,
                          std::vector<double>& b, Generator& generator, SamplerStats& stats, std::int32_t i) {
   const double t = ConditionalNumerator(engine, r, b, i);
@@ -52,7 +53,7 @@ inline void DrawPosition(const Engine& engine, const std::vector<double>& r, dou
   b[i] = value;
 }
 
-template <typename Engine, typename Generator>
+template <EngineKernels Engine, typename Generator>
 void SampleLocationEffects(const ModelInputs& in, const VarianceComponents& vc, Engine& engine,
                            std::vector<double>& b, Generator& generator, SamplerStats& stats) {
   // The ratios and VE are those current when the sweep starts.

@@ -25,6 +25,12 @@ struct ModelInputs {
   SamplingChoices choices;
 };
 
+// The views of one model, the effect bound taken from its records.
+inline ModelInputs MakeModelInputs(const EquationLayout& layout, const std::vector<double>& rhs,
+                                   const DataRecords& records, std::int32_t ndata, SamplingChoices choices = {}) {
+  return ModelInputs{&layout, &rhs, &records, ndata, records.effectBound, choices};
+}
+
 struct VarianceComponents {
   double ve = 3.0;   // residual
   double va = 1.0;   // additive genetic

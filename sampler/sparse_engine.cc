@@ -104,3 +104,11 @@ double WorkingElement(const SparseChain& chain, std::int32_t i, std::int32_t j) 
   }
   return 0.0;
 }
+
+SparseModel MakeSparseModel(const LoadedModel& m) {
+  SparseEquations equations = AssembleSparseEquations(m.settings, m.layout, m.records);
+  SparseModel model;
+  model.rhs = std::move(equations.r);
+  model.engine = MakeSparseEngine(m.layout, std::move(equations), BuildSparseInverseRelationship(m.pedigree, m.settings.nped));
+  return model;
+}

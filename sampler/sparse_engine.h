@@ -27,8 +27,10 @@
 #include <vector>
 
 #include "model/equation_layout.h"
+#include "model/load_model.h"
 #include "model/sparse_assembly.h"
 #include "model/sparse_rows.h"
+#include "sampler/engine_kernels.h"
 
 struct SparseEngine {
   const EquationLayout* layout = nullptr;
@@ -62,6 +64,16 @@ struct SparseChain {
 // Takes the assembled equations and the inverse relationship matrix; C is
 // folded into the working pattern and not kept twice.
 SparseEngine MakeSparseEngine(const EquationLayout& layout, SparseEquations&& equations, SparseRows&& ainv);
+
+// A loaded model's sparse engine with the right-hand side of its equations.
+struct SparseModel {
+  std::vector<double> rhs;  // r, 1 .. neq
+  SparseEngine engine;
+};
+
+// Assembles the equations and A^-1 of `model` and makes the engine; the
+// engine points into `model`, which must outlive it.
+SparseModel MakeSparseModel(const LoadedModel& model);
 
 // Sets the ratios of the sweep that starts.
 inline void RebuildWorkingCoefficients(SparseChain& chain, double lambdaA, double lambdaP) {
@@ -138,3 +150,5 @@ inline double AddQuadraticRow(const SparseChain& chain, const std::vector<double
 }
 inline const std::vector<double>& DataDiagonal(const SparseChain& chain) { return chain.engine->dataDiagonal; }
 inline const std::vector<double>& InverseDiagonal(const SparseChain& chain) { return chain.engine->inverseDiagonal; }
+
+static_assert(EngineKernels<SparseChain>);

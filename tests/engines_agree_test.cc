@@ -164,34 +164,21 @@ TEST_P(EnginesAgree, WholeRunsGiveIdenticalFilesAndConsole) {
 INSTANTIATE_TEST_SUITE_P(GeneratedModels, EnginesAgree, ::testing::ValuesIn(kShapes));
 
 // Both engines loaded from the same files, for stepping sweep by sweep.
-struct LoadedModel {
-  RunSettings settings;
-  DerivedCounts counts;
-  EquationLayout layout;
+struct BothEngines {
+  LoadedModel model;
   DenseStorage dense;
-  std::vector<double> sparseRhs;
-  SparseEngine sparse;
-  SparseChain chain{&sparse};  // the ratios of the sparse engine's sweep
+  SparseModel sparse;
+  SparseChain chain{&sparse.engine};  // the ratios of the sparse engine's sweep
 };
 
-std::unique_ptr<LoadedModel> Load(const GeneratedModel& model) {
-  auto m = std::make_unique<LoadedModel>();
-  std::istringstream answers(model.answers);
+std::unique_ptr<BothEngines> Load(const GeneratedModel& generated) {
+  auto m = std::make_unique<BothEngines>();
+  std::istringstream answers(generated.answers), data(generated.data), pedi(generated.pedigree);
   std::ostringstream prompts, warnings;
   FreeInput console = MakeFreeInput(answers, "console");
-  m->settings = RunDialogue(console, prompts);
-  m->counts = DeriveCounts(m->settings);
-  m->layout = MakeEquationLayout(m->settings, m->counts);
-  m->dense = CreateDenseStorage(m->settings, m->counts);
-  std::istringstream data(model.data);
-  ReadDataFile(data, "data.txt", m->settings, m->counts, m->dense.records, warnings);
-  AssembleEquations(m->settings, m->layout, m->dense.records, m->dense.design, m->dense.mme);
-  std::istringstream pedi(model.pedigree);
-  const std::vector<PedigreeRecord> pedigree = ReadPedigree(pedi, "pedi.txt", m->settings.nped, warnings);
-  BuildInverseRelationship(pedigree, m->dense.ainv);
-  SparseEquations equations = AssembleSparseEquations(m->settings, m->layout, m->dense.records);
-  m->sparseRhs = equations.r;
-  m->sparse = MakeSparseEngine(m->layout, std::move(equations), BuildSparseInverseRelationship(pedigree, m->settings.nped));
+  m->model = LoadModel(RunDialogue(console, prompts), data, pedi, warnings);
+  m->dense = AssembleDenseStorage(m->model);
+  m->sparse = MakeSparseModel(m->model);
   return m;
 }
 
@@ -201,18 +188,19 @@ bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 // "" when solution, variances and generator state agree bit for bit after
 // every sweep, or a description of the first difference.
 template <typename Sparse>
-std::string FirstDifference(LoadedModel& m, Sparse& sparse, int sweeps) {
-  DenseEngine dense{&m.layout, &m.dense.mme.c, &m.dense.ainv, &m.dense.design, &m.dense.working};
-  const ModelInputs denseIn{&m.layout, &m.dense.mme.r, &m.dense.records, m.settings.ndata, m.dense.records.effectBound, {}};
-  const ModelInputs sparseIn{&m.layout, &m.sparseRhs, &m.dense.records, m.settings.ndata, m.dense.records.effectBound, {}};
-  std::vector<double> bd = MakeVector(m.layout.neq), bs = MakeVector(m.layout.neq);
+std::string FirstDifference(BothEngines& m, Sparse& sparse, int sweeps) {
+  const LoadedModel& model = m.model;
+  DenseEngine dense = MakeDenseEngine(model.layout, m.dense);
+  const ModelInputs denseIn = MakeModelInputs(model.layout, m.dense.mme.r, model.records, model.settings.ndata);
+  const ModelInputs sparseIn = MakeModelInputs(model.layout, m.sparse.rhs, model.records, model.settings.ndata);
+  std::vector<double> bd = MakeVector(model.layout.neq), bs = MakeVector(model.layout.neq);
   VarianceComponents vd, vs;
-  SeedState sd{m.settings.seed}, ss{m.settings.seed};
+  SeedState sd{model.settings.seed}, ss{model.settings.seed};
   SamplerStats stats;
   for (int sweep = 1; sweep <= sweeps; ++sweep) {
     SampleLocationEffects(denseIn, vd, dense, bd, sd, stats);
     SampleLocationEffects(sparseIn, vs, sparse, bs, ss, stats);
-    for (int i = 1; i <= m.layout.neq; ++i) {
+    for (int i = 1; i <= model.layout.neq; ++i) {
       if (!SameBits(bd[i], bs[i])) return "sweep " + std::to_string(sweep) + ", position " + std::to_string(i);
     }
     SampleVarianceComponents(denseIn, dense, bd, vd, sd);
@@ -228,14 +216,14 @@ TEST(EnginesAgreeBySweep, SolutionVariancesAndStateHaveTheSameBitsAfterEverySwee
   for (const ModelShape& shape : kShapes) {
     auto m = Load(Generate(shape));
     // The working coefficients agree element by element, stored or not.
-    DenseEngine dense{&m->layout, &m->dense.mme.c, &m->dense.ainv, &m->dense.design, &m->dense.working};
+    DenseEngine dense = MakeDenseEngine(m->model.layout, m->dense);
     RebuildWorkingCoefficients(dense, 1.7, 0.3);
     RebuildWorkingCoefficients(m->chain, 1.7, 0.3);
-    for (int i = 1; i <= m->layout.neq; ++i) {
-      for (int j = 1; j <= m->layout.neq; ++j) {
+    for (int i = 1; i <= m->model.layout.neq; ++i) {
+      for (int j = 1; j <= m->model.layout.neq; ++j) {
         ASSERT_EQ(m->dense.working(i, j), WorkingElement(m->chain, i, j)) << "W(" << i << ", " << j << ")";
       }
-      ASSERT_TRUE(SameBits(m->dense.mme.r[i], m->sparseRhs[i])) << "r(" << i << ")";
+      ASSERT_TRUE(SameBits(m->dense.mme.r[i], m->sparse.rhs[i])) << "r(" << i << ")";
     }
     EXPECT_EQ(FirstDifference(*m, m->chain, 30), "") << "model seed " << shape.seed;
   }
@@ -265,6 +253,8 @@ double SubtractFixedPart(const ReversedRowEngine& e, std::int32_t k, const std::
 double AddQuadraticRow(const ReversedRowEngine& e, const std::vector<double>& b, std::int32_t i, double q) {
   return AddQuadraticRow(*e.inner, b, i, q);
 }
+const std::vector<double>& DataDiagonal(const ReversedRowEngine& e) { return DataDiagonal(*e.inner); }
+const std::vector<double>& InverseDiagonal(const ReversedRowEngine& e) { return InverseDiagonal(*e.inner); }
 
 TEST(EnginesAgreeBySweep, SumsInAnotherOrderAreCaught) {
   auto m = Load(Generate(kShapes[1]));
@@ -272,13 +262,13 @@ TEST(EnginesAgreeBySweep, SumsInAnotherOrderAreCaught) {
   EXPECT_NE(FirstDifference(*m, everyRow, 30), "");
   // One row alone: the first row whose reversed sum differs at a test state
   // is enough to make the chains part.
-  std::vector<double> b = MakeVector(m->layout.neq);
+  std::vector<double> b = MakeVector(m->model.layout.neq);
   std::mt19937 rng(3);
   for (double& x : b) x = std::normal_distribution<double>(0.0, 1.0)(rng);
   RebuildWorkingCoefficients(m->chain, 3.0, 3.0);
   std::int32_t row = 1;
-  while (row < m->layout.neq && ConditionalNumerator(m->chain, m->sparseRhs, b, row) ==
-                                   ConditionalNumerator(ReversedRowEngine{&m->chain, row}, m->sparseRhs, b, row)) {
+  while (row < m->model.layout.neq && ConditionalNumerator(m->chain, m->sparse.rhs, b, row) ==
+                                   ConditionalNumerator(ReversedRowEngine{&m->chain, row}, m->sparse.rhs, b, row)) {
     ++row;
   }
   ReversedRowEngine oneRow{&m->chain, row};

@@ -216,7 +216,7 @@ TEST_P(HerdBookModels, WorkingCoefficientsAgreeElementByElement) {
   const std::vector<double> rhs = equations.r;
   SparseEngine sparse = MakeSparseEngine(layout, std::move(equations), BuildSparseInverseRelationship(pedigree, settings.nped));
 
-  DenseEngine engine{&layout, &dense.mme.c, &dense.ainv, &dense.design, &dense.working};
+  DenseEngine engine = MakeDenseEngine(layout, dense);
   RebuildWorkingCoefficients(engine, 1.7, 0.3);
   SparseChain chain{&sparse};
   RebuildWorkingCoefficients(chain, 1.7, 0.3);

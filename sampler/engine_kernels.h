@@ -1,0 +1,26 @@
+#pragma once
+// What the sweeps, the variance draws and the checks ask of an engine: the
+// kernels every engine provides as free functions, found by argument lookup.
+// The dense engine (DenseEngine) and a chain on the sparse engine
+// (SparseChain) both satisfy it; the sweeps are written once against it.
+#include <concepts>
+#include <cstdint>
+#include <vector>
+
+template <typename Engine>
+concept EngineKernels = requires(Engine& engine, const Engine& view, const std::vector<double>& r,
+                                 const std::vector<double>& b, std::int32_t i, double x) {
+  // The ratios lambdaA = VE/VA and lambdaP = VE/VPe of the sweep that starts.
+  RebuildWorkingCoefficients(engine, x, x);
+  // r(i) - sum over j != i of W(i, j) b(j), in increasing j.
+  { ConditionalNumerator(view, r, b, i) } -> std::same_as<double>;
+  // W(i, i).
+  { WorkingDiagonal(view, i) } -> std::same_as<double>;
+  // e - X(k, j) b(j) over the fixed columns j = 2 .. nfixcol of record k.
+  { SubtractFixedPart(view, i, b, x) } -> std::same_as<double>;
+  // q + sum over j of a(i) A^-1(i, j) a(j), one row of the quadratic form.
+  { AddQuadraticRow(view, b, i, x) } -> std::same_as<double>;
+  // C(i, i) and A^-1(a, a), for the checks before the chain.
+  { DataDiagonal(view) } -> std::convertible_to<const std::vector<double>&>;
+  { InverseDiagonal(view) } -> std::convertible_to<const std::vector<double>&>;
+};
