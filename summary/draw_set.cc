@@ -98,15 +98,29 @@ DrawSet select_draws(const std::vector<ResultsTable>& files, const DrawSelection
   const auto derive = [&](const std::string& name, const std::string& meaning,
                           const std::function<double(const VarianceDraw&)>& f) {
     ParameterDraws p{name, meaning, true, {}, ""};
+    std::size_t undefined = 0;  // readable components, but a ratio 0/0
+    std::string first_undefined;
     for (std::size_t c = 0; c < files.size(); ++c) {
       std::vector<double> chain(ve.chains[c].size());
-      for (std::size_t i = 0; i < chain.size(); ++i)
+      for (std::size_t i = 0; i < chain.size(); ++i) {
         chain[i] = f({ve.chains[c][i], va.chains[c][i], vpe.chains[c][i]});
+        if (std::isnan(chain[i]) && !std::isnan(ve.chains[c][i]) && !std::isnan(va.chains[c][i]) &&
+            !std::isnan(vpe.chains[c][i]) && undefined++ == 0)
+          first_undefined = files[c].path + ", line " + std::to_string(files[c].rowLines[kept[c][i]]);
+      }
       p.chains.push_back(std::move(chain));
     }
     for (const ParameterDraws* source : {&ve, &va, &vpe})
       if (!source->unreadable_note.empty())
         p.unreadable_note = name + ": NA because " + source->name + " has unreadable values";
+    // VA, VPe and VE all printed as 0.0000 leave the ratio undefined; its
+    // statistics would rest on NaN draws, so they are NA, with the cause.
+    if (p.unreadable_note.empty() && undefined > 0)
+      p.unreadable_note = name + ": " + std::to_string(undefined) +
+                          " kept draw(s) have VA, VPe and VE all 0.0000 in Results.txt, where the ratio is "
+                          "undefined, first at " + first_undefined +
+                          "; its statistics are NA (the observations are probably on too small a scale: "
+                          "rescale them, e.g. to other units)";
     return p;
   };
 

@@ -85,5 +85,23 @@ TEST(DrawSet, UnreadableValuesMakeTheirParametersNa) {
   EXPECT_FALSE(std::isnan(burnt.rows[2].mean));
 }
 
+// VA, VPe and VE all 0.0000 (observations on a tiny scale): VP is 0 and the
+// ratios 0/0. Their figures must be NA with the cause, not statistics of
+// NaN draws (a median and an HPD end came out before).
+TEST(DrawSet, RatiosOfThreeZeroVariancesAreNaWithTheCause) {
+  ResultsTable f = chain(30);
+  for (std::size_t j : {0u, 1u, 2u, 3u}) f.columns[j][12] = 0.0;
+  const SummaryReport report = summarise_draws(select_draws({f}, {}));
+  for (const auto& row : report.rows) {
+    const bool ratio = row.name == "h2" || row.name == "rep" || row.name == "c2";
+    for (double v : {row.mean, row.median, row.hpd_upper, row.rhat}) EXPECT_EQ(std::isnan(v), ratio) << row.name;
+  }
+  bool named = false;
+  for (const auto& note : report.notes)
+    named |= note.rfind("h2: 1 kept draw(s) have VA, VPe and VE all 0.0000", 0) == 0 &&
+             note.find("chain.txt, line 14") != std::string::npos;
+  EXPECT_TRUE(named);
+}
+
 }  // namespace
 }  // namespace repgibbs::summary
