@@ -197,9 +197,9 @@ ChainState SampleAndReport(const RunOptions& options, const RunSettings& setting
   progress.chains = n;
   // Every check has passed: only now are the results of an earlier run
   // replaced, the files of chains this run does not have included.
-  for (const std::filesystem::path& stem : {"Results", "Solutions"}) {
-    for (const auto& path : OtherChainFiles(options.directory, stem.string())) {
-      if (ChainOfFileName(stem.string(), path.filename().string()) > n) std::filesystem::remove(path);
+  for (const std::string stem : {"Results", "Solutions"}) {
+    for (const auto& path : OtherChainFiles(options.directory, stem)) {
+      if (ChainOfFileName(stem, path.filename().string()) > n) std::filesystem::remove(path);
     }
   }
   for (ChainState& chain : chains) StartResults(chain.results);

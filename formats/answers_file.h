@@ -20,8 +20,8 @@ struct DialogueAnswers {
   std::int64_t nanimdata = 0;
   std::vector<std::int64_t> levels;  // one per fixed effect
   std::int64_t ncov = 0;
-  std::optional<std::int64_t> seed;    // none: answer 2, the program's default seed
-  std::optional<ChainAnswers> chain;   // none: answer 2, the program's default chain
+  std::optional<std::int64_t> seed;   // none: answer 2, the program's default seed
+  std::optional<ChainAnswers> chain;  // none: answer 2, the program's default chain
 };
 
 std::string AnswersText(const DialogueAnswers& answers);

@@ -80,12 +80,18 @@ void WriteFilesTogether(const std::vector<FileContent>& files) {
       } else if (!replaced) {
         std::remove(kept[k].c_str());
       } else if (std::rename(kept[k].c_str(), files[k].path.c_str()) != 0) {
-        notRestored += " " + kept[k].string();
+        notRestored += ' ';
+        notRestored += kept[k].string();
       }
     }
-    throw FileError(failure + (notRestored.empty()
-                                   ? " (nothing was changed: the earlier files are as they were)"
-                                   : "; the earlier files could not all be put back, they are kept as" + notRestored));
+    std::string message = failure;
+    if (notRestored.empty()) {
+      message += " (nothing was changed: the earlier files are as they were)";
+    } else {
+      message += "; the earlier files could not all be put back, they are kept as";
+      message += notRestored;
+    }
+    throw FileError(message);
   };
   for (std::size_t k = 0; k < files.size(); ++k) {
     std::error_code statusError;

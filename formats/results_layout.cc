@@ -114,8 +114,8 @@ std::vector<std::string> ParseLabels(const std::vector<std::string>& tokens, con
     if (name.empty()) name = ReadCovariateLabel(label, at);
     if (name.empty()) {
       const bool hidden = label.find("**") != std::string::npos;
-      throw FileError(FileLine(path, 1) + "header column " + std::to_string(names.size() + 7) +
-                      ": unexpected label '" + label +
+      throw FileError(FileLine(path, 1) + "header column " + std::to_string(names.size() + 7) + ": unexpected label '" +
+                      label +
                       (hidden ? "' ('**' stands for a number of 100 or more, counted on from the label before it)"
                               : "', expected ef<i>lev<j> (a level of a fixed effect) or cov<k> (a covariate)"));
     }
@@ -156,8 +156,8 @@ ResultsTable ParseResultsText(const std::string& text, const std::string& path) 
   const std::vector<std::string> tokens = SplitBlanks(header);
   for (std::size_t i = 0; i < std::size(kFixedNames); ++i) {
     if (i >= tokens.size() || tokens[i] != kFixedNames[i])
-      throw FileError(FileLine(path, 1) + "header column " + std::to_string(i + 1) + ": expected '" +
-                      kFixedNames[i] + "', found '" + (i < tokens.size() ? tokens[i] : "end of line") +
+      throw FileError(FileLine(path, 1) + "header column " + std::to_string(i + 1) + ": expected '" + kFixedNames[i] +
+                      "', found '" + (i < tokens.size() ? tokens[i] : "end of line") +
                       "' (is this a Results.txt written by repgibbs?)");
   }
   for (std::size_t i = 1; i < std::size(kFixedNames); ++i) result.columnNames.push_back(kFixedNames[i]);
@@ -196,8 +196,8 @@ ResultsTable ParseResultsText(const std::string& text, const std::string& path) 
       const std::size_t start = iterWidth + valueWidth * j;
       double value = 0.0;
       if (!ParseField(row.substr(start, valueWidth), value))
-        throw FileError(FileLine(path, std::int64_t(lineNumber)) + "column " + result.columnNames[j] +
-                        " (characters " + std::to_string(start + 1) + "-" + std::to_string(start + valueWidth) +
+        throw FileError(FileLine(path, std::int64_t(lineNumber)) + "column " + result.columnNames[j] + " (characters " +
+                        std::to_string(start + 1) + "-" + std::to_string(start + valueWidth) +
                         "): expected a number right-aligned in 12 characters, found '" +
                         line.substr(start, valueWidth) + "'");
       result.columns[j].push_back(value);

@@ -3,8 +3,7 @@
 #include "model/data_file.h"
 #include "model/design.h"
 
-LoadedModel LoadModel(const RunSettings& settings, std::istream& data, std::istream& pedigree,
-                      std::ostream& warnings) {
+LoadedModel LoadModel(const RunSettings& settings, std::istream& data, std::istream& pedigree, std::ostream& warnings) {
   LoadedModel m;
   m.settings = settings;
   m.counts = DeriveCounts(settings);

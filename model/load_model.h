@@ -22,8 +22,7 @@ struct LoadedModel {
 
 // Reads "data.txt" and then "pedi.txt" for checked settings; warnings go to
 // `warnings`, faults throw RunError as in a run.
-LoadedModel LoadModel(const RunSettings& settings, std::istream& data, std::istream& pedigree,
-                      std::ostream& warnings);
+LoadedModel LoadModel(const RunSettings& settings, std::istream& data, std::istream& pedigree, std::ostream& warnings);
 
 // The dense storage of a loaded model with its equations assembled and A^-1
 // built (its own records are left empty: the model's are used).

@@ -11,7 +11,11 @@ constexpr const char* kEraseLine = "\r\033[K";
 // Redraws on a terminal are limited to a few per second.
 constexpr double kTerminalRefresh = 0.25;
 
-std::string TwoDigits(long long n) { return (n < 10 ? "0" : "") + std::to_string(n); }
+std::string TwoDigits(long long n) {
+  std::string text = n < 10 ? "0" : "";
+  text += std::to_string(n);
+  return text;
+}
 
 }  // namespace
 

@@ -28,8 +28,8 @@ double WithDeviateSource(GeneratorKind generator, double seed, std::uint64_t str
     return 0.0;
   }
   if (IsValidClassicState(seed)) {
-    auto source = MakeDeviateBuffer(WholeClassicGenerator{static_cast<std::uint64_t>(seed)}, kDeviateBufferSize,
-                                    deviates);
+    auto source =
+        MakeDeviateBuffer(WholeClassicGenerator{static_cast<std::uint64_t>(seed)}, kDeviateBufferSize, deviates);
     chain(source);
     return double(ConsumedState(source).state);
   }

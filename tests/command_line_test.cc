@@ -49,7 +49,9 @@ TEST(CommandLine, HelpVersionAndWrongArguments) {
     const ProgramRun run = RunBinary(dir, "", c.args);
     EXPECT_EQ(run.exitStatus, c.status) << c.args;
     EXPECT_EQ(run.out.rfind(c.outputStart, 0), 0u) << c.args;
-    if (c.status != 0) EXPECT_NE(run.err, "") << c.args;
+    if (c.status != 0) {
+      EXPECT_NE(run.err, "") << c.args;
+    }
     EXPECT_FALSE(fs::exists(dir / "Results.txt")) << c.args;
   }
   fs::remove_all(dir);

@@ -192,7 +192,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });
 
 // The summary block of the console: from " ve=" to the line before the
-// waiting notice (whose wording is free).
+// waiting notice (in any wording).
 std::string SummaryOf(const std::string& out) {
   const std::size_t start = out.find(" ve=");
   if (start == std::string::npos) return "(no summary)";

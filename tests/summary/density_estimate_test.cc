@@ -50,7 +50,9 @@ TEST(KernelDensity, CutAtBoundsWithTheMassReflected) {
     std::sort(c.draws.begin(), c.draws.end());
     const DensityCurve curve = kernel_density(c.draws, 256, c.lower, c.upper);
     EXPECT_EQ(curve.x.front(), c.lower) << c.what;
-    if (std::isfinite(c.upper)) EXPECT_EQ(curve.x.back(), c.upper) << c.what;
+    if (std::isfinite(c.upper)) {
+      EXPECT_EQ(curve.x.back(), c.upper) << c.what;
+    }
     double integral = 0.0;
     for (std::size_t i = 1; i < curve.x.size(); ++i)
       integral += (curve.density[i] + curve.density[i - 1]) / 2 * (curve.x[i] - curve.x[i - 1]);
