@@ -7,15 +7,20 @@
 // SparseChain, or the dense engine's working matrix). A chain's arithmetic is
 // the single chain's, in the same order, whatever the others do.
 #include <algorithm>
+#include <array>
 #include <atomic>
+#include <bit>
 #include <chrono>
 #include <cstdint>
 #include <exception>
+#include <functional>
+#include <mutex>
 #include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "driver/checkpoint.h"
 #include "io/run_error.h"
 #include "model/equation_layout.h"
 #include "model/run_settings.h"
@@ -39,7 +44,69 @@ struct ChainPlan {
   double seed = 0.0;            // classic: the chain's first state (jumped); xoshiro256: the seed
   std::uint64_t stream = 0;     // xoshiro256 only
   std::uint64_t drawLimit = 0;  // classic blocks: numbers the chain may take (0: no limit)
+  const ChainSnapshot* resume = nullptr;  // continue from this state instead of the start
 };
+
+// A generator's state as four 64-bit words, for the checkpoint.
+inline std::array<std::uint64_t, 4> StateWords(const WholeClassicGenerator& g) { return {g.state, 0, 0, 0}; }
+inline std::array<std::uint64_t, 4> StateWords(const SeedState& g) {
+  return {std::bit_cast<std::uint64_t>(g.state), 0, 0, 0};
+}
+inline std::array<std::uint64_t, 4> StateWords(const Xoshiro256StarStar& g) { return {g.s[0], g.s[1], g.s[2], g.s[3]}; }
+inline void SetStateWords(WholeClassicGenerator& g, const std::array<std::uint64_t, 4>& w) { g.state = w[0]; }
+inline void SetStateWords(SeedState& g, const std::array<std::uint64_t, 4>& w) {
+  g.state = std::bit_cast<double>(w[0]);
+}
+inline void SetStateWords(Xoshiro256StarStar& g, const std::array<std::uint64_t, 4>& w) {
+  for (int i = 0; i < 4; ++i) g.s[i] = w[std::size_t(i)];
+}
+
+// Checkpoints of all chains together. At the end of a cycle, once the
+// interval has passed, a new checkpoint is asked for; each chain leaves a
+// snapshot of itself at the end of its next cycle (a chain that has ended
+// leaves its final state), and the chain that completes the set writes the
+// file. The chains never wait for each other except while it is written.
+struct CheckpointControl {
+  double intervalSeconds = 0.0;  // 0: no checkpoints
+  std::function<void(const std::vector<ChainSnapshot>&)> write;
+  std::mutex mutex;
+  std::int64_t requested = 0, written = 0;
+  std::vector<std::int64_t> deposited;  // the request each chain's snapshot answers
+  std::vector<bool> ended;
+  std::vector<ChainSnapshot> snapshots;
+  std::chrono::steady_clock::time_point last = std::chrono::steady_clock::now();
+};
+
+inline void WriteIfComplete(CheckpointControl& c) {
+  if (c.written == c.requested) return;
+  for (std::size_t k = 0; k < c.snapshots.size(); ++k) {
+    if (!c.ended[k] && c.deposited[k] != c.requested) return;
+  }
+  c.write(c.snapshots);
+  c.written = c.requested;
+  c.last = std::chrono::steady_clock::now();
+}
+
+template <typename Snapshot>
+void CheckpointAtCycleEnd(CheckpointControl& c, std::size_t k, Snapshot&& snapshot) {
+  if (c.intervalSeconds <= 0.0) return;
+  std::lock_guard<std::mutex> lock(c.mutex);
+  const double since = std::chrono::duration<double>(std::chrono::steady_clock::now() - c.last).count();
+  if (c.written == c.requested && since >= c.intervalSeconds) ++c.requested;
+  if (c.written == c.requested || c.deposited[k] == c.requested) return;
+  c.snapshots[k] = snapshot();
+  c.deposited[k] = c.requested;
+  WriteIfComplete(c);
+}
+
+template <typename Snapshot>
+void CheckpointAtChainEnd(CheckpointControl& c, std::size_t k, Snapshot&& snapshot) {
+  if (c.intervalSeconds <= 0.0) return;
+  std::lock_guard<std::mutex> lock(c.mutex);
+  c.snapshots[k] = snapshot();
+  c.ended[k] = true;
+  WriteIfComplete(c);
+}
 
 // One chain's own state and files.
 struct ChainState {
@@ -56,7 +123,7 @@ struct ChainState {
 // What the chains share while they run: a request to stop (another chain
 // failed) and the sweeps each has done, for the progress line.
 struct ChainsControl {
-  explicit ChainsControl(std::size_t chains) : sweeps(chains) {}
+  ChainsControl(std::size_t chains, CheckpointControl& checkpoints) : sweeps(chains), checkpoint(checkpoints) {}
   std::atomic<bool> stop{false};
   std::vector<std::atomic<std::int64_t>> sweeps;
   std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
@@ -66,6 +133,7 @@ struct ChainsControl {
     for (const auto& s : sweeps) least = std::min(least, s.load());
     return least;
   }
+  CheckpointControl& checkpoint;
   double Seconds() const {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   }
@@ -74,14 +142,36 @@ struct ChainsControl {
 // Thrown inside a chain that stops because another one failed.
 struct ChainStopped {};
 
+// The state of a chain as a checkpoint keeps it.
+template <typename Source>
+ChainSnapshot SnapshotOf(std::int32_t cycle, const VarianceComponents& vc, const Source& source,
+                         const ChainState& chain) {
+  ChainSnapshot s;
+  s.cycle = cycle;
+  s.vc = vc;
+  s.solution = chain.solution;
+  s.report = chain.report;
+  s.generator = StateWords(ConsumedState(source));
+  s.consumed = ConsumedCount(source);
+  s.sums = chain.sums;
+  s.rejectedAttempts = chain.stats.rejectedAttempts;
+  s.momentCount = chain.moments.count;
+  s.mean = chain.moments.mean;
+  s.m2 = chain.moments.m2;
+  s.resultsBytes = chain.results.completeBytes;
+  s.resultsRows = chain.results.rows;
+  return s;
+}
+
 template <typename Engine, typename Source>
 void ChainWithOutput(const RunSettings& settings, const DerivedCounts& counts, const ModelInputs& inputs,
                      Engine& engine, Source& source, const ChainPlan& plan, ChainState& chain,
-                     ChainsControl& control) {
-  VarianceComponents vc = plan.start;
-  std::atomic<std::int64_t>& sweeps = control.sweeps[std::size_t(plan.index - 1)];
-  chain.sums = RunChain(inputs, counts, settings.chain.lag, engine, chain.solution, chain.report, vc, source,
-                        chain.stats, [&](std::int32_t cycle) {
+                     ChainsControl& control, VarianceComponents vc, std::int32_t firstCycle) {
+  const std::size_t k = std::size_t(plan.index - 1);
+  std::atomic<std::int64_t>& sweeps = control.sweeps[k];
+  std::int32_t done = firstCycle - 1;
+  ContinueChain(inputs, counts, settings.chain.lag, engine, chain.solution, chain.report, vc, source, chain.stats,
+                firstCycle, chain.sums, [&](std::int32_t cycle) {
     if (control.stop.load(std::memory_order_relaxed)) throw ChainStopped{};
     // Nothing of a cycle that reached into another chain's numbers is written.
     if (plan.drawLimit != 0 && ConsumedCount(source) > plan.drawLimit) {
@@ -98,9 +188,23 @@ void ChainWithOutput(const RunSettings& settings, const DerivedCounts& counts, c
       AppendResultsRow(chain.results, ResultsRow(cycle - counts.nburn, vc, chain.report));
       AddSample(chain.moments, chain.solution);
     }
+    done = cycle;
     sweeps.store(std::int64_t(cycle) * settings.chain.lag, std::memory_order_relaxed);
+    CheckpointAtCycleEnd(control.checkpoint, k, [&] { return SnapshotOf(cycle, vc, source, chain); });
     if (chain.progress != nullptr) ShowProgress(*chain.progress, control.Slowest(), control.Seconds());
   });
+  CheckpointAtChainEnd(control.checkpoint, k, [&] { return SnapshotOf(done, vc, source, chain); });
+}
+
+// A resumed chain's source continues where its checkpoint left the
+// generator; the numbers that follow are the ones it would have drawn.
+template <typename Generator>
+void ContinueSource(DeviateBuffer<Generator>& source, const ChainPlan& plan) {
+  if (plan.resume == nullptr) return;
+  Generator g = source.generator;
+  SetStateWords(g, plan.resume->generator);
+  source = MakeDeviateBuffer(g, kDeviateBufferSize, plan.deviates);
+  source.consumedBefore = plan.resume->consumed;
 }
 
 // One chain from its plan: the generator it names, then the chain.
@@ -108,9 +212,23 @@ template <typename Engine>
 void RunOneChain(const RunSettings& settings, const DerivedCounts& counts, const ModelInputs& inputs,
                  Engine& engine, const ChainPlan& plan, ChainState& chain, ChainsControl& control) {
   std::fill(chain.solution.begin(), chain.solution.end(), 0.0);
+  VarianceComponents vc = plan.start;
+  std::int32_t firstCycle = 1;
+  if (const ChainSnapshot* r = plan.resume) {
+    chain.solution = r->solution;
+    chain.report = r->report;
+    vc = r->vc;
+    chain.sums = r->sums;
+    chain.stats.rejectedAttempts = r->rejectedAttempts;
+    chain.moments.count = r->momentCount;
+    chain.moments.mean = r->mean;
+    chain.moments.m2 = r->m2;
+    firstCycle = r->cycle + 1;
+  }
   try {
     chain.finalState = WithDeviateSource(plan.generator, plan.seed, plan.stream, plan.deviates, [&](auto& source) {
-      ChainWithOutput(settings, counts, inputs, engine, source, plan, chain, control);
+      ContinueSource(source, plan);
+      ChainWithOutput(settings, counts, inputs, engine, source, plan, chain, control, vc, firstCycle);
     });
   } catch (const EndlessRejection& rejection) {
     const std::string which = plan.index > 1 ? "chain " + std::to_string(plan.index) + ": " : "";
@@ -125,9 +243,12 @@ void RunOneChain(const RunSettings& settings, const DerivedCounts& counts, const
 template <typename Engine>
 void RunChains(const RunSettings& settings, const DerivedCounts& counts, const ModelInputs& inputs,
                std::vector<Engine>& engines, const std::vector<ChainPlan>& plans, std::vector<ChainState>& chains,
-               const std::vector<std::string>& solutionsPaths) {
+               const std::vector<std::string>& solutionsPaths, CheckpointControl& checkpoint) {
   const std::size_t n = chains.size();
-  ChainsControl control(n);
+  checkpoint.deposited.assign(n, 0);
+  checkpoint.ended.assign(n, false);
+  checkpoint.snapshots.assign(n, ChainSnapshot{});
+  ChainsControl control(n, checkpoint);
   std::vector<std::exception_ptr> errors(n);
   std::atomic<std::size_t> running{n - 1};
   std::vector<std::thread> threads;

@@ -29,6 +29,8 @@ constexpr OptionSpec kOptions[] = {
     {"--deviates", "approximate|exact"},
     {"--prior", "VE|VA|VPe=nu,S2"},
     {"--chains", "N"},
+    {"--checkpoint-every", "MINUTES"},
+    {"--resume", ""},
     {"--quiet", ""},
     {"--progress-every", "SECONDS"},
     {"--inbreeding", ""},
@@ -38,7 +40,7 @@ constexpr OptionSpec kOptions[] = {
 const char* kUsage =
     "Usage: repgibbs [--engine sparse|dense] [--generator classic|xoshiro256 [--stream N]]\n"
     "                [--deviates approximate|exact] [--prior VE|VA|VPe=nu,S2 ...]\n"
-    "                [--chains N] [--quiet] [--progress-every SECONDS] [--inbreeding]\n"
+    "                [--chains N] [--checkpoint-every MINUTES] [--resume] [--quiet] [--progress-every SECONDS] [--inbreeding]\n"
     "                [--sampler single-site|joint|joint-expanded]\n"
     "  or:  repgibbs --help | --version\n"
     "\n"
@@ -69,6 +71,11 @@ const char* kUsage =
     "                       chain k writes Results.chain<k>.txt and Solutions.chain<k>.txt.\n"
     "                       Streams never overlap: xoshiro256 streams N, N+1, ... or\n"
     "                       disjoint blocks of the classic generator\n"
+    "  --checkpoint-every M  write the whole state of every chain to checkpoint.repgibbs\n"
+    "                       every M minutes (fractions allowed); removed when the run ends\n"
+    "  --resume             continue an interrupted run from checkpoint.repgibbs (same\n"
+    "                       inputs, answers and options): the same files as a run never\n"
+    "                       interrupted\n"
     "  --quiet              no progress on standard error (the console lines are the same)\n"
     "  --progress-every S   seconds between progress lines on standard error when it is\n"
     "                       not a terminal (default 60; on a terminal one line is updated)\n"
@@ -129,6 +136,16 @@ int main(int argc, char** argv) {
             options.chains > kMaxChains)
           throw UsageError("--chains takes a whole number from 1 to " + std::to_string(kMaxChains) + ", not '" +
                            value + "'");
+      } else if (name == "--checkpoint-every") {
+        double minutes = 0.0;
+        const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), minutes);
+        if (value.empty() || error != std::errc() || end != value.data() + value.size() || !(minutes > 0.0) ||
+            minutes > 1e7)
+          throw UsageError("--checkpoint-every takes a number of minutes above 0 (fractions allowed), not '" + value +
+                           "'");
+        options.checkpointMinutes = minutes;
+      } else if (name == "--resume") {
+        options.resume = true;
       } else if (name == "--quiet") {
         options.quiet = true;
       } else if (name == "--progress-every") {

@@ -12,6 +12,7 @@
 #include <system_error>
 
 #include "driver/chains.h"
+#include "driver/checkpoint.h"
 #include "driver/dialogue.h"
 #include "formats/chain_files.h"
 #include "io/command_line.h"
@@ -123,6 +124,49 @@ std::vector<ChainPlan> PlanChains(const RunOptions& options, const RunSettings& 
   return plans;
 }
 
+// What a checkpoint must agree on with the run that resumes it: the
+// program, everything that shapes the chains, the answers and the inputs.
+// (Progress, checkpoint options and the engine do not change a chain.)
+CheckpointIdentity IdentityOf(const RunOptions& options, const RunSettings& settings) {
+  const auto exact = [](double x) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.17g", x);
+    return std::string(text);
+  };
+  const auto prior = [&](const std::optional<ScaledInverseChiSquare>& p) {
+    return p ? "nu " + exact(p->nu) + ", S2 " + exact(p->s2) : std::string("flat");
+  };
+  const auto digest = [&](const char* name) {
+    const FileDigest d = DigestFile(PathOf(options, name));
+    return d.readable ? std::to_string(d.bytes) + " bytes with SHA-256 " + d.sha256 : std::string("unreadable");
+  };
+  std::string levels;
+  for (double l : settings.nlev) levels += (levels.empty() ? "" : " ") + exact(l);
+  return CheckpointIdentity{
+      {"program version", std::string(ProgramVersion())},
+      {"generator", std::string(GeneratorName(options.generator))},
+      {"first stream", std::to_string(options.stream)},
+      {"number of chains", std::to_string(options.chains)},
+      {"normal deviates", std::string(DeviateName(options.deviates))},
+      {"sampler", std::string(SamplerName(options.sampler))},
+      {"prior of VE", prior(options.priors.ve)},
+      {"prior of VA", prior(options.priors.va)},
+      {"prior of VPe", prior(options.priors.vpe)},
+      {"inbreeding", options.inbreeding ? "yes" : "no"},
+      {"number of data", std::to_string(settings.ndata)},
+      {"number of pedigree animals", std::to_string(settings.nped)},
+      {"number of animals with data", std::to_string(settings.nanimdata)},
+      {"levels of the fixed effects", levels.empty() ? "none" : levels},
+      {"number of covariates", std::to_string(settings.ncov)},
+      {"seed", exact(settings.seed)},
+      {"chain length", std::to_string(settings.chain.chainLength)},
+      {"burn-in", std::to_string(settings.chain.burnIn)},
+      {"lag", std::to_string(settings.chain.lag)},
+      {"data.txt", digest("data.txt")},
+      {"pedi.txt", digest("pedi.txt")},
+  };
+}
+
 // The working state of each chain beside the shared engine: a SparseChain
 // each, or a working matrix each for the dense engine.
 std::vector<SparseChain> EnginesForChains(const SparseChain& first, std::int32_t n, std::vector<DenseMatrix>&) {
@@ -176,8 +220,30 @@ ChainState SampleAndReport(const RunOptions& options, const RunSettings& setting
     WarnEmptyLevels(settings, *inputs.records, err);
   }
   const std::int32_t n = options.chains;
-  const std::vector<ChainPlan> plans =
+  std::vector<ChainPlan> plans =
       PlanChains(options, settings, counts, ObservationVariance(inputs.records->observation, settings.ndata), err);
+  // A checkpoint is taken up only when it is this run's, before any file changes.
+  const std::string checkpointPath = PathOf(options, kCheckpointFileName);
+  CheckpointIdentity identity;
+  Checkpoint resumed;
+  if (options.resume || options.checkpointMinutes > 0.0) identity = IdentityOf(options, settings);
+  if (options.resume) {
+    resumed = ReadCheckpoint(checkpointPath);
+    const std::string difference = IdentityDifference(resumed.identity, identity);
+    if (!difference.empty()) {
+      throw RunError("cannot resume: \"" + std::string(kCheckpointFileName) + "\" belongs to another run: " +
+                     difference + " (run without --resume to start afresh)");
+    }
+    for (const ChainSnapshot& c : resumed.chains) {
+      if (resumed.chains.size() != std::size_t(n) || c.solution.size() != std::size_t(counts.neq) + 1 ||
+          c.mean.size() != c.solution.size() || c.m2.size() != c.solution.size() || c.cycle > counts.ncycles) {
+        throw RunError("cannot resume: \"" + std::string(kCheckpointFileName) + "\" does not fit this model (damaged)");
+      }
+    }
+    for (std::int32_t k = 1; k <= n; ++k) plans[std::size_t(k - 1)].resume = &resumed.chains[std::size_t(k - 1)];
+    err << "repgibbs: resuming from \"" << kCheckpointFileName << "\" at cycle " << resumed.chains[0].cycle + 1
+        << " of " << counts.ncycles << (n > 1 ? " (chain 1)" : "") << '\n';
+  }
   std::vector<DenseMatrix> working;
   std::vector<Engine> engines = EnginesForChains(engine, n, working);
   std::vector<ChainState> chains(static_cast<std::size_t>(n));
@@ -202,13 +268,30 @@ ChainState SampleAndReport(const RunOptions& options, const RunSettings& setting
       if (ChainOfFileName(stem, path.filename().string()) > n) std::filesystem::remove(path);
     }
   }
-  for (ChainState& chain : chains) StartResults(chain.results);
+  for (std::int32_t k = 1; k <= n; ++k) {
+    ChainState& chain = chains[std::size_t(k - 1)];
+    const ChainSnapshot* state = plans[std::size_t(k - 1)].resume;
+    if (state != nullptr) {
+      ResumeResults(chain.results, state->resultsBytes, state->resultsRows);
+    } else {
+      StartResults(chain.results);
+    }
+  }
   run.record.chains = RecordedChains(plans);
   RecordChainStart(run);
-  RunChains(settings, counts, inputs, engines, plans, chains, solutionsPaths);
+  CheckpointControl checkpoint;
+  checkpoint.intervalSeconds = options.checkpointMinutes * 60.0;
+  checkpoint.write = [&](const std::vector<ChainSnapshot>& snapshots) {
+    WriteCheckpoint(checkpointPath, identity, snapshots);
+  };
+  RunChains(settings, counts, inputs, engines, plans, chains, solutionsPaths, checkpoint);
+  // The run is whole: its checkpoint has served.
+  std::remove(checkpointPath.c_str());
+  std::remove((checkpointPath + ".partial").c_str());
   if (n > 1) {
-    err << "repgibbs: chains 2 to " << n << " wrote " << ChainFileName("Results", 2) << " to "
-        << ChainFileName("Results", n) << (counts.nsaved > 0 ? " and their Solutions files" : "") << '\n';
+    err << "repgibbs: " << (n == 2 ? "chain 2 wrote " : "chains 2 to " + std::to_string(n) + " wrote ")
+        << ChainFileName("Results", 2) << (n == 2 ? "" : " to " + ChainFileName("Results", n))
+        << (counts.nsaved > 0 ? " and the Solutions files beside them" : "") << '\n';
   }
   ChainState& first = chains[0];
   WriteSummary(out, first.sums, counts, settings.chain.lag);

@@ -23,6 +23,8 @@ struct RunOptions {
   GeneratorKind generator = kDefaultGenerator;  // classic unless asked otherwise
   std::uint64_t stream = 0;  // independent stream of the long-period generator (chain 1's with --chains)
   std::int32_t chains = 1;   // chains run side by side, each on a thread of its own
+  double checkpointMinutes = 0.0;  // write the whole state this often (0: never)
+  bool resume = false;             // continue from the checkpoint of an interrupted run
   DeviateKind deviates = DeviateKind::kApproximate;  // normal deviates from the uniforms
   VariancePriors priors;                              // flat unless given
   SamplerKind sampler = SamplerKind::kSingleSite;  // how a sweep updates the effects

@@ -44,3 +44,22 @@ void AppendResultsRow(ResultsWriter& w, const std::string& row) {
   WriteWhole(w, row);
   ++w.rows;
 }
+
+void ResumeResults(ResultsWriter& w, std::uintmax_t bytes, std::int64_t rows) {
+  const std::string name = std::filesystem::path(w.path).filename().string();
+  std::error_code error;
+  const std::uintmax_t size = std::filesystem::file_size(w.path, error);
+  if (error || size < bytes) {
+    throw RunError("cannot resume: \"" + name + "\" " +
+                   (error ? "is missing" : "has " + std::to_string(size) + " bytes") + ", the checkpoint needs its first " +
+                   std::to_string(bytes) + " bytes as they were written");
+  }
+  std::filesystem::resize_file(w.path, bytes, error);
+  if (error) throw RunError("cannot resume: cannot cut \"" + name + "\" back to its checkpoint: " + error.message());
+  std::remove(w.solutionsPath.c_str());
+  std::remove((w.solutionsPath + ".partial").c_str());
+  w.file.open(w.path, std::ios::app | std::ios::binary);
+  if (!w.file) throw RunError("cannot resume: cannot open \"" + name + "\": " + std::strerror(errno));
+  w.completeBytes = bytes;
+  w.rows = rows;
+}

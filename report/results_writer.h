@@ -24,3 +24,8 @@ void StartResults(ResultsWriter& writer);
 // Writes one row and flushes it. On failure the file is cut back to its
 // last complete row and RunError names the cause.
 void AppendResultsRow(ResultsWriter& writer, const std::string& row);
+
+// Continues the results of a resumed run: the file is cut back to the
+// `bytes` (header and `rows` whole rows) it had at the checkpoint, and rows
+// are appended from there. RunError when the file is missing or shorter.
+void ResumeResults(ResultsWriter& writer, std::uintmax_t bytes, std::int64_t rows);

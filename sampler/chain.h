@@ -24,15 +24,19 @@ struct ChainSums {
 
 // `onCycle(cycle)` is called after the last sweep of every cycle, with b,
 // report and vc as that sweep left them.
+//
+// The chain from cycle `firstCycle` on, `sums` holding the sums of the saved
+// cycles before it (a chain resumed from a checkpoint); `onCycle` sees the
+// sums as they stand after its cycle.
 template <EngineKernels Engine, typename Generator, typename OnCycle>
-ChainSums RunChain(const ModelInputs& in, const DerivedCounts& counts, std::int32_t lag, Engine& engine,
+void ContinueChain(const ModelInputs& in, const DerivedCounts& counts, std::int32_t lag, Engine& engine,
                    std::vector<double>& b, std::vector<double>& report, VarianceComponents& vc,
-                   Generator& generator, SamplerStats& stats, OnCycle&& onCycle) {
-  ChainSums sums;
+                   Generator& generator, SamplerStats& stats, std::int32_t firstCycle, ChainSums& sums,
+                   OnCycle&& onCycle) {
   const bool joint = DrawsPairsJointly(in.choices.sampler);
   const bool expanded = ExpandsParameters(in.choices.sampler);
   const std::vector<double> recordsPerAnimal = joint ? RecordsPerAnimal(in) : std::vector<double>{};
-  for (std::int32_t cycle = 1; cycle <= counts.ncycles; ++cycle) {
+  for (std::int32_t cycle = firstCycle; cycle <= counts.ncycles; ++cycle) {
     for (std::int32_t sweep = 1; sweep <= lag; ++sweep) {
       if (joint) {
         SampleLocationEffectsJointly(in, vc, engine, b, generator, stats, recordsPerAnimal);
@@ -50,5 +54,13 @@ ChainSums RunChain(const ModelInputs& in, const DerivedCounts& counts, std::int3
     }
     onCycle(cycle);
   }
+}
+
+template <EngineKernels Engine, typename Generator, typename OnCycle>
+ChainSums RunChain(const ModelInputs& in, const DerivedCounts& counts, std::int32_t lag, Engine& engine,
+                   std::vector<double>& b, std::vector<double>& report, VarianceComponents& vc,
+                   Generator& generator, SamplerStats& stats, OnCycle&& onCycle) {
+  ChainSums sums;
+  ContinueChain(in, counts, lag, engine, b, report, vc, generator, stats, 1, sums, onCycle);
   return sums;
 }

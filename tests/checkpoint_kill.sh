@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# Checkpoint and resume under SIGKILL: runs killed at random moments (with a
+# checkpoint every 30 ms some kills land while one is written) and resumed,
+# killed again, until one ends; its files must be those of a run never
+# interrupted, for both engines and with one and three chains.
+# Usage: checkpoint_kill.sh REPGIBBS GOLDEN_DIR SIMULATE
+set -uo pipefail
+repgibbs=$(realpath "$1") golden=$(realpath "$2") simulate=$(realpath "$3")
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failed=0
+RANDOM=16  # the kill moments are random but the same on every test run
+sed 's/^105$/150000/' "$golden/answers.txt" > "$work/answers.txt"
+
+for setup in "--engine sparse --chains 3" "--engine dense --chains 3" "--engine sparse" "--generator xoshiro256 --chains 2"; do
+  ref="$work/ref" run="$work/run"
+  rm -rf "$ref" "$run" && mkdir -p "$ref" "$run"
+  cp "$golden/data.txt" "$golden/pedi.txt" "$ref/" && cp "$golden/data.txt" "$golden/pedi.txt" "$run/"
+  (cd "$ref" && "$repgibbs" $setup --quiet < "$work/answers.txt" > console.txt 2>/dev/null) || { echo "FAILED: $setup reference"; failed=1; continue; }
+  kills=0 partial=0 resume=""
+  for attempt in $(seq 1 40); do
+    (cd "$run" && exec "$repgibbs" $setup --quiet --checkpoint-every 0.0005 $resume < "$work/answers.txt" > console.txt 2> err.txt) &
+    pid=$!
+    sleep "0.$(( RANDOM % 5 + 1 ))$(( RANDOM % 10 ))"
+    if kill -9 "$pid" 2>/dev/null; then
+      wait "$pid" 2>/dev/null
+      kills=$((kills + 1))
+      [ -e "$run/checkpoint.repgibbs.partial" ] && partial=$((partial + 1))
+      # Killed before its first checkpoint: start afresh, as a user would.
+      [ -e "$run/checkpoint.repgibbs" ] && resume=--resume || resume=""
+    else
+      wait "$pid" || { echo "FAILED: $setup $resume: $(cat "$run/err.txt")"; failed=1; }
+      break
+    fi
+  done
+  [ -e "$run/checkpoint.repgibbs" ] && { echo "FAILED: $setup left its checkpoint"; failed=1; }
+  for f in "$ref"/Results*.txt "$ref"/Solutions*.txt; do
+    cmp -s "$f" "$run/$(basename "$f")" || { echo "FAILED: $setup: $(basename "$f") differs after $kills kills"; failed=1; }
+  done
+  echo "$setup: killed $kills times ($partial during a checkpoint write), resumed to the same files"
+done
+
+# Killed while a checkpoint is being written: a model of 20 000 animals has
+# a state of megabytes, and the kill comes as soon as its temporary file
+# appears. The checkpoint before it must serve.
+big="$work/big" ref="$work/bigref"
+"$simulate" --animals 20000 --effects 20 --seed 3 --chain 600,100,10 --answer-seed 77 --out "$big" >/dev/null
+mkdir -p "$ref" && cp "$big/data.txt" "$big/pedi.txt" "$ref/"
+(cd "$ref" && "$repgibbs" --chains 2 --quiet < "$big/answers.txt" > /dev/null 2>&1)
+cd "$big"
+caught=0
+for attempt in 1 2 3; do
+  resume=""; [ -e checkpoint.repgibbs ] && resume=--resume
+  "$repgibbs" --chains 2 --quiet --checkpoint-every 0.001 $resume < answers.txt > /dev/null 2>&1 &
+  pid=$!
+  for spin in $(seq 1 200000); do
+    if [ -e checkpoint.repgibbs.partial ]; then kill -9 $pid 2>/dev/null && caught=$((caught + 1)); break; fi
+    kill -0 $pid 2>/dev/null || break
+  done
+  wait $pid 2>/dev/null
+done
+resume=""; [ -e checkpoint.repgibbs ] && resume=--resume
+"$repgibbs" --chains 2 --quiet $resume < answers.txt > /dev/null 2>&1 || { echo "FAILED: resuming the large model"; failed=1; }
+for f in "$ref"/Results*.txt "$ref"/Solutions*.txt; do
+  cmp -s "$f" "$big/$(basename "$f")" || { echo "FAILED: large model: $(basename "$f") differs"; failed=1; }
+done
+echo "large model: killed $caught times while a checkpoint was written, resumed to the same files"
+[ $caught -ge 1 ] || { echo "FAILED: no kill landed in a checkpoint write"; failed=1; }
+
+# A checkpoint of another run is refused, naming the difference.
+cd "$run"
+"$repgibbs" --generator xoshiro256 --chains 2 --checkpoint-every 0.0005 < "$work/answers.txt" >/dev/null 2>&1 &
+pid=$!; sleep 0.3; kill -9 $pid 2>/dev/null; wait $pid 2>/dev/null
+if [ -e checkpoint.repgibbs ]; then
+  echo "1 1 1 1 1 1" >> data.txt
+  "$repgibbs" --generator xoshiro256 --chains 2 --resume < "$work/answers.txt" > /dev/null 2> err.txt
+  status=$?
+  grep -q 'belongs to another run: its data.txt is .* bytes with SHA-256' err.txt && [ $status -eq 1 ] ||
+    { echo "FAILED: changed data.txt not refused: $(cat err.txt)"; failed=1; }
+  "$repgibbs" --generator xoshiro256 --chains 3 --resume < "$work/answers.txt" > /dev/null 2> err.txt
+  grep -q 'its number of chains is 2, this run.s is 3' err.txt ||
+    { echo "FAILED: other chain count not refused: $(cat err.txt)"; failed=1; }
+else
+  echo "FAILED: no checkpoint after 0.3 s"; failed=1
+fi
+exit $failed
