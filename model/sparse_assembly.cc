@@ -287,7 +287,11 @@ SparseEquations AssembleSparseEquations(const RunSettings& s, const EquationLayo
 
   SparseRows& c = eq.c;
   c = MakeSparseRows(layout.neq);
-  c.column.reserve(fixed.column.size() + 4 * animals.column.size() + 3 * std::size_t(nped) + 3 * std::size_t(nanimdata));
+  // Room for C, and for what the working coefficients add when they take
+  // its place: the off-diagonal entries of A^-1 (at most 6 per animal) and
+  // the missing diagonals. Pages never written cost no memory.
+  c.column.reserve(fixed.column.size() + 4 * animals.column.size() + 3 * std::size_t(nped) + 3 * std::size_t(nanimdata) +
+                   6 * std::size_t(nped) + std::size_t(layout.neq));
   c.value.reserve(c.column.capacity());
   for (std::int32_t j = 1; j <= nfixcol; ++j) {
     for (std::int64_t k = fixed.start[std::size_t(j)]; k < fixed.start[std::size_t(j) + 1]; ++k) {

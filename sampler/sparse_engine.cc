@@ -1,9 +1,41 @@
 #include "sampler/sparse_engine.h"
 
+#include <algorithm>
 #include <climits>
 
 #include "io/run_error.h"
 #include "model/storage.h"
+
+namespace {
+
+// Row i of W: the row of C merged with the row of A^-1 (shifted into the
+// additive block) and the diagonal, in increasing column order. Calls
+// emit(column, value, inAdditiveBlock) for each entry.
+template <typename Emit>
+void MergeWorkingRow(const EquationLayout& layout, const SparseRows& c, const SparseRows& ainv, std::int32_t i,
+                     Emit&& emit) {
+  const std::int32_t f = layout.nfixcol, nped = layout.nped;
+  const bool additiveRow = i > f && i <= f + nped;
+  const std::int32_t animal = i - f;
+  std::int64_t kc = c.start[i], endc = c.start[i + 1];
+  std::int64_t ka = additiveRow ? ainv.start[animal] : 0, enda = additiveRow ? ainv.start[animal + 1] : 0;
+  bool diagonalDone = false;
+  for (;;) {
+    const std::int32_t jc = kc < endc ? c.column[kc] : INT32_MAX;
+    const std::int32_t ja = ka < enda ? f + ainv.column[ka] : INT32_MAX;
+    std::int32_t j = jc < ja ? jc : ja;
+    if (!diagonalDone && i < j) j = i;
+    if (j == INT32_MAX) break;
+    const double cv = (jc == j) ? c.value[kc++] : 0.0;
+    const double av = (ja == j) ? ainv.value[ka++] : 0.0;
+    diagonalDone = diagonalDone || j == i;
+    const bool inBlock = additiveRow && j > f && j <= f + nped;
+    if (inBlock && j != i && cv != 0.0) InternalError("records linked two different animals' additive effects");
+    emit(j, inBlock && j != i ? av : cv, inBlock);
+  }
+}
+
+}  // namespace
 
 SparseEngine MakeSparseEngine(const EquationLayout& layout, SparseEquations&& equations, SparseRows&& ainv) {
   SparseEngine e;
@@ -15,46 +47,46 @@ SparseEngine MakeSparseEngine(const EquationLayout& layout, SparseEquations&& eq
   for (std::int32_t i = 1; i <= neq; ++i) e.dataDiagonal[i] = SparseAt(c, i, i);
   for (std::int32_t a = 1; a <= nped; ++a) e.inverseDiagonal[a] = SparseAt(ainv, a, a);
 
-  SparseRows& w = e.working;
-  w = MakeSparseRows(neq);
-  w.column.reserve(c.column.size() + ainv.column.size() + std::size_t(neq));
-  w.value.reserve(w.column.capacity());
+  // W takes the place of C: its rows are counted, C's storage grows to hold
+  // them (within the room the assembly reserved, so C is not copied), and
+  // the rows are merged from the last to the first. Row i of W starts at or
+  // after where row i of C started, so every row of C is read before its
+  // place is written.
+  std::vector<std::int64_t> start(std::size_t(neq) + 2, 0);
+  for (std::int32_t i = 1; i <= neq; ++i) {
+    std::int64_t n = 0;
+    MergeWorkingRow(layout, c, ainv, i, [&](std::int32_t, double, bool) { ++n; });
+    start[std::size_t(i) + 1] = start[std::size_t(i)] + n;
+  }
+  c.column.resize(std::size_t(start[std::size_t(neq) + 1]));
+  c.value.resize(c.column.size());
   e.diagonal.assign(std::size_t(neq) + 1, 0);
   e.blockBegin.assign(std::size_t(neq) + 1, 0);
   e.blockEnd.assign(std::size_t(neq) + 1, 0);
-  for (std::int32_t i = 1; i <= neq; ++i) {
-    const bool additiveRow = i > f && i <= f + nped;
-    const std::int32_t animal = i - f;
-    std::int64_t kc = c.start[i], endc = c.start[i + 1];
-    std::int64_t ka = additiveRow ? ainv.start[animal] : 0, enda = additiveRow ? ainv.start[animal + 1] : 0;
-    bool diagonalDone = false;
-    e.blockBegin[i] = e.blockEnd[i] = -1;
-    // Merge the row of C with the row of A^-1 (shifted into the additive
-    // block) and the diagonal, in increasing column order.
-    for (;;) {
-      const std::int32_t jc = kc < endc ? c.column[kc] : INT32_MAX;
-      const std::int32_t ja = ka < enda ? f + ainv.column[ka] : INT32_MAX;
-      std::int32_t j = jc < ja ? jc : ja;
-      if (!diagonalDone && i < j) j = i;
-      if (j == INT32_MAX) break;
-      const double cv = (jc == j) ? c.value[kc++] : 0.0;
-      const double av = (ja == j) ? ainv.value[ka++] : 0.0;
-      const std::int64_t index = EntryCount(w);
-      if (j == i) {
-        diagonalDone = true;
-        e.diagonal[i] = index;
-      }
-      const bool inBlock = additiveRow && j > f && j <= f + nped;
+  std::vector<std::int32_t> rowColumn;
+  std::vector<double> rowValue;
+  for (std::int32_t i = neq; i >= 1; --i) {
+    rowColumn.clear();
+    rowValue.clear();
+    std::int64_t blockBegin = -1, blockEnd = -1, diagonal = -1;
+    MergeWorkingRow(layout, c, ainv, i, [&](std::int32_t j, double v, bool inBlock) {
+      const std::int64_t index = start[std::size_t(i)] + std::int64_t(rowColumn.size());
+      if (j == i) diagonal = index;
       if (inBlock) {
-        if (e.blockBegin[i] < 0) e.blockBegin[i] = index;
-        e.blockEnd[i] = index + 1;
-        if (j != i && cv != 0.0) InternalError("records linked two different animals' additive effects");
+        if (blockBegin < 0) blockBegin = index;
+        blockEnd = index + 1;
       }
-      AppendEntry(w, j, inBlock && j != i ? av : cv);
-    }
-    if (e.blockBegin[i] < 0) e.blockBegin[i] = e.blockEnd[i] = e.diagonal[i];
-    FinishRow(w, i);
+      rowColumn.push_back(j);
+      rowValue.push_back(v);
+    });
+    std::copy(rowColumn.begin(), rowColumn.end(), c.column.begin() + start[std::size_t(i)]);
+    std::copy(rowValue.begin(), rowValue.end(), c.value.begin() + start[std::size_t(i)]);
+    e.diagonal[i] = diagonal;
+    e.blockBegin[i] = blockBegin < 0 ? diagonal : blockBegin;
+    e.blockEnd[i] = blockBegin < 0 ? diagonal : blockEnd;
   }
+  c.start = std::move(start);
+  e.working = std::move(c);
   e.levelFirst.resize(std::size_t(f) + 1);
   e.levelLast.resize(std::size_t(f) + 1);
   e.levelValue.assign(std::size_t(f) + 1, 0.0);
@@ -71,7 +103,6 @@ SparseEngine MakeSparseEngine(const EquationLayout& layout, SparseEquations&& eq
   }
   e.design = std::move(equations.design);
   e.ainv = std::move(ainv);
-  c = SparseRows();
   return e;
 }
 
