@@ -31,6 +31,22 @@ struct EndlessRejection {
 
 [[noreturn]] void ThrowEndlessRejection(std::int32_t position, double mean, double sd, double bound);
 
+// Draws again until a value lies inside the bound; kept out of line, so
+// that the sweep's common path (the first draw accepted) carries no counter.
+template <typename Generator>
+[[gnu::noinline]] double RedrawInsideBound(double mean, double sd, double bound, Generator& generator,
+                                           SamplerStats& stats, std::int32_t i) {
+  std::int64_t rejections = 1;
+  ++stats.rejectedAttempts;
+  double value = mean + sd * XNOR(generator);
+  while (!(-bound <= value && value <= bound)) {
+    ++stats.rejectedAttempts;
+    if (++rejections == kMaxConsecutiveRejections) ThrowEndlessRejection(i, mean, sd, bound);
+    value = mean + sd * XNOR(generator);
+  }
+  return value;
+}
+
 // Draws position i from its full conditional given the current b.
 template <EngineKernels Engine, typename Generator>
 inline void DrawPosition(const Engine& engine, const std::vector<double>& r, double ve, double bound,
@@ -41,14 +57,10 @@ inline void DrawPosition(const Engine& engine, const std::vector<double>& r, dou
   const double sd = std::sqrt(ve / diagonal);
   // A value outside the bound is drawn again from the same conditional
   // distribution: rejection sampling of the truncated normal.
-  // A position that keeps rejecting is given up (the counter is touched
-  // only on a rejection, so accepted draws cost nothing more).
+  // A position that keeps rejecting is given up (see RedrawInsideBound).
   double value = mean + sd * XNOR(generator);
-  std::int64_t rejections = 0;
-  while (!(-bound <= value && value <= bound)) {
-    ++stats.rejectedAttempts;
-    if (++rejections == kMaxConsecutiveRejections) ThrowEndlessRejection(i, mean, sd, bound);
-    value = mean + sd * XNOR(generator);
+  if (!(-bound <= value && value <= bound)) [[unlikely]] {
+    value = RedrawInsideBound(mean, sd, bound, generator, stats, i);
   }
   b[i] = value;
 }

@@ -4,7 +4,7 @@
 # the scratch folder, whose path is printed.
 # usage: run_fuzzer.sh FUZZER SEED_CORPUS SECONDS
 set -euo pipefail
-fuzzer=$1 seeds=$2 seconds=$3
+fuzzer=$(realpath "$1") seeds=$(realpath "$2") seconds=$3
 work=$(mktemp -d "${TMPDIR:-/tmp}/repgibbs-fuzz.XXXXXX")
 cp -r "$seeds" "$work/corpus"
 cd "$work"
