@@ -33,5 +33,50 @@ bool ReadRunRecordInputs(const std::string& path, RunRecordInputs* inputs, std::
   };
   inputs->burnIn = answer("burn_in");
   inputs->lag = answer("lag");
+  const long chainLength = answer("chain_length");
+  if (chainLength >= 0 && inputs->lag >= 1) inputs->sweeps = chainLength / inputs->lag * inputs->lag;
+  if (const auto answers = record.find("answers"); answers != record.end() && answers->is_object()) {
+    const long nped = answer("nped"), nanimdata = answer("nanimdata"), ncov = answer("ncov");
+    long long equations = 1 + nped + nanimdata + ncov;
+    const auto levels = answers->find("levels");
+    if (levels != answers->end() && levels->is_array()) {
+      for (const auto& l : *levels) equations += l.is_number() ? (long long)(l.get<double>()) - 1 : 0;
+    }
+    if (nped >= 0 && nanimdata >= 0 && ncov >= 0) inputs->equations = equations;
+  }
+  if (const auto g = record.find("generator"); g != record.end() && g->is_object()) {
+    if (g->contains("name") && (*g)["name"].is_string()) inputs->generator = (*g)["name"].get<std::string>();
+    if (g->contains("seed") && (*g)["seed"].is_number()) inputs->seed = (*g)["seed"].get<double>();
+    // A record without a list of chains has one chain: the seed (and stream) alone.
+    RecordedChainOrigin single;
+    single.results = "Results.txt";
+    if (g->contains("stream") && (*g)["stream"].is_number_unsigned()) {
+      single.hasStream = true;
+      single.stream = (*g)["stream"].get<unsigned long long>();
+    } else if (inputs->generator == "xoshiro256") {
+      single.hasStream = true;
+    } else if (inputs->generator == "classic") {
+      single.hasFirstState = true;
+      single.firstState = inputs->seed;
+    }
+    inputs->chains.push_back(single);
+  }
+  if (const auto chains = record.find("chains"); chains != record.end() && chains->is_array() && !chains->empty()) {
+    inputs->chains.clear();
+    for (const auto& c : *chains) {
+      if (!c.is_object() || !c.contains("results") || !c["results"].is_string()) continue;
+      RecordedChainOrigin origin;
+      origin.results = c["results"].get<std::string>();
+      if (c.contains("stream") && c["stream"].is_number_unsigned()) {
+        origin.hasStream = true;
+        origin.stream = c["stream"].get<unsigned long long>();
+      }
+      if (c.contains("first_state") && c["first_state"].is_number()) {
+        origin.hasFirstState = true;
+        origin.firstState = c["first_state"].get<double>();
+      }
+      inputs->chains.push_back(origin);
+    }
+  }
   return true;
 }

@@ -2,6 +2,16 @@
 // Reading back what other programs need from a run's "run.json": whether the
 // run finished, which inputs it read, and its burn-in and lag.
 #include <string>
+#include <vector>
+
+// One chain of the run as its record lists it.
+struct RecordedChainOrigin {
+  std::string results;              // "Results.txt", "Results.chain2.txt", ...
+  bool hasStream = false;           // long-period generator
+  unsigned long long stream = 0;
+  bool hasFirstState = false;       // classic generator
+  double firstState = 0.0;
+};
 
 struct RunRecordInputs {
   std::string status;          // running, finished or failed
@@ -9,6 +19,11 @@ struct RunRecordInputs {
   std::string pedigreeSha256;  // of the pedi.txt the run read; empty when unknown
   long burnIn = -1;            // the chain's burn-in and lag in sweeps; -1 when unknown
   long lag = -1;
+  std::string generator;        // classic or xoshiro256; empty when unknown
+  double seed = 0.0;
+  long long sweeps = -1;        // sweeps of each chain; -1 when unknown
+  long long equations = -1;     // of the model, from the answers; -1 when unknown
+  std::vector<RecordedChainOrigin> chains;  // empty in records of single-chain versions
 };
 
 // False with the reason in `*error` when the file cannot be read or is not

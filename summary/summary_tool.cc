@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "breeding_values.h"
+#include "chain_origins.h"
 #include "command_line.h"
 #include "csv_table.h"
 #include "draws_csv.h"
@@ -90,6 +91,8 @@ int run_summary_tool(const std::vector<std::string>& arguments, std::ostream& ou
   try {
     SummaryReport report = build_summary_report(cl.result_files, cl.selection);
     report.run = run_chain_settings(cl);
+    const std::vector<std::string> origins = chain_origin_notes(cl.result_files);
+    report.notes.insert(report.notes.begin(), origins.begin(), origins.end());
     if (!cl.solutions_path.empty()) report.breeding_values = read_breeding_values(cl.solutions_path);
     write_text_table(report, out);
     if (!cl.csv_path.empty()) WriteFileAtomically(cl.csv_path, format_csv(report));

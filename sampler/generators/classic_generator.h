@@ -51,3 +51,9 @@ bool IsValidClassicState(double state);
 // NextUniform for any k, including k beyond the period. `state` must satisfy
 // IsValidClassicState.
 double JumpClassic(double state, std::uint64_t k);
+
+// The number of steps k (0 .. period - 1) with JumpClassic(from, k) == to:
+// how far apart two states lie in the generator's single cycle, by the
+// baby-step giant-step method (about 46 000 steps each way). Both states
+// must satisfy IsValidClassicState.
+std::uint64_t ClassicDistance(double from, double to);

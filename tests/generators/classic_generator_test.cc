@@ -85,3 +85,13 @@ TEST(ClassicJump, HugeJumpsCompose) {
 }
 
 }  // namespace
+
+// How far apart two seeds lie in the cycle: 777 is 27 842 914 numbers after
+// the default seed, so chains started from the two share numbers.
+TEST(ClassicGenerator, DistanceBetweenStatesInvertsTheJump) {
+  for (std::uint64_t k : {std::uint64_t{0}, std::uint64_t{1}, std::uint64_t{46340}, std::uint64_t{46341},
+                          std::uint64_t{123456789}, kClassicPeriod - 1}) {
+    EXPECT_EQ(ClassicDistance(96761279.0, JumpClassic(96761279.0, k)), k) << k;
+  }
+  EXPECT_EQ(ClassicDistance(96761279.0, 777.0), 27842914u);
+}

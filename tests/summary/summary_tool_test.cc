@@ -80,6 +80,56 @@ TEST_F(SummaryTool, RunDirectoryGivesEveryChainOfTheRun) {
   EXPECT_NE(missing.err.find("a directory without Results.txt"), std::string::npos) << missing.err;
 }
 
+// Chains whose run records show that they share random numbers or come
+// from other inputs are named in a note; chains of one --chains run are not.
+TEST_F(SummaryTool, ChainsThatShareNumbersOrInputsAreNamed) {
+  const auto run = [&](const std::string& name, const std::string& generator, double seed, const std::string& chains,
+                       const std::string& data, int nped = 10000) {
+    fs::create_directories(dir / name);
+    write_chain(name + "/Results.txt", {});
+    write_chain(name + "/Results.chain2.txt", {});
+    std::ofstream(dir / name / "run.json")
+        << R"({"status": "finished", "generator": {"name": ")" << generator << R"(", "seed": )" << seed
+        << R"(, "stream": null}, "answers": {"ndata": 4000, "nped": )" << nped << R"(, "nanimdata": 660, "levels": [100.0],
+        "ncov": 1, "seed": )" << seed << R"(, "chain_length": 60000, "burn_in": 10000, "lag": 10},
+        "inputs": {"data.txt": {"bytes": 1, "sha256": ")" << data << R"("}, "pedi.txt": {"bytes": 1, "sha256": "p"}},
+        "chains": )" << chains << "}";
+    return (dir / name / "Results.txt").string();
+  };
+  // The default seed and 777: 27 842 914 numbers apart, inside the 6.5e8 of
+  // 60 000 sweeps of 10 761 equations.
+  const std::string a = run("a", "classic", 96761279, R"([{"chain": 1, "results": "Results.txt", "first_state": 96761279}])", "d");
+  const std::string b = run("b", "classic", 777, R"([{"chain": 1, "results": "Results.txt", "first_state": 777}])", "d");
+  // Two chains of one --chains run of the classic generator: blocks of
+  // 1073741823 numbers, each chain drawing about 10^8.
+  run("c", "classic", 96761279,
+      R"([{"chain": 1, "results": "Results.txt", "first_state": 96761279},
+          {"chain": 2, "results": "Results.chain2.txt", "first_state": 2050722368}])", "d", 1000);
+  const std::string x = run("x", "xoshiro256", 5, R"([{"chain": 1, "results": "Results.txt", "stream": 3}])", "d");
+  const std::string y = run("y", "xoshiro256", 5, R"([{"chain": 1, "results": "Results.txt", "stream": 3}])", "e");
+  const std::string z = run("z", "xoshiro256", 5, R"([{"chain": 1, "results": "Results.txt", "stream": 3}])", "d");
+  struct Case {
+    std::vector<std::string> files;
+    std::string note;  // empty: no note on the chains' origins
+  };
+  const Case cases[] = {
+      {{a, b}, "chain 2 (" + b + ") starts 27842914 numbers after chain 1 (" + a + ") in the classic generator's cycle"},
+      {{b, a}, "chain 1 (" + b + ") starts 27842914 numbers after chain 2 (" + a + ")"},
+      {{(dir / "c").string()}, ""},
+      {{x, z}, "draw the same random numbers (xoshiro256, seed 5, stream 3)"},
+      {{x, y}, "come from different inputs (their run records name another data.txt)"},
+  };
+  for (const Case& c : cases) {
+    const ToolRun r = run_tool(c.files);
+    ASSERT_EQ(r.status, 0) << r.err;
+    if (c.note.empty()) {
+      EXPECT_EQ(r.out.find("not independent"), std::string::npos) << r.out;
+    } else {
+      EXPECT_NE(r.out.find(c.note), std::string::npos) << r.out;
+    }
+  }
+}
+
 TEST_F(SummaryTool, GoldenRunGivesStoredCsv) {
   const fs::path csv = dir / "summary.csv";
   const ToolRun run = run_tool({std::string(SUMMARY_FIXTURES) + "/given_seed_105_37_10_Results.txt", "--csv", csv.string()});

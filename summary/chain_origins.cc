@@ -1,0 +1,95 @@
+#include "chain_origins.h"
+
+#include <filesystem>
+
+#include "formats/run_record_reader.h"
+#include "sampler/generators/classic_generator.h"
+#include "sampler/generators/draw_budget.h"
+
+namespace repgibbs::summary {
+
+namespace {
+
+struct Origin {
+  std::size_t chain;  // 1-based, in the order given
+  std::string file;
+  RunRecordInputs run;
+  RecordedChainOrigin numbers;
+};
+
+std::string Exact(double x) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.17g", x);
+  return text;
+}
+
+std::string Name(const Origin& o) { return "chain " + std::to_string(o.chain) + " (" + o.file + ")"; }
+
+// Numbers a chain of this run draws, by the estimate of the period warning.
+unsigned long long DrawsOf(const RunRecordInputs& run) {
+  if (run.sweeps < 0 || run.equations < 0) return 0;
+  return EstimatedDraws(run.sweeps, run.equations);
+}
+
+// The note when b's classic sequence starts inside the numbers a draws.
+std::string ClassicOverlap(const Origin& a, const Origin& b) {
+  const std::uint64_t distance = ClassicDistance(a.numbers.firstState, b.numbers.firstState);
+  const unsigned long long draws = DrawsOf(a.run);
+  if (distance >= draws) return "";
+  return Name(b) + " starts " + std::to_string(distance) + " numbers after " + Name(a) +
+         " in the classic generator's cycle, within the about " + std::to_string(draws) + " numbers " +
+         "chain " + std::to_string(a.chain) +
+         " draws: the two share random numbers and are not independent (R-hat cannot see it); run the chains "
+         "with repgibbs --chains, or with --generator xoshiro256 and a --stream each";
+}
+
+}  // namespace
+
+std::vector<std::string> chain_origin_notes(const std::vector<std::string>& result_files) {
+  std::vector<Origin> origins;
+  for (std::size_t i = 0; i < result_files.size(); ++i) {
+    const std::filesystem::path file(result_files[i]);
+    const std::filesystem::path record = file.parent_path() / "run.json";
+    std::error_code ignored;
+    if (!std::filesystem::is_regular_file(record, ignored)) continue;
+    Origin o{i + 1, result_files[i], {}, {}};
+    std::string error;
+    if (!ReadRunRecordInputs(record.string(), &o.run, &error)) continue;
+    for (const RecordedChainOrigin& c : o.run.chains) {
+      if (c.results == file.filename().string()) {
+        o.numbers = c;
+        origins.push_back(o);
+      }
+    }
+  }
+  std::vector<std::string> notes;
+  for (std::size_t x = 0; x < origins.size(); ++x) {
+    for (std::size_t y = x + 1; y < origins.size(); ++y) {
+      const Origin& a = origins[x];
+      const Origin& b = origins[y];
+      if (!a.run.dataSha256.empty() && !b.run.dataSha256.empty() &&
+          (a.run.dataSha256 != b.run.dataSha256 || a.run.pedigreeSha256 != b.run.pedigreeSha256)) {
+        notes.push_back(Name(a) + " and " + Name(b) + " come from different inputs (their run records name " +
+                        (a.run.dataSha256 != b.run.dataSha256 ? "another data.txt" : "another pedi.txt") +
+                        "): they are not chains of one model");
+        continue;
+      }
+      if (a.run.generator != b.run.generator) continue;
+      if (a.numbers.hasStream && b.numbers.hasStream && a.run.seed == b.run.seed &&
+          a.numbers.stream == b.numbers.stream) {
+        notes.push_back(Name(a) + " and " + Name(b) + " draw the same random numbers (xoshiro256, seed " +
+                        Exact(a.run.seed) + ", stream " + std::to_string(a.numbers.stream) +
+                        "): they are not independent; give each chain its own --stream");
+      }
+      if (a.numbers.hasFirstState && b.numbers.hasFirstState && IsValidClassicState(a.numbers.firstState) &&
+          IsValidClassicState(b.numbers.firstState)) {
+        std::string note = ClassicOverlap(a, b);
+        if (note.empty()) note = ClassicOverlap(b, a);
+        if (!note.empty()) notes.push_back(note);
+      }
+    }
+  }
+  return notes;
+}
+
+}  // namespace repgibbs::summary

@@ -1,0 +1,16 @@
+#pragma once
+// Where the chains given to the summary come from, from the run.json that
+// repgibbs writes beside each results file: chains read from different
+// inputs are not chains of one model, and chains that draw the same random
+// numbers are not independent, which R-hat cannot see (two chains started
+// from seeds 96761279 and 777 of the classic generator share 6e8 numbers
+// in a default run at 10^5 animals and are correlated about 0.9).
+#include <string>
+#include <vector>
+
+namespace repgibbs::summary {
+
+// One note per problem found; none when the records are missing or agree.
+std::vector<std::string> chain_origin_notes(const std::vector<std::string>& result_files);
+
+}  // namespace repgibbs::summary
