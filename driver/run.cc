@@ -141,7 +141,10 @@ CheckpointIdentity IdentityOf(const RunOptions& options, const RunSettings& sett
     return d.readable ? std::to_string(d.bytes) + " bytes with SHA-256 " + d.sha256 : std::string("unreadable");
   };
   std::string levels;
-  for (double l : settings.nlev) levels += (levels.empty() ? "" : " ") + exact(l);
+  for (double l : settings.nlev) {
+    if (!levels.empty()) levels += ' ';  // appended, not "literal + string": g++ 12 warns wrongly (-Wrestrict)
+    levels += exact(l);
+  }
   return CheckpointIdentity{
       {"program version", std::string(ProgramVersion())},
       {"generator", std::string(GeneratorName(options.generator))},
