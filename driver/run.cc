@@ -281,6 +281,8 @@ ChainState SampleAndReport(const RunOptions& options, const RunSettings& setting
     }
   }
   run.record.chains = RecordedChains(plans);
+  run.record.checkpointMinutes = options.checkpointMinutes;
+  if (options.resume) run.record.resumedAtCycle = resumed.chains[0].cycle + 1;
   RecordChainStart(run);
   CheckpointControl checkpoint;
   checkpoint.intervalSeconds = options.checkpointMinutes * 60.0;

@@ -80,6 +80,8 @@ std::string RunRecordJson(const RunRecord& r) {
   j["inputs"] = Json{{"data.txt", InputJson(r.data)}, {"pedi.txt", InputJson(r.pedigree)}};
   j["preparation"] = PreparationJson(r.preparation);
   j["chains"] = ChainsJson(r.chains);
+  j["checkpoint_every_minutes"] = r.checkpointMinutes > 0.0 ? Json(r.checkpointMinutes) : Json(nullptr);
+  j["resumed_at_cycle"] = r.resumedAtCycle > 0 ? Json(r.resumedAtCycle) : Json(nullptr);
   j["started"] = UtcTimestamp(r.started);
   j["ended"] = r.status == "running" ? Json(nullptr) : Json(UtcTimestamp(r.ended));
   j["sweeps"] = r.sweeps;

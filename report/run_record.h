@@ -62,6 +62,8 @@ struct RunRecord {
   RecordedPreparation preparation;
   std::chrono::system_clock::time_point started{}, ended{};
   std::vector<RecordedChain> chains;    // once the chains are planned
+  double checkpointMinutes = 0.0;      // --checkpoint-every; 0: none
+  std::int32_t resumedAtCycle = 0;     // --resume: the first cycle this process ran (chain 1); 0: not resumed
   std::int64_t sweeps = 0;             // sweeps the chain ran
   double chainSeconds = 0.0;           // wall time of the chain alone
 };

@@ -34,6 +34,9 @@ for setup in "--engine sparse --chains 3" "--engine dense --chains 3" "--engine 
     fi
   done
   [ -e "$run/checkpoint.repgibbs" ] && { echo "FAILED: $setup left its checkpoint"; failed=1; }
+  if [ -n "$resume" ] && ! grep -q '"resumed_at_cycle": [0-9]' "$run/run.json"; then
+    echo "FAILED: $setup: run.json of the resumed run does not say so"; failed=1
+  fi
   for f in "$ref"/Results*.txt "$ref"/Solutions*.txt; do
     cmp -s "$f" "$run/$(basename "$f")" || { echo "FAILED: $setup: $(basename "$f") differs after $kills kills"; failed=1; }
   done
