@@ -85,12 +85,21 @@ bool ParseReal(std::string_view text, double& value) {
   return ec == std::errc() && ptr == end && std::isfinite(value);
 }
 
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
 void ThrowReadError(const FreeInput& input, bool atEnd, std::string_view found, const std::string& what) {
   std::string message;
   if (atEnd) {
     message = FileOnly(input.name) + "expected " + what + ", found the end of " +
               (input.name == "console" ? std::string("the input") : "the file") +
               (input.lineNumber > 0 ? " after line " + std::to_string(input.lineNumber) : std::string(" (it is empty)"));
+  } else if (found.starts_with(kByteOrderMark)) {
+    // Editors on Windows put an invisible byte order mark before the first
+    // value; quoted as it is, the message would seem to show a good number.
+    found.remove_prefix(kByteOrderMark.size());
+    message = FileLine(input.name, input.lineNumber) + "expected " + what +
+              ", found a byte order mark (an invisible mark some editors put at the start of a file) before '" +
+              std::string(found) + "'; save the file as plain text without it";
   } else {
     message = FileLine(input.name, input.lineNumber) + "expected " + what + ", found " +
               (found.empty() ? std::string("an empty value between two commas") : "'" + std::string(found) + "'");

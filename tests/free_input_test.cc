@@ -113,7 +113,10 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"pedi.txt", "99999999999 1 1\n", "www",
                   "pedi.txt:1: expected field a (a whole number), found '99999999999'"},
         ErrorCase{"console", "\n", "w", "console: expected field a (a whole number), found the end of the input after line 1"},
-        ErrorCase{"console", "\n  2.5 \n", "w", "console:2: expected field a (a whole number), found '2.5'"}));
+        ErrorCase{"console", "\n  2.5 \n", "w", "console:2: expected field a (a whole number), found '2.5'"},
+        ErrorCase{"data.txt", "\xEF\xBB\xBF" "1 2 3\n", "wrr",
+                  "data.txt:1: expected field a (a whole number), found a byte order mark (an invisible mark some "
+                  "editors put at the start of a file) before '1'; save the file as plain text without it"}));
 
 TEST(FreeInput, EndReadDiscardsWhatFollowsTheLastValue) {
   std::istringstream text("7 8\n9\n");
