@@ -16,6 +16,7 @@
 #include "driver/dialogue.h"
 #include "formats/chain_files.h"
 #include "io/command_line.h"
+#include "io/file_error.h"
 #include "io/free_input.h"
 #include "io/input_paths.h"
 #include "io/run_error.h"
@@ -49,16 +50,12 @@ std::string PathOf(const RunOptions& options, const char* name) {
   return options.directory == "." ? std::string(name) : options.directory + "/" + name;
 }
 
-// Opens an input file for reading without ever creating it.
-std::ifstream OpenInput(const std::string& path, const char* name) {
-  if (const std::string problem = DirectoryProblem(path); !problem.empty()) {
-    throw RunError(std::string("\"") + name + "\"" + problem + " (it must be the file in the working directory)");
-  }
-  std::ifstream in(path);
-  if (!in) {
-    throw RunError(std::string("cannot open \"") + name + "\": " + std::strerror(errno) +
-                   " (it must be in the working directory)");
-  }
+// Opens an input file for reading without ever creating it. A directory
+// would open and then read as an empty file, so it is refused first.
+std::ifstream OpenInput(const std::string& path) {
+  std::ifstream in;
+  if (DirectoryProblem(path).empty()) in.open(path);
+  if (!in.is_open()) throw RunError(CannotOpen(path) + "; it must be the file of that name in the working directory");
   return in;
 }
 
@@ -310,7 +307,7 @@ ChainState SampleAndReport(const RunOptions& options, const RunSettings& setting
 }
 
 std::vector<PedigreeRecord> ReadPedigreeFile(const RunOptions& options, const RunSettings& settings, std::ostream& err) {
-  std::ifstream pedi = OpenInput(PathOf(options, "pedi.txt"), "pedi.txt");
+  std::ifstream pedi = OpenInput(PathOf(options, "pedi.txt"));
   return ReadPedigree(pedi, "pedi.txt", settings.nped, err);
 }
 
@@ -379,7 +376,7 @@ int Run(std::istream& console, std::ostream& out, std::ostream& err, const RunOp
   const std::string header = HeaderLine(labels);
 
   {
-    std::ifstream data = OpenInput(PathOf(options, "data.txt"), "data.txt");
+    std::ifstream data = OpenInput(PathOf(options, "data.txt"));
     ReadDataFile(data, "data.txt", settings, counts, st.records, err);
   }
   // Now the design's size is known: check again before building on it.

@@ -212,7 +212,7 @@ ResultsTable ReadResultsFile(const std::string& path) {
     throw FileError(path + problem + " (give the Results.txt file of a chain)");
   }
   std::ifstream in(path, std::ios::binary);
-  if (!in) throw FileError(FileOnly(path) + "cannot open the file (does it exist and is it readable?)");
+  if (!in) throw FileError(CannotOpen(path));
   std::ostringstream content;
   content << in.rdbuf();
   if (in.bad()) throw FileError(FileOnly(path) + "error while reading the file");

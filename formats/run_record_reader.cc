@@ -3,10 +3,12 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "io/file_error.h"
+
 bool ReadRunRecordInputs(const std::string& path, RunRecordInputs* inputs, std::string* error) {
   std::ifstream in(path, std::ios::binary);
   if (!in) {
-    *error = "cannot open " + path;
+    *error = CannotOpen(path);
     return false;
   }
   const nlohmann::json record = nlohmann::json::parse(in, nullptr, false);

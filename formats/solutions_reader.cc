@@ -6,6 +6,8 @@
 #include <limits>
 #include <sstream>
 
+#include "io/file_error.h"
+
 namespace {
 
 constexpr const char* kHeader = "position kind effect level animal mean sd reliability";
@@ -72,7 +74,7 @@ bool ParseSolutionRows(const std::string& text, const std::string& path, std::ve
 bool ReadSolutionRows(const std::string& path, std::vector<SolutionRow>* rows, std::string* error) {
   std::ifstream in(path, std::ios::binary);
   if (!in) {
-    *error = path + ": cannot open the file (does it exist and is it readable?)";
+    *error = CannotOpen(path);
     return false;
   }
   std::ostringstream content;

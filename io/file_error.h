@@ -15,3 +15,9 @@ std::string FileLine(const std::string& path, std::int64_t line);
 
 // "path: "
 std::string FileOnly(const std::string& path);
+
+// Why an input could not be opened, in the same words in every program:
+// "path: is a directory, not a file" or "path: cannot open the file
+// (No such file or directory)". Call it right after the failed open, while
+// errno still holds the reason.
+std::string CannotOpen(const std::string& path);

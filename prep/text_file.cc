@@ -1,9 +1,9 @@
 #include "text_file.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
+#include "io/file_error.h"
 #include "io/input_paths.h"
 #include "prep_error.h"
 
@@ -12,11 +12,9 @@ namespace prep {
 TextFile read_text_file(const std::string& path) {
   TextFile file;
   file.path = path;
-  if (const std::string problem = DirectoryProblem(path); !problem.empty())
-    throw PrepError("cannot read " + path + ": it" + problem);
-  std::FILE* handle = std::fopen(path.c_str(), "rb");
-  if (!handle)
-    throw PrepError("cannot open " + path + ": " + std::strerror(errno));
+  // A directory would open and then fail to read, so it is refused first.
+  std::FILE* handle = DirectoryProblem(path).empty() ? std::fopen(path.c_str(), "rb") : nullptr;
+  if (!handle) throw PrepError(CannotOpen(path));
   if (std::fseek(handle, 0, SEEK_END) == 0) {
     long size = std::ftell(handle);
     if (size > 0) file.content.reserve(static_cast<std::size_t>(size));

@@ -106,9 +106,11 @@ INSTANTIATE_TEST_SUITE_P(
     Inputs, Fault,
     ::testing::Values(
         FaultCase{"missing_data_file", "", "data.txt", kRun,
-                  "cannot open \"data.txt\": No such file or directory (it must be in the working directory)"},
+                  "data.txt: cannot open the file (No such file or directory); it must be the file of that name in the "
+                  "working directory"},
         FaultCase{"missing_pedigree_file", "", "pedi.txt", kRun,
-                  "cannot open \"pedi.txt\": No such file or directory (it must be in the working directory)"},
+                  "pedi.txt: cannot open the file (No such file or directory); it must be the file of that name in the "
+                  "working directory"},
         FaultCase{"data_animal_outside_range", "data_animal_outside_range", "", kRun,
                   "data.txt:4: record 4: the animal number 4 is outside 1 .. 3 (animals with data are numbered from 1 "
                   "to the number of animals with data)"},
@@ -291,8 +293,8 @@ TEST(WrongKindOfPath, AnInputThatIsADirectoryIsNamedAndTheOldResultsStay) {
     WriteFile(dir / "Results.txt", kOldResults);
     const ProgramRun run = RunBinary(dir, kRun);
     EXPECT_EQ(run.exitStatus, 1);
-    EXPECT_EQ(run.err, std::string("repgibbs: \"") + name +
-                           "\" is a directory, not a file (it must be the file in the working directory)\n");
+    EXPECT_EQ(run.err, std::string("repgibbs: ") + name +
+                           ": is a directory, not a file; it must be the file of that name in the working directory\n");
     EXPECT_EQ(ReadFile(dir / "Results.txt"), kOldResults);
     fs::remove_all(dir);
   }

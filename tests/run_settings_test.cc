@@ -151,7 +151,8 @@ TEST(RefusedAnswer, CountsBelowThreePassWhenNoCycleRuns) {
   const ProgramRun run = RunBinary(dir, Lines({"2", "2", "2", "0", "0", "2", "1", "5", "0", "10"}));
   EXPECT_NE(run.exitStatus, 0);
   EXPECT_EQ(run.err,
-            "repgibbs: cannot open \"data.txt\": No such file or directory (it must be in the working directory)\n");
+            "repgibbs: data.txt: cannot open the file (No such file or directory); it must be the file of that name in "
+            "the working directory\n");
   fs::remove_all(dir);
 }
 

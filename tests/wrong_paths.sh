@@ -41,14 +41,14 @@ expect 2 "chains: a directory without Results.txt" "$summary" chains
 
 # repgibbs: data.txt a folder.
 mkdir run && cd run && cp "$golden/pedi.txt" . && mkdir data.txt
-STDIN=$golden/answers.txt expect 1 '"data.txt" is a directory, not a file' "$repgibbs"
+STDIN=$golden/answers.txt expect 1 'data.txt: is a directory, not a file' "$repgibbs"
 cd "$work"
 
 # repgibbs-prep: a table that is a folder; an output folder that holds the
 # tables read (its data.txt would overwrite them); backmap onto its input.
 mkdir prep && cp "$example"/* prep/
 mkdir prep/folder.csv
-expect 2 "folder.csv: it is a directory, not a file" "$prep" prep/model.txt --data prep/folder.csv
+expect 2 "folder.csv: is a directory, not a file" "$prep" prep/model.txt --data prep/folder.csv
 cp prep/records.csv prep/data.txt && cp prep/data.txt data.orig
 expect 2 "the output prep/data.txt is the input prep/data.txt: writing it would overwrite" "$prep" prep/model.txt --data prep/data.txt --out prep
 unchanged prep/data.txt data.orig

@@ -121,7 +121,8 @@ TEST(CommandLine, ExitStatusTellsDataErrorsFromUsageErrors) {
   EXPECT_EQ(run_prep(model + " --seed 0", dir), 2);
   EXPECT_TRUE(contains(prep_test::read_file(dir.file("stderr.txt")), "option --seed: seed must be from 1 to"));
   EXPECT_EQ(run_prep("backmap --dir " + dir.file("nothing"), dir), 2);
-  EXPECT_TRUE(contains(prep_test::read_file(dir.file("stderr.txt")), "cannot open " + dir.file("nothing/animal_map.csv")));
+  EXPECT_TRUE(contains(prep_test::read_file(dir.file("stderr.txt")),
+                       dir.file("nothing/animal_map.csv") + ": cannot open the file (No such file or directory)"));
 }
 
 }  // namespace
