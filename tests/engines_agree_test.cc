@@ -11,7 +11,6 @@
 #include <memory>
 #include <cstring>
 #include <filesystem>
-#include <random>
 #include <sstream>
 
 #include "driver/dialogue.h"
@@ -26,6 +25,7 @@
 #include "sampler/chain.h"
 #include "sampler/dense_engine.h"
 #include "sampler/sparse_engine.h"
+#include "tests/test_random.h"
 #include "tests/test_support.h"
 
 namespace fs = std::filesystem;
@@ -50,8 +50,8 @@ struct GeneratedModel {
 // 1 .. nanimdata, every pedigree animal has one record, both parents or none,
 // listed in shuffled order.
 GeneratedModel Generate(const ModelShape& shape) {
-  std::mt19937 rng(shape.seed);
-  auto uniform = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  TestRandom rng{shape.seed};
+  auto uniform = [&](int lo, int hi) { return UniformInt(rng, lo, hi); };
   // Two different parents from lo .. hi (an animal cannot be both).
   auto parents = [&](int a, int lo, int hi) {
     const int sire = uniform(lo, hi);
@@ -59,7 +59,7 @@ GeneratedModel Generate(const ModelShape& shape) {
     if (dam >= sire) ++dam;
     return std::array<int, 3>{a, sire, dam};
   };
-  std::normal_distribution<double> normal(0.0, 1.0);
+  const auto normal = [](TestRandom& random) { return NearNormal(random); };
   // Ancestors (numbers above nanimdata) are founders or children of earlier
   // ancestors; animals with records descend from ancestors.
   std::vector<std::array<int, 3>> ped;
@@ -83,7 +83,7 @@ GeneratedModel Generate(const ModelShape& shape) {
       ped.push_back(parents(a, 1, a - 1));
     }
   }
-  std::shuffle(ped.begin(), ped.end(), rng);
+  Shuffle(ped, rng);
   std::ostringstream pedi;
   for (const auto& r : ped) pedi << r[0] << ' ' << r[1] << ' ' << r[2] << '\n';
 
@@ -263,8 +263,8 @@ TEST(EnginesAgreeBySweep, SumsInAnotherOrderAreCaught) {
   // One row alone: the first row whose reversed sum differs at a test state
   // is enough to make the chains part.
   std::vector<double> b = MakeVector(m->model.layout.neq);
-  std::mt19937 rng(3);
-  for (double& x : b) x = std::normal_distribution<double>(0.0, 1.0)(rng);
+  TestRandom rng{3};
+  for (double& x : b) x = NearNormal(rng);
   RebuildWorkingCoefficients(m->chain, 3.0, 3.0);
   std::int32_t row = 1;
   while (row < m->model.layout.neq && ConditionalNumerator(m->chain, m->sparse.rhs, b, row) ==

@@ -9,20 +9,21 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
-#include <random>
 #include <sstream>
 
 #include "driver/dialogue.h"
-#include "model/equation_layout.h"
 #include "driver/run.h"
-#include "model/storage.h"
+#include "formats/answers_file.h"
 #include "model/data_file.h"
 #include "model/design.h"
+#include "model/equation_layout.h"
 #include "model/pedigree.h"
 #include "model/sparse_assembly.h"
+#include "model/storage.h"
 #include "report/solutions_file.h"
 #include "sampler/dense_engine.h"
 #include "sampler/sparse_engine.h"
+#include "tests/test_random.h"
 #include "tests/test_support.h"
 
 namespace fs = std::filesystem;
@@ -59,9 +60,9 @@ struct Files {
 };
 
 Files Generate(const HerdBookShape& shape) {
-  std::mt19937 rng(shape.seed);
-  auto uniform = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
-  std::normal_distribution<double> normal(0.0, 1.0);
+  TestRandom rng{shape.seed};
+  auto uniform = [&](int lo, int hi) { return UniformInt(rng, lo, hi); };
+  const auto normal = [](TestRandom& random) { return NearNormal(random); };
   std::ostringstream pedi;
   for (int a = shape.nped; a > shape.nanimdata; --a) pedi << a << " 0 0\n";
   for (int a = 1; a <= shape.nanimdata; ++a) {
@@ -113,11 +114,15 @@ Files Generate(const HerdBookShape& shape) {
       data << ' ' << 30.0 + 2.0 * normal(rng) << '\n';
     }
   }
-  std::ostringstream answers;
-  answers << ndata << '\n' << shape.nped << '\n' << shape.nanimdata << '\n' << shape.effects.size() << '\n';
-  for (const Effect& e : shape.effects) answers << e.levels << '\n';
-  answers << shape.ncov << "\n1\n" << shape.seed << "\n1\n40\n10\n2\n\n";
-  return {data.str(), pedi.str(), answers.str()};
+  DialogueAnswers answers;
+  answers.ndata = ndata;
+  answers.nped = shape.nped;
+  answers.nanimdata = shape.nanimdata;
+  for (const Effect& e : shape.effects) answers.levels.push_back(e.levels);
+  answers.ncov = shape.ncov;
+  answers.seed = shape.seed;
+  answers.chain = ChainAnswers{40, 10, 2};
+  return {data.str(), pedi.str(), AnswersText(answers)};
 }
 
 // Records per animal are a multiple of 3 so that the first covariate's mean
@@ -233,8 +238,8 @@ TEST_P(HerdBookModels, WorkingCoefficientsAgreeElementByElement) {
   EXPECT_GT(zeroFixedElements, 0);
   // The numerators at a state away from zero, for every row.
   std::vector<double> b = MakeVector(layout.neq);
-  std::mt19937 rng(GetParam().seed);
-  for (double& x : b) x = std::normal_distribution<double>(0.0, 1.0)(rng);
+  TestRandom rng{GetParam().seed};
+  for (double& x : b) x = NearNormal(rng);
   for (int i = 1; i <= layout.neq; ++i) {
     ASSERT_TRUE(SameBits(ConditionalNumerator(engine, dense.mme.r, b, i), ConditionalNumerator(chain, rhs, b, i)))
         << "row " << i;

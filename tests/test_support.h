@@ -10,7 +10,8 @@
 
 namespace testing_support {
 
-// A fresh, empty directory under the system's temporary directory.
+// A fresh, empty directory under the system's temporary directory (see
+// tests/temp_dir.h; TempDir removes its folder by itself).
 std::filesystem::path MakeTempDir(const std::string& label);
 
 std::string ReadFile(const std::filesystem::path& path);

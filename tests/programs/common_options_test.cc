@@ -11,6 +11,8 @@
 #include <sstream>
 #include <string>
 
+#include "tests/temp_dir.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -65,15 +67,12 @@ const Program kPrograms[] = {
 class CommonOptions : public testing::Test {
  protected:
   void SetUp() override {
-    dir = fs::temp_directory_path() / ("common_options_" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
     for (const char* file : {"data.txt", "pedi.txt", "answers.txt"})
       fs::copy_file(fs::path(GOLDEN) / file, dir / file);
     fs::copy_file(fs::path(GOLDEN) / "expected/Results.txt", dir / "Results.txt");
   }
-  void TearDown() override { fs::remove_all(dir); }
-  fs::path dir;
+  TempDir scratch{"common-options"};
+  const fs::path& dir = scratch.path;
 };
 
 TEST_F(CommonOptions, HelpAndVersionInTheSameForm) {

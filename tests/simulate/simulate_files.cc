@@ -18,20 +18,6 @@ std::string shell_quote(const std::string& word) {
 
 }  // namespace
 
-ScratchDir::ScratchDir(const std::string& tag) {
-  static int created = 0;
-  path = std::filesystem::temp_directory_path() /
-         ("repgibbs-simulate-" + tag + "-" + std::to_string(::getpid()) + "-" +
-          std::to_string(created++));
-  std::filesystem::remove_all(path);
-  std::filesystem::create_directories(path);
-}
-
-ScratchDir::~ScratchDir() {
-  std::error_code ignored;
-  std::filesystem::remove_all(path, ignored);
-}
-
 ProgramRun run_simulator(const std::vector<std::string>& args, const std::filesystem::path& work) {
   std::string command = shell_quote(REPGIBBS_SIMULATE_BINARY);
   // Appended piecewise: "literal" + string trips a false -Wrestrict in g++ 12.

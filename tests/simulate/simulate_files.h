@@ -6,14 +6,8 @@
 #include <string>
 #include <vector>
 
-// A fresh directory under the system temp dir, removed on destruction.
-struct ScratchDir {
-  std::filesystem::path path;
-  explicit ScratchDir(const std::string& tag);
-  ~ScratchDir();
-  ScratchDir(const ScratchDir&) = delete;
-  ScratchDir& operator=(const ScratchDir&) = delete;
-};
+#include "tests/temp_dir.h"
+
 
 struct ProgramRun {
   int exit_code = -1;

@@ -12,7 +12,7 @@
 namespace {
 
 TEST(SimulatedDataInProgram, RepgibbsAcceptsTheFilesAndSavesTheSamples) {
-  ScratchDir dir("program");
+  TempDir dir("program");
   const ProgramRun simulate = run_simulator(
       {"--animals", "120", "--generations", "3", "--records", "1..3", "--effects", "4,2",
        "--covariates", "2", "--chain", "200,50,5", "--answer-seed", "321", "--out",

@@ -28,7 +28,7 @@ struct Moments {
 
 TEST(SimulatedTruth, DataFollowTheStatedModel) {
   constexpr double va = 3.0, vpe = 0.5, ve = 2.0, overall_mean = 20.0;
-  ScratchDir dir("truth");
+  TempDir dir("truth");
   const ProgramRun run = run_simulator(
       {"--animals", "20000", "--generations", "5", "--with-records", "0.8", "--records", "3",
        "--effects", "12,2", "--covariates", "2", "--va", "3", "--vpe", "0.5", "--ve", "2",
@@ -107,7 +107,7 @@ TEST(SimulatedTruth, DataFollowTheStatedModel) {
 // variance shrinks with the parents' inbreeding.
 TEST(SimulatedTruth, FewSiresGiveAnInbredPopulationWithItsMendelianVariances) {
   constexpr double va = 2.0;
-  ScratchDir dir("inbred");
+  TempDir dir("inbred");
   const ProgramRun run = run_simulator({"--animals", "30000", "--generations", "10", "--sires", "3", "--va", "2",
                                         "--seed", "9", "--out", dir.path.string()},
                                        dir.path);

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "synthetic_chains.h"
+#include "tests/temp_dir.h"
 
 namespace repgibbs::summary {
 namespace {
@@ -35,19 +36,13 @@ ToolRun run_tool(const std::vector<std::string>& args) {
 
 class SummaryTool : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir = fs::temp_directory_path() / ("summary_tool_test_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-  }
-  void TearDown() override { fs::remove_all(dir); }
   std::string write_chain(const std::string& name, const testing::SyntheticResults& settings) {
     const fs::path path = dir / name;
     std::ofstream(path) << testing::synthetic_results_text(settings);
     return path.string();
   }
-  fs::path dir;
+  TempDir scratch{"summary-tool"};
+  const fs::path& dir = scratch.path;
 };
 
 // The golden run summarised to a stored table, byte for byte. The expected
