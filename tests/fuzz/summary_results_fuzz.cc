@@ -1,15 +1,15 @@
-// The summary's reader of "Results.txt" on any text.
+// The summary's reader of "Results.txt" (the shared layout's parser) on any text.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
-#include "input_error.h"
-#include "results_file.h"
+#include "formats/results_layout.h"
+#include "io/file_error.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   try {
-    repgibbs::summary::parse_results_text(std::string(reinterpret_cast<const char*>(data), size), "Results.txt");
-  } catch (const repgibbs::summary::InputError&) {
+    ParseResultsText(std::string(reinterpret_cast<const char*>(data), size), "Results.txt");
+  } catch (const FileError&) {
   }
   return 0;
 }
