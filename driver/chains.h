@@ -249,6 +249,9 @@ void RunChains(const RunSettings& settings, const DerivedCounts& counts, const M
   checkpoint.ended.assign(n, false);
   checkpoint.snapshots.assign(n, ChainSnapshot{});
   ChainsControl control(n, checkpoint);
+  for (std::size_t k = 0; k < n; ++k) {
+    if (plans[k].resume != nullptr) control.sweeps[k] = std::int64_t(plans[k].resume->cycle) * settings.chain.lag;
+  }
   std::vector<std::exception_ptr> errors(n);
   std::atomic<std::size_t> running{n - 1};
   std::vector<std::thread> threads;

@@ -279,7 +279,12 @@ ChainState SampleAndReport(const RunOptions& options, const RunSettings& setting
   }
   run.record.chains = RecordedChains(plans);
   run.record.checkpointMinutes = options.checkpointMinutes;
-  if (options.resume) run.record.resumedAtCycle = resumed.chains[0].cycle + 1;
+  if (options.resume) {
+    run.record.resumedAtCycle = resumed.chains[0].cycle + 1;
+    std::int32_t slowest = counts.ncycles;
+    for (const ChainSnapshot& c : resumed.chains) slowest = std::min(slowest, c.cycle);
+    progress.startedAt = std::int64_t(slowest) * settings.chain.lag;
+  }
   RecordChainStart(run);
   CheckpointControl checkpoint;
   checkpoint.intervalSeconds = options.checkpointMinutes * 60.0;

@@ -27,13 +27,13 @@ std::string Duration(double seconds) {
 }
 
 std::string ProgressText(std::int64_t done, std::int64_t total, std::int64_t burnIn, double seconds,
-                         std::int32_t chains) {
+                         std::int32_t chains, std::int64_t startedAt) {
   std::string text = chains > 1 ? std::to_string(chains) + " chains, " : "";
   const long long percent = total > 0 ? done * 100 / total : 100;
   text += "sweep " + std::to_string(done) + " of " + std::to_string(total) + " (" + std::to_string(percent) + " %), ";
   text += done <= burnIn && done < total ? "burn-in" : "saving";
-  if (done > 0 && seconds > 0.0) {
-    const double rate = double(done) / seconds;
+  if (done > startedAt && seconds > 0.0) {
+    const double rate = double(done - startedAt) / seconds;
     char buffer[32];
     std::snprintf(buffer, sizeof buffer, rate < 10.0 ? "%.2f" : "%.0f", rate);
     text += std::string(", ") + buffer + " sweeps/s, about " + Duration(double(total - done) / rate) + " left";
@@ -43,7 +43,7 @@ std::string ProgressText(std::int64_t done, std::int64_t total, std::int64_t bur
 
 void ShowProgress(ProgressMeter& m, std::int64_t done, double seconds) {
   if (m.err == nullptr) return;
-  const std::string text = "repgibbs: " + ProgressText(done, m.total, m.burnIn, seconds, m.chains);
+  const std::string text = "repgibbs: " + ProgressText(done, m.total, m.burnIn, seconds, m.chains, m.startedAt);
   if (m.terminal) {
     if (seconds < m.startDelay) return;
     if (m.visible && seconds - m.lastShown < kTerminalRefresh) return;

@@ -10,9 +10,11 @@
 
 // "sweep 1200 of 60000 (2 %), burn-in, 850 sweeps/s, about 1 min 09 s left";
 // the phase is burn-in while `done` is within the burn-in sweeps. `chains`
-// above 1 prefixes "N chains, " (done is then the slowest chain's).
+// above 1 prefixes "N chains, " (done is then the slowest chain's). The rate
+// counts the sweeps after `startedAt` (a resumed run's earlier sweeps took
+// no time of this one).
 std::string ProgressText(std::int64_t done, std::int64_t total, std::int64_t burnIn, double seconds,
-                         std::int32_t chains = 1);
+                         std::int32_t chains = 1, std::int64_t startedAt = 0);
 
 // A duration for people: "42 s", "3 min 05 s", "2 h 07 min".
 std::string Duration(double seconds);
@@ -26,6 +28,7 @@ struct ProgressMeter {
   std::int64_t total = 0;       // sweeps of the run
   std::int64_t burnIn = 0;      // of which burn-in
   std::int32_t chains = 1;
+  std::int64_t startedAt = 0;  // sweeps done before this process (a resumed run)
   double lastShown = 0.0;  // seconds since the start at the last line
   bool visible = false;    // an updating line stands on the terminal
 };

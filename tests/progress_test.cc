@@ -33,6 +33,9 @@ TEST(Progress, Text) {
   for (const Case& c : cases) {
     EXPECT_EQ(ProgressText(c.done, c.total, c.burnIn, c.seconds, c.chains), c.expected);
   }
+  // Resumed at sweep 30000: the rate counts this process's sweeps only.
+  EXPECT_EQ(ProgressText(31000, 60000, 10000, 10.0, 1, 30000),
+            "sweep 31000 of 60000 (51 %), saving, 100 sweeps/s, about 4 min 50 s left");
   EXPECT_EQ(Duration(59.4), "59 s");
   EXPECT_EQ(Duration(3599), "59 min 59 s");
   EXPECT_EQ(Duration(7325), "2 h 02 min");
