@@ -80,7 +80,7 @@ int run_backmap(const std::vector<std::string>& args) {
     else if (name == "--out") out = value;
     else if (name == "--recorded-only") settings.recorded_only = true;
     else if (name == "--skip-fingerprint-check") settings.check_fingerprint = false;
-    else throw prep::PrepError("backmap: unexpected argument \"" + value + "\" (see --help)");
+    else throw prep::PrepError("backmap: unexpected argument '" + value + "' (see --help)");
   }
   auto in_dir = [&](const std::string& given, const std::string& fallback) {
     if (!given.empty()) return given;
@@ -122,8 +122,10 @@ int run_prep(const std::vector<std::string>& args) {
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   try {
+    // Like the other programs: a wrong command line is one line on standard
+    // error, the help only when asked for.
     if (args.empty()) {
-      print_help();
+      std::cerr << "repgibbs-prep: no model description given (repgibbs-prep MODEL_FILE; see --help)\n";
       return 2;
     }
     if (args.front() == "backmap") return run_backmap({args.begin() + 1, args.end()});

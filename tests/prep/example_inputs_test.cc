@@ -118,6 +118,11 @@ TEST(CommandLine, ExitStatusTellsDataErrorsFromUsageErrors) {
         << prep_test::read_file(dir.file("stderr.txt"));
   }
 
+  EXPECT_EQ(run_prep("", dir), 2);
+  EXPECT_EQ(prep_test::read_file(dir.file("stderr.txt")),
+            "repgibbs-prep: no model description given (repgibbs-prep MODEL_FILE; see --help)\n");
+  EXPECT_EQ(prep_test::read_file(dir.file("stdout.txt")), "");
+
   EXPECT_EQ(run_prep(model + " --seed 0", dir), 2);
   EXPECT_TRUE(contains(prep_test::read_file(dir.file("stderr.txt")), "option --seed: seed must be from 1 to"));
   EXPECT_EQ(run_prep("backmap --dir " + dir.file("nothing"), dir), 2);
