@@ -1,5 +1,6 @@
 #include "io/number_format.h"
 
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 
@@ -24,9 +25,11 @@ std::string FreeReal(double value) {
 }
 
 std::string ExactReal(double value) {
+  // The shortest text that reads back as `value`: 28.8637 as the user wrote
+  // it, not 28.863700000000001.
   char text[64];
-  std::snprintf(text, sizeof text, "%.17g", value);
-  return text;
+  const auto end = std::to_chars(text, text + sizeof text, value).ptr;
+  return std::string(text, end);
 }
 
 void AppendFixed(std::string& out, double value, int width, int decimals) {

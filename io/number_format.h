@@ -12,8 +12,8 @@ std::string FreeWhole(std::int64_t value);
 // decimal exponent (1.00000000000000E-02) otherwise.
 std::string FreeReal(double value);
 
-// The shortest-safe text that reads back as exactly `value` (17 significant
-// digits), for messages that quote a number from the input.
+// The shortest text that reads back as exactly `value` (28.8637, 1e-04,
+// 1234567), for messages that quote a number from the input.
 std::string ExactReal(double value);
 
 // Appends `value` right-aligned in `width` characters, fixed notation with

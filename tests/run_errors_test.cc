@@ -148,22 +148,22 @@ INSTANTIATE_TEST_SUITE_P(
                   "4); correct the parents on one of these lines"},
         FaultCase{"negative_effect_bound", "negative_effect_bound", "", kRun,
                   "data.txt: the bound on the sampled effects, the mean of the observations plus 10 standard "
-                  "deviations, is -92.433823546377482, not positive, so no sampled value could be accepted; shift the "
+                  "deviations, is -92.43382354637748, not positive, so no sampled value could be accepted; shift the "
                   "observations so that their mean is positive (add a constant to every observation)"},
         FaultCase{"constant_covariate", "constant_covariate", "", kRun,
                   "covariate 1 has the same value, 3, in every record, so its equation has no information and the "
                   "chain cannot run; leave it out of the model"},
         FaultCase{"covariate_constant_after_rounding", "covariate_constant_after_rounding", "", kRun,
-                  "covariate 1 has the same value, 28.863700000000001, in every record, so its equation has no "
+                  "covariate 1 has the same value, 28.8637, in every record, so its equation has no "
                   "information and the chain cannot run; leave it out of the model"},
         FaultCase{"observations_mean_outside_bound", "observations_mean_outside_bound", "", kRun,
-                  "data.txt: the mean of the observations, -4.5999999999999996, lies outside the bound on the "
+                  "data.txt: the mean of the observations, -4.6, lies outside the bound on the "
                   "sampled effects, -1.6289646009590175 .. 1.6289646009590175 (the mean plus 10 standard "
                   "deviations), so the overall mean could never be accepted; shift the observations so that their "
                   "mean is positive (add a constant to every observation)"},
         FaultCase{"observations_overflow", "observations_overflow", "", kRun,
                   "data.txt: the observations are too large for their sum of squares (the largest is "
-                  "1.9999999999999999e+200, record 2), so the bound on the sampled effects is not a number; rescale "
+                  "2e+200, record 2), so the bound on the sampled effects is not a number; rescale "
                   "the observations (divide each by a power of 10)"},
         FaultCase{"covariate_overflows", "covariate_overflows", "", kRun,
                   "the equation of covariate 1 overflows: a sum of squares or of products of its values with the "
@@ -173,18 +173,18 @@ INSTANTIATE_TEST_SUITE_P(
         // gives up after its limit of consecutive attempts.
         FaultCase{"covariate_beyond_bound", "covariate_beyond_bound", "", "",
                   "the draws of covariate 1 (equation 3) fell outside the bound on the effects 10000000 times in a "
-                  "row (conditional mean 693.7685774559136, standard deviation 84.853874422445287, bound "
+                  "row (conditional mean 693.7685774559136, standard deviation 84.85387442244529, bound "
                   "-21.785103408671436 .. 21.785103408671436, the mean of the observations plus 10 standard "
                   "deviations), so the chain cannot go on; rescale the covariate (for example express it in larger "
                   "or smaller units) so that its coefficient lies well inside the bound",
                   "", true},
         FaultCase{"observations_tiny_scale", "observations_tiny_scale", "", kRun,
                   "the draws of the overall mean (equation 1) fell outside the bound on the effects 10000000 times "
-                  "in a row (conditional mean 1.055e-09, standard deviation 0.70710678118654757, bound "
+                  "in a row (conditional mean 1.055e-09, standard deviation 0.7071067811865476, bound "
                   "-1.7023020933072763e-09 .. 1.7023020933072763e-09, the mean of the observations plus 10 "
                   "standard deviations), so the chain cannot go on; shift the observations (add a constant to each) "
                   "so that their mean lies well inside the bound, or rescale them",
-                  "warning: data.txt: the variance of the observations is 4.1899999999998213e-21, so VE, VA and VPe "
+                  "warning: data.txt: the variance of the observations is 4.189999999999821e-21, so VE, VA and VPe "
                   "will print as 0.0000 or nearly so in Results.txt (4 decimals; the means on the console stay "
                   "exact); multiply every observation by 1E11 for readable results\n",
                   true},
