@@ -41,8 +41,8 @@ void CheckSettings(const RunSettings& s, SeedRule seedRule) {
   for (std::size_t i = 0; i < s.nlev.size(); ++i) {
     const double levels = s.nlev[i];
     if (!(levels >= 1.0) || levels != std::trunc(levels)) {
-      Refuse(kPromptLevels, FreeReal(levels) + " for effect " + std::to_string(i + 1),
-             "a number of levels must be a whole number of at least 1");
+      const std::string prompt = kPromptLevels + std::to_string(i + 1);
+      Refuse(prompt.c_str(), ExactReal(levels), "a number of levels must be a whole number of at least 1");
     }
     columns += levels - 1.0;
   }

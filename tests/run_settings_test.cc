@@ -102,11 +102,11 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"negative_nfix", Lines({"6", "5", "3", "-2", "0", "2", "2"}),
                     "the answer to \"Enter the number of 'fixed' effects\" is -2; it must be 0 or more"},
         RefusedCase{"level_count_with_fraction", Lines({"6", "5", "3", "1", "2.7", "0", "2", "2"}),
-                    "the answer to \"Enter the number of levels of 'fixed' effect \" is 2.70000000000000 for effect 1; "
+                    "the answer to \"Enter the number of levels of 'fixed' effect 1\" is 2.7; "
                     "a number of levels must be a whole number of at least 1"},
         RefusedCase{"level_count_below_one", Lines({"6", "5", "3", "2", "2", "-1", "0", "2", "2"}),
-                    "the answer to \"Enter the number of levels of 'fixed' effect \" is -1.00000000000000 for effect "
-                    "2; a number of levels must be a whole number of at least 1"},
+                    "the answer to \"Enter the number of levels of 'fixed' effect 2\" is -1; "
+                    "a number of levels must be a whole number of at least 1"},
         RefusedCase{"negative_ncov", Lines({"6", "5", "3", "0", "-1", "2", "2"}),
                     "the answer to \"Enter the number of covariates (0,1,2,...)\" is -1; it must be 0 or more"},
         RefusedCase{"seed_zero", Lines({"6", "5", "3", "0", "0", "1", "0", "2"}),
