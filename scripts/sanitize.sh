@@ -10,4 +10,7 @@ cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=clang++
   -DREPGIBBS_TESTS=ON -DREPGIBBS_TOOLS=ON -DREPGIBBS_BENCH=OFF >/dev/null
 cmake --build build-asan -j "$(nproc)"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-ctest --test-dir build-asan --output-on-failure -j "$(nproc)"
+# checkpoint_kill is left out: it kills runs at moments timed for a release
+# build and gives up after 40 kills, which the three sanitized dense chains,
+# several times slower, never outlast.
+ctest --test-dir build-asan --output-on-failure -j "$(nproc)" -E '^checkpoint_kill$'
