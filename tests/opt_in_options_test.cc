@@ -52,7 +52,8 @@ TEST(OptInOptions, EachGivesAnotherReproducibleChainThatBothEnginesAgreeOn) {
   const std::string options[] = {"--deviates exact", "--deviates exact --generator xoshiro256",
                                  "--prior VA=4,2 --prior VE=2,1.5 --prior VPe=3,1", "--inbreeding",
                                  "--inbreeding --deviates exact --prior VA=4,2", "--sampler joint",
-                                 "--sampler joint --prior VA=4,2", "--sampler joint-expanded --deviates exact --prior VE=3,1"};
+                                 "--sampler joint --prior VA=4,2", "--sampler joint-expanded --deviates exact --prior VE=3,1",
+                                 "--chains 2 --deviates exact --sampler joint-expanded --inbreeding"};
   for (const std::string& option : options) {
     const std::string sparse = RunFiles(dir, option, kExampleAnswers);
     EXPECT_NE(sparse, byDefault) << option;
