@@ -268,6 +268,8 @@ ChainState SampleAndReport(const RunOptions& options, const RunSettings& setting
       if (ChainOfFileName(stem, path.filename().string()) > n) std::filesystem::remove(path);
     }
   }
+  // A fresh start makes the checkpoint of an earlier run obsolete.
+  if (!options.resume) std::remove(checkpointPath.c_str());
   for (std::int32_t k = 1; k <= n; ++k) {
     ChainState& chain = chains[std::size_t(k - 1)];
     const ChainSnapshot* state = plans[std::size_t(k - 1)].resume;

@@ -70,6 +70,16 @@ done
 echo "large model: killed $caught times while a checkpoint was written, resumed to the same files"
 [ $caught -ge 1 ] || { echo "FAILED: no kill landed in a checkpoint write"; failed=1; }
 
+# A fresh start (without --resume) removes the checkpoint of an earlier run.
+cd "$big"
+"$repgibbs" --chains 2 --quiet --checkpoint-every 0.001 < answers.txt > /dev/null 2>&1 &
+pid=$!
+for spin in $(seq 1 200000); do [ -e checkpoint.repgibbs ] && break; done
+kill -9 $pid 2>/dev/null; wait $pid 2>/dev/null
+"$repgibbs" --quiet < answers.txt > /dev/null 2>&1 &
+pid=$!; sleep 1; kill -9 $pid 2>/dev/null; wait $pid 2>/dev/null
+[ -e checkpoint.repgibbs ] && { echo "FAILED: a fresh run left an earlier run's checkpoint"; failed=1; }
+
 # A checkpoint of another run is refused, naming the difference.
 cd "$run"
 "$repgibbs" --generator xoshiro256 --chains 2 --checkpoint-every 0.0005 < "$work/answers.txt" >/dev/null 2>&1 &
