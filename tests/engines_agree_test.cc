@@ -125,24 +125,8 @@ const ModelShape kShapes[] = {
     {16, 12, 8, {2}, 1, 0, 0, 0},
 };
 
-struct EngineRun {
-  int status;
-  std::string results, console, err;
-};
-
 EngineRun RunEngine(const GeneratedModel& model, EngineKind engine) {
-  const fs::path dir = MakeTempDir("engines");
-  WriteFile(dir / "data.txt", model.data);
-  WriteFile(dir / "pedi.txt", model.pedigree);
-  std::istringstream console(model.answers);
-  std::ostringstream out, err;
-  RunOptions options;
-  options.engine = engine;
-  options.directory = dir.string();
-  const int status = RunProgram(console, out, err, options);
-  EngineRun run{status, ReadFile(dir / "Results.txt"), out.str(), err.str()};
-  fs::remove_all(dir);
-  return run;
+  return testing_support::RunEngine(model.data, model.pedigree, model.answers, engine);
 }
 
 class EnginesAgree : public ::testing::TestWithParam<ModelShape> {};

@@ -138,29 +138,8 @@ const HerdBookShape kShapes[] = {
      {{20, LevelRule::kByAnimal}, {3, LevelRule::kParity}}, 1},
 };
 
-struct EngineRun {
-  int status;
-  std::string results, solutions, console, err;
-  RunDiagnostics diagnostics;
-};
-
 EngineRun RunEngine(const Files& files, EngineKind engine) {
-  const fs::path dir = MakeTempDir("herdbook");
-  WriteFile(dir / "data.txt", files.data);
-  WriteFile(dir / "pedi.txt", files.pedigree);
-  std::istringstream console(files.answers);
-  std::ostringstream out, err;
-  RunOptions options;
-  options.engine = engine;
-  options.directory = dir.string();
-  EngineRun run{};
-  run.status = RunProgram(console, out, err, options, &run.diagnostics);
-  run.results = ReadFile(dir / "Results.txt");
-  run.solutions = ReadFile(dir / "Solutions.txt");
-  run.console = out.str();
-  run.err = err.str();
-  fs::remove_all(dir);
-  return run;
+  return testing_support::RunEngine(files.data, files.pedigree, files.answers, engine);
 }
 
 bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }

@@ -69,6 +69,26 @@ ProgramRun RunBinaryWithFileLimit(const std::filesystem::path& dir, const std::s
   return RunCommand(dir, input, "", &limit);
 }
 
+EngineRun RunEngine(const std::string& data, const std::string& pedigree, const std::string& answers,
+                    EngineKind engine) {
+  const std::filesystem::path dir = MakeTempDir("engine");
+  WriteFile(dir / "data.txt", data);
+  WriteFile(dir / "pedi.txt", pedigree);
+  std::istringstream console(answers);
+  std::ostringstream out, err;
+  RunOptions options;
+  options.engine = engine;
+  options.directory = dir.string();
+  EngineRun run;
+  run.status = RunProgram(console, out, err, options, &run.diagnostics);
+  run.results = ReadFile(dir / "Results.txt");
+  run.solutions = ReadFile(dir / "Solutions.txt");
+  run.console = out.str();
+  run.err = err.str();
+  std::filesystem::remove_all(dir);
+  return run;
+}
+
 std::filesystem::path FixturePath(const std::string& relative) {
   return std::filesystem::path(REPGIBBS_FIXTURES) / relative;
 }

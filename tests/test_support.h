@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/run.h"
 #include "model/run_settings.h"
 
 namespace testing_support {
@@ -32,6 +33,17 @@ ProgramRun RunBinary(const std::filesystem::path& dir, const std::string& input,
 // full disk.
 ProgramRun RunBinaryWithFileLimit(const std::filesystem::path& dir, const std::string& input,
                                   std::uint64_t fileSizeLimit);
+
+// A whole run in this process (RunProgram) with the given engine, in a fresh
+// directory holding `data` as data.txt and `pedigree` as pedi.txt, the
+// answers on the console: what it returned, wrote and printed.
+struct EngineRun {
+  int status = -1;
+  std::string results, solutions, console, err;  // solutions: "" when none was written
+  RunDiagnostics diagnostics;
+};
+EngineRun RunEngine(const std::string& data, const std::string& pedigree, const std::string& answers,
+                    EngineKind engine);
 
 std::filesystem::path FixturePath(const std::string& relative);
 
