@@ -4,10 +4,10 @@
 set -euo pipefail
 # Build and test: compilers, CMake, GoogleTest, Google Benchmark. Libraries:
 # nlohmann-json (run records), OpenSSL's libcrypto (SHA-256 fingerprints of
-# input files), CLI11 (command-line options). clang and its runtime: the
-# fuzzers and the sanitizer build. help2man and dpkg-dev: man pages and the
-# Debian package.
-packages=(cmake g++ make libgtest-dev libbenchmark-dev nlohmann-json3-dev libssl-dev libcli11-dev
+# input files). clang, its runtime and llvm (symbolizer): the fuzzers and the
+# sanitizer build. help2man, dpkg-dev and file: man pages and the Debian
+# package.
+packages=(cmake g++ make libgtest-dev libbenchmark-dev nlohmann-json3-dev libssl-dev
           clang libclang-rt-14-dev llvm help2man dpkg-dev file)
 missing=()
 for p in "${packages[@]}"; do
