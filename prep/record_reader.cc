@@ -184,6 +184,10 @@ DataReadSummary read_records(const TextFile& file, const PrepSettings& settings,
     records.covariates.insert(records.covariates.end(), covariate_buffer.begin(), covariate_buffer.end());
     records.trait.push_back(trait);
   }
+  // A header without records is a table without records, as an empty file
+  // is; reported as such rather than as "only 0 kept records".
+  if (summary.lines_read == 0)
+    throw PrepError(file.path + ": the data table has no records (only a header line): give one record per line");
 
   for (std::size_t e = 0; e < effect_cols.size(); ++e) {
     std::vector<std::uint32_t> new_number = sort_levels(records.effects[e]);

@@ -118,6 +118,16 @@ TEST(CommandLine, ExitStatusTellsDataErrorsFromUsageErrors) {
         << prep_test::read_file(dir.file("stderr.txt"));
   }
 
+  // A data table without records, empty or a header alone.
+  prep_test::write_file(dir.file("pedigree.csv"), "animal,sire,dam\nA,0,0\nB,0,0\nC,A,B\n");
+  for (const char* table : {"", "animal,herd,age,y\r\n"}) {
+    prep_test::write_file(dir.file("records.csv"), table);
+    EXPECT_EQ(run_prep(model, dir), 2) << table;
+    EXPECT_TRUE(contains(prep_test::read_file(dir.file("stderr.txt")), "repgibbs-prep: " + dir.file("records.csv") +
+                                                                           ": the data table "))
+        << prep_test::read_file(dir.file("stderr.txt"));
+  }
+
   EXPECT_EQ(run_prep("", dir), 2);
   EXPECT_EQ(prep_test::read_file(dir.file("stderr.txt")),
             "repgibbs-prep: no model description given (repgibbs-prep MODEL_FILE; see --help)\n");
