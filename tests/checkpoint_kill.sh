@@ -17,7 +17,7 @@ for setup in "--engine sparse --chains 3" "--engine dense --chains 3" "--engine 
   rm -rf "$ref" "$run" && mkdir -p "$ref" "$run"
   cp "$golden/data.txt" "$golden/pedi.txt" "$ref/" && cp "$golden/data.txt" "$golden/pedi.txt" "$run/"
   (cd "$ref" && "$repgibbs" $setup --quiet < "$work/answers.txt" > console.txt 2>/dev/null) || { echo "FAILED: $setup reference"; failed=1; continue; }
-  kills=0 partial=0 resume=""
+  kills=0 partial=0 resume="" finished=0
   for attempt in $(seq 1 40); do
     (cd "$run" && exec "$repgibbs" $setup --quiet --checkpoint-every 0.0005 $resume < "$work/answers.txt" > console.txt 2> err.txt) &
     pid=$!
@@ -30,9 +30,16 @@ for setup in "--engine sparse --chains 3" "--engine dense --chains 3" "--engine 
       [ -e "$run/checkpoint.repgibbs" ] && resume=--resume || resume=""
     else
       wait "$pid" || { echo "FAILED: $setup $resume: $(cat "$run/err.txt")"; failed=1; }
+      finished=1
       break
     fi
   done
+  # A slow build (sanitizers, a loaded machine) can be killed 40 times before
+  # it ends: the last resume then runs to its end unkilled.
+  if [ "$finished" = 0 ]; then
+    (cd "$run" && "$repgibbs" $setup --quiet --checkpoint-every 0.0005 $resume < "$work/answers.txt" > console.txt 2> err.txt) ||
+      { echo "FAILED: $setup $resume: $(cat "$run/err.txt")"; failed=1; }
+  fi
   [ -e "$run/checkpoint.repgibbs" ] && { echo "FAILED: $setup left its checkpoint"; failed=1; }
   if [ -n "$resume" ] && ! grep -q '"resumed_at_cycle": [0-9]' "$run/run.json"; then
     echo "FAILED: $setup: run.json of the resumed run does not say so"; failed=1
