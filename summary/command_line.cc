@@ -1,5 +1,6 @@
 #include "command_line.h"
 
+#include <cerrno>
 #include <cstdlib>
 
 #include "input_error.h"
@@ -24,8 +25,10 @@ constexpr OptionSpec kOptions[] = {
 
 std::size_t whole_number(const std::string& option, const std::string& text, std::size_t minimum) {
   char* end = nullptr;
+  errno = 0;
   const long long value = text.empty() || text[0] == '-' ? -1 : std::strtoll(text.c_str(), &end, 10);
-  if (value < 0 || end != text.c_str() + text.size() || static_cast<std::size_t>(value) < minimum)
+  // strtoll clamps a number too large for it to LLONG_MAX and says so in errno.
+  if (value < 0 || errno == ERANGE || end != text.c_str() + text.size() || static_cast<std::size_t>(value) < minimum)
     throw InputError("option " + option + ": expected a whole number >= " + std::to_string(minimum) +
                      ", found '" + text + "'");
   return static_cast<std::size_t>(value);

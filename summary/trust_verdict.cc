@@ -37,13 +37,15 @@ TrustVerdict judge_trust(const SummaryReport& report) {
     verdict.advice.push_back(
         "ESS below 400: the draws are too few or too autocorrelated for stable figures. The ESS grows about in "
         "proportion to the number of saved samples: run a chain about " + format_or_na("%.0f", factor) +
-        " times as long (chain length, keeping the lag), or run more chains with other seeds and summarise "
-        "them together (their ESS add up).");
+        " times as long (chain length, keeping the lag), or run more chains (repgibbs --chains N, or "
+        "--stream N of the long-period generator for jobs on a cluster; separate seeds of the default generator "
+        "can share random numbers) and summarise them together (their ESS add up).");
   }
   if (any_rhat) {
     verdict.advice.push_back(
         "R-hat above 1.01: the chains, or the first and second halves of a chain, do not yet agree. Run a longer "
-        "chain, and run 4 or more chains from different seeds to see that they settle on the same distribution.");
+        "chain, and run 4 or more chains (repgibbs --chains 4: over-dispersed starts on random numbers that never "
+        "overlap) to see that they settle on the same distribution.");
   }
   if (any_geweke) {
     verdict.advice.push_back(

@@ -210,7 +210,7 @@ TEST_F(SummaryTool, ReportNamesParametersNotYetTrustworthyAndWhatToDo) {
   EXPECT_NE(html.find("(below 400); ESS tail", verdict), std::string::npos);
   EXPECT_NE(html.find("R-hat ", verdict), std::string::npos);
   EXPECT_NE(html.find("<b>What to do</b>"), std::string::npos);
-  EXPECT_NE(html.find("run more chains with other seeds"), std::string::npos);
+  EXPECT_NE(html.find("run more chains (repgibbs --chains N"), std::string::npos);
   EXPECT_NE(run.out.find("Not yet trustworthy:\n"), std::string::npos);
   EXPECT_NE(run.out.find("  - VA: ESS bulk "), std::string::npos) << run.out;
 }
@@ -299,6 +299,8 @@ TEST_F(SummaryTool, ErrorsGiveStatusAndMessageWithoutOutputFiles) {
       {"no file", {}, 2, "no Results.txt file given"},
       {"bad thin", {good, "--thin", "0"}, 2, "option --thin: expected a whole number >= 1, found '0'"},
       {"negative burn", {good, "--burn", "-4"}, 2, "option --burn: expected a whole number >= 0"},
+      {"burn past any count", {good, "--burn", "99999999999999999999"}, 2,
+       "option --burn: expected a whole number >= 0, found '99999999999999999999'"},
       {"missing value", {good, "--csv"}, 2, "option --csv needs a value (--csv FILE)"},
       {"unknown option", {good, "--chain", "3"}, 2, "unknown option '--chain'"},
       {"lag without burn-in", {good, "--lag", "3"}, 2, "options --burn-in and --lag go together"},
