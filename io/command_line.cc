@@ -29,11 +29,11 @@ std::vector<CommandArgument> SplitCommandLine(std::span<const std::string> args,
     }
     const std::size_t equals = arg.find('=');
     CommandArgument option{arg.substr(0, equals), ""};
-    const auto spec = std::find_if(table.begin(), table.end(),
+    const auto known = std::find_if(table.begin(), table.end(),
                                    [&](const OptionSpec& s) { return s.name == option.name; });
-    if (spec == table.end() && !otherOptionsTakeValues)
+    if (known == table.end() && !otherOptionsTakeValues)
       throw UsageError("unknown option '" + option.name + "' (see --help)");
-    const bool takesValue = spec == table.end() || !spec->value.empty();
+    const bool takesValue = known == table.end() || !known->value.empty();
     if (!takesValue) {
       if (equals != std::string::npos) throw UsageError("option " + option.name + " takes no value");
     } else if (equals != std::string::npos) {
@@ -41,7 +41,7 @@ std::vector<CommandArgument> SplitCommandLine(std::span<const std::string> args,
     } else if (i + 1 < args.size() && !IsOption(args[i + 1])) {
       option.value = args[++i];
     } else {
-      std::string hint = spec == table.end() ? "VALUE" : std::string(spec->value);
+      std::string hint = known == table.end() ? "VALUE" : std::string(known->value);
       throw UsageError("option " + option.name + " needs a value (" + option.name + " " + hint + ")");
     }
     split.push_back(std::move(option));
