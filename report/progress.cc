@@ -43,14 +43,18 @@ std::string ProgressText(std::int64_t done, std::int64_t total, std::int64_t bur
 
 void ShowProgress(ProgressMeter& m, std::int64_t done, double seconds) {
   if (m.err == nullptr) return;
-  const std::string text = "repgibbs: " + ProgressText(done, m.total, m.burnIn, seconds, m.chains, m.startedAt);
+  // Called after every cycle: decide first, and format only a line that is shown.
   if (m.terminal) {
     if (seconds < m.startDelay) return;
     if (m.visible && seconds - m.lastShown < kTerminalRefresh) return;
+  } else if (seconds - m.lastShown < m.interval) {
+    return;
+  }
+  const std::string text = "repgibbs: " + ProgressText(done, m.total, m.burnIn, seconds, m.chains, m.startedAt);
+  if (m.terminal) {
     *m.err << kEraseLine << text << std::flush;
     m.visible = true;
   } else {
-    if (seconds - m.lastShown < m.interval) return;
     *m.err << text << '\n' << std::flush;
   }
   m.lastShown = seconds;
