@@ -20,11 +20,10 @@
 #include "io/free_input.h"
 #include "io/input_paths.h"
 #include "io/run_error.h"
-#include "model/data_file.h"
-#include "model/design.h"
 #include "model/equation_layout.h"
-#include "model/model_checks.h"
 #include "model/inbreeding.h"
+#include "model/load_model.h"
+#include "model/model_checks.h"
 #include "model/pedigree.h"
 #include "model/sparse_assembly.h"
 #include "model/storage.h"
@@ -207,8 +206,8 @@ std::vector<RecordedChain> RecordedChains(const std::vector<ChainPlan>& plans) {
 // both engines. Returns chain 1's sums and moments for "Solutions.txt".
 template <typename Engine>
 ChainState SampleAndReport(const RunOptions& options, const RunSettings& settings, const DerivedCounts& counts,
-                           const ModelInputs& inputs, const Engine& engine, DenseStorage& st,
-                           const std::string& header, std::ostream& out, std::ostream& err, ProgressMeter& progress, RecordInProgress& run,
+                           const ModelInputs& inputs, const Engine& engine, const std::string& header,
+                           std::ostream& out, std::ostream& err, ProgressMeter& progress, RecordInProgress& run,
                            RunDiagnostics* diagnostics) {
   if (counts.ncycles >= 1) {
     CheckObservations(*inputs.records, settings.ndata, err);
@@ -231,8 +230,8 @@ ChainState SampleAndReport(const RunOptions& options, const RunSettings& setting
     resumed = ReadCheckpoint(checkpointPath);
     const std::string difference = IdentityDifference(resumed.identity, identity);
     if (!difference.empty()) {
-      throw RunError("cannot resume: \"" + std::string(kCheckpointFileName) + "\" belongs to another run: " +
-                     difference + " (run without --resume to start afresh)");
+      throw RunError("cannot resume: \"" + std::string(kCheckpointFileName) +
+                     "\" belongs to another run: " + difference + " (run without --resume to start afresh)");
     }
     for (const ChainSnapshot& c : resumed.chains) {
       if (resumed.chains.size() != std::size_t(n) || c.solution.size() != std::size_t(counts.neq) + 1 ||
@@ -250,8 +249,8 @@ ChainState SampleAndReport(const RunOptions& options, const RunSettings& setting
   std::vector<std::string> solutionsPaths;
   for (std::int32_t k = 1; k <= n; ++k) {
     ChainState& chain = chains[std::size_t(k - 1)];
-    chain.solution = k == 1 ? std::move(st.solution) : MakeVector(counts.neq);
-    chain.report = k == 1 ? std::move(st.report) : MakeVector(counts.nrep);
+    chain.solution = MakeVector(counts.neq);
+    chain.report = MakeVector(counts.nrep);
     chain.moments = MakeSolutionMoments(counts.neq);
     chain.results.path = PathOf(options, ChainFileName("Results", k).c_str());
     chain.results.header = header;
@@ -306,16 +305,16 @@ ChainState SampleAndReport(const RunOptions& options, const RunSettings& setting
   WriteSummary(out, first.sums, counts, settings.chain.lag);
   if (diagnostics != nullptr) {
     const double m = double(counts.nsaved);
-    *diagnostics = RunDiagnostics{first.sums.sumVE / m, first.sums.sumVA / m, first.sums.sumVPe / m,
-                                  first.finalState, first.stats.rejectedAttempts, inputs.effectBound, counts.neq,
+    *diagnostics = RunDiagnostics{first.sums.sumVE / m,
+                                  first.sums.sumVA / m,
+                                  first.sums.sumVPe / m,
+                                  first.finalState,
+                                  first.stats.rejectedAttempts,
+                                  inputs.effectBound,
+                                  counts.neq,
                                   counts.nrep};
   }
   return std::move(first);
-}
-
-std::vector<PedigreeRecord> ReadPedigreeFile(const RunOptions& options, const RunSettings& settings, std::ostream& err) {
-  std::ifstream pedi = OpenInput(PathOf(options, "pedi.txt"));
-  return ReadPedigree(pedi, "pedi.txt", settings.nped, err);
 }
 
 // F of every pedigree animal with --inbreeding (and a line on what they are);
@@ -329,8 +328,8 @@ std::vector<double> InbreedingIfAsked(const RunOptions& options, const std::vect
 }
 
 RecordedAnswers AnswersOf(const RunSettings& settings) {
-  return RecordedAnswers{settings.ndata, settings.nped,  settings.nanimdata,         settings.nlev,
-                         settings.ncov,  settings.seed,  settings.chain.chainLength, settings.chain.burnIn,
+  return RecordedAnswers{settings.ndata,    settings.nped, settings.nanimdata,         settings.nlev,
+                         settings.ncov,     settings.seed, settings.chain.chainLength, settings.chain.burnIn,
                          settings.chain.lag};
 }
 
@@ -354,40 +353,50 @@ int Run(std::istream& console, std::ostream& out, std::ostream& err, const RunOp
   FreeInput answers = MakeFreeInput(console, "console");
   const RunSettings settings = RunDialogue(answers, out, CheckAnswerFitsMemory);
   CheckSettings(settings, options.generator == GeneratorKind::kClassic ? SeedRule::kClassic : SeedRule::kAny);
-  CheckFilesCanHoldTheRecords(settings, FileBytes(PathOf(options, "data.txt")),
-                              FileBytes(PathOf(options, "pedi.txt")));
+  CheckFilesCanHoldTheRecords(settings, FileBytes(PathOf(options, "data.txt")), FileBytes(PathOf(options, "pedi.txt")));
   run.record.answers = AnswersOf(settings);
   run.path = PathOf(options, kRunRecordFileName);
   run.dataPath = PathOf(options, "data.txt");
   run.pedigreePath = PathOf(options, "pedi.txt");
   run.fingerprintPath = PathOf(options, kFingerprintFileName);
-  const DerivedCounts counts = DeriveCounts(settings);
-  const EquationLayout layout = MakeEquationLayout(settings, counts);
+  LoadedModel model = DescribeModel(settings);
+  const DerivedCounts& counts = model.counts;
+  const EquationLayout& layout = model.layout;
   const bool dense = options.engine == EngineKind::kDense;
 
-  // Storage. The dense engine sizes everything now, from the answers; the
-  // sparse engine sizes its matrices from what the files hold.
-  DenseStorage st;
+  // The dense engine's storage follows from the answers alone; the sparse
+  // engine's matrices from what the files hold, so it is checked twice.
   if (dense) {
     CheckMemory(DenseStorageBytes(settings, counts),
                 "; the sparse engine (the default, without --engine dense) needs far less");
-    st = CreateDenseStorage(settings, counts);
   } else {
     CheckMemory(SparseStorageFloorBytes(settings, counts), "", true);
-    st.records = CreateDataRecords(settings);
-    st.solution = MakeVector(counts.neq);
-    st.report = MakeVector(counts.nrep);
   }
 
   const std::vector<std::string> labels = BuildLabels(settings, counts.nlabel, PathOf(options, "title.txt"));
   const std::string header = HeaderLine(labels);
 
-  {
-    std::ifstream data = OpenInput(PathOf(options, "data.txt"));
-    ReadDataFile(data, "data.txt", settings, counts, st.records, err);
-  }
-  // Now the design's size is known: check again before building on it.
-  if (!dense) CheckMemory(SparseStorageFloorBytes(settings, counts, CountDesignEntries(settings, layout, st.records)), "", true);
+  const auto opener = [&](const char* name) {
+    return [path = PathOf(options, name)] { return std::shared_ptr<std::istream>(new std::ifstream(OpenInput(path))); };
+  };
+  DenseStorage st;
+  SparseEquations equations;
+  ReadModelFiles(model, opener("data.txt"), opener("pedi.txt"), err, [&](const LoadedModel& m) {
+    if (dense) {
+      st = AssembleDenseEquations(m);
+    } else {
+      // Now the design's size is known: check again before building on it.
+      CheckMemory(SparseStorageFloorBytes(settings, counts, CountDesignEntries(settings, layout, m.records)), "", true);
+      equations = AssembleSparseEquations(settings, layout, m.records);
+    }
+  });
+  std::vector<double> inbreeding = InbreedingIfAsked(options, model.pedigree, settings, out);
+  // A^-1 is all the chain needs of the pedigree.
+  const auto releasePedigree = [&] {
+    std::vector<PedigreeRecord>().swap(model.pedigree);
+    std::vector<double>().swap(inbreeding);
+  };
+
   ProgressMeter progress;
   progress.err = options.quiet ? nullptr : &err;
   progress.terminal = options.errorIsTerminal;
@@ -395,28 +404,19 @@ int Run(std::istream& console, std::ostream& out, std::ostream& err, const RunOp
   progress.interval = options.progressEvery;
   progress.total = std::int64_t(settings.chain.lag) * std::max(counts.ncycles, 0);
   progress.burnIn = std::int64_t(settings.chain.lag) * std::max(counts.nburn, 0);
+  const SamplingChoices choices{options.priors, options.sampler};
   ChainState first;
   if (dense) {
-    AssembleEquations(settings, layout, st.records, st.design, st.mme);
-    const std::vector<PedigreeRecord> pedigree = ReadPedigreeFile(options, settings, err);
-    BuildInverseRelationship(pedigree, st.ainv, InbreedingIfAsked(options, pedigree, settings, out));
+    BuildInverseRelationship(model.pedigree, st.ainv, inbreeding);
+    releasePedigree();
     const DenseEngine engine = MakeDenseEngine(layout, st);
-    const ModelInputs inputs = MakeModelInputs(layout, st.mme.r, st.records, settings.ndata,
-                                               SamplingChoices{options.priors, options.sampler});
-    first = SampleAndReport(options, settings, counts, inputs, engine, st, header, out, err, progress, run,
-                            diagnostics);
+    const ModelInputs inputs = MakeModelInputs(layout, st.mme.r, model.records, settings.ndata, choices);
+    first = SampleAndReport(options, settings, counts, inputs, engine, header, out, err, progress, run, diagnostics);
   } else {
-    SparseEquations equations = AssembleSparseEquations(settings, layout, st.records);
-    std::vector<double> rhs = std::move(equations.r);
-    SparseRows ainv;
-    {
-      const std::vector<PedigreeRecord> pedigree = ReadPedigreeFile(options, settings, err);
-      ainv = BuildSparseInverseRelationship(pedigree, settings.nped, InbreedingIfAsked(options, pedigree, settings, out));
-    }
-    const SparseEngine engine = MakeSparseEngine(layout, std::move(equations), std::move(ainv));
-    const ModelInputs inputs = MakeModelInputs(layout, rhs, st.records, settings.ndata,
-                                               SamplingChoices{options.priors, options.sampler});
-    first = SampleAndReport(options, settings, counts, inputs, SparseChain{&engine}, st, header, out, err, progress,
+    const SparseModel sparse = MakeSparseModel(model, std::move(equations), inbreeding);
+    releasePedigree();
+    const ModelInputs inputs = MakeModelInputs(layout, sparse.rhs, model.records, settings.ndata, choices);
+    first = SampleAndReport(options, settings, counts, inputs, SparseChain{&sparse.engine}, header, out, err, progress,
                             run, diagnostics);
   }
 

@@ -3,21 +3,44 @@
 #include "model/data_file.h"
 #include "model/design.h"
 
-LoadedModel LoadModel(const RunSettings& settings, std::istream& data, std::istream& pedigree, std::ostream& warnings) {
+LoadedModel DescribeModel(const RunSettings& settings) {
   LoadedModel m;
   m.settings = settings;
   m.counts = DeriveCounts(settings);
   m.layout = MakeEquationLayout(settings, m.counts);
-  m.records = CreateDataRecords(settings);
-  ReadDataFile(data, "data.txt", settings, m.counts, m.records, warnings);
-  m.pedigree = ReadPedigree(pedigree, "pedi.txt", settings.nped, warnings);
   return m;
 }
 
-DenseStorage AssembleDenseStorage(const LoadedModel& m) {
-  DenseStorage storage = CreateDenseStorage(m.settings, m.counts);
-  storage.records = DataRecords{};
+void ReadModelFiles(LoadedModel& m, const OpenModelFile& openData, const OpenModelFile& openPedigree,
+                    std::ostream& warnings, const AfterDataRead& afterData) {
+  m.records = CreateDataRecords(m.settings);
+  {
+    const std::shared_ptr<std::istream> data = openData();
+    ReadDataFile(*data, "data.txt", m.settings, m.counts, m.records, warnings);
+  }
+  if (afterData) afterData(m);
+  const std::shared_ptr<std::istream> pedigree = openPedigree();
+  m.pedigree = ReadPedigree(*pedigree, "pedi.txt", m.settings.nped, warnings);
+}
+
+LoadedModel LoadModel(const RunSettings& settings, std::istream& data, std::istream& pedigree, std::ostream& warnings) {
+  // The streams stay the caller's: each is lent for its turn, not owned.
+  const auto lend = [](std::istream& in) {
+    return [&in] { return std::shared_ptr<std::istream>(&in, [](std::istream*) {}); };
+  };
+  LoadedModel m = DescribeModel(settings);
+  ReadModelFiles(m, lend(data), lend(pedigree), warnings);
+  return m;
+}
+
+DenseStorage AssembleDenseEquations(const LoadedModel& m) {
+  DenseStorage storage = CreateDenseEquationStorage(m.settings, m.counts);
   AssembleEquations(m.settings, m.layout, m.records, storage.design, storage.mme);
+  return storage;
+}
+
+DenseStorage AssembleDenseStorage(const LoadedModel& m) {
+  DenseStorage storage = AssembleDenseEquations(m);
   BuildInverseRelationship(m.pedigree, storage.ainv);
   return storage;
 }

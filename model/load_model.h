@@ -1,9 +1,16 @@
 #pragma once
 // A model read from its files: the counts and the layout of its equations,
 // its records and its pedigree, from which either engine is built. The
-// program reads the same files in the same order, with its memory checks in
-// between (driver/run.cc); tests and benchmarks load through here.
+// program, the tests and the benchmarks all load through here.
+//
+// Loading keeps the order of a run: the counts and layout follow from the
+// settings alone (so memory can be checked before anything is read); then
+// "data.txt" is read and closed, the data part of the equations is
+// assembled (the caller's step, for the engine it builds), and only then is
+// "pedi.txt" opened and read.
+#include <functional>
 #include <istream>
+#include <memory>
 #include <ostream>
 #include <vector>
 
@@ -20,10 +27,29 @@ struct LoadedModel {
   std::vector<PedigreeRecord> pedigree;
 };
 
-// Reads "data.txt" and then "pedi.txt" for checked settings; warnings go to
-// `warnings`, faults throw RunError as in a run.
+// Opens one of the model's files when its turn comes; throws RunError when
+// it cannot.
+using OpenModelFile = std::function<std::shared_ptr<std::istream>()>;
+
+// The step between the two files: the records are read, the pedigree not yet.
+using AfterDataRead = std::function<void(const LoadedModel&)>;
+
+// The counts and layout of checked settings; nothing is read or allocated
+// beyond them.
+LoadedModel DescribeModel(const RunSettings& settings);
+
+// Reads "data.txt" into the records, calls `afterData` (when given), then
+// reads "pedi.txt". Warnings go to `warnings`; faults throw RunError.
+void ReadModelFiles(LoadedModel& model, const OpenModelFile& openData, const OpenModelFile& openPedigree,
+                    std::ostream& warnings, const AfterDataRead& afterData = nullptr);
+
+// Both steps, from files already open (tests and benchmarks).
 LoadedModel LoadModel(const RunSettings& settings, std::istream& data, std::istream& pedigree, std::ostream& warnings);
 
-// The dense storage of a loaded model with its equations assembled and A^-1
-// built (its own records are left empty: the model's are used).
+// The dense storage of a loaded model with the data part of its equations
+// assembled; A^-1 is left to be built (its own records stay empty: the
+// model's are used).
+DenseStorage AssembleDenseEquations(const LoadedModel& model);
+
+// The same with A^-1 built as well, inbreeding ignored.
 DenseStorage AssembleDenseStorage(const LoadedModel& model);

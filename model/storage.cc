@@ -127,8 +127,13 @@ void CheckFilesCanHoldTheRecords(const RunSettings& s, std::int64_t dataBytes, s
 }
 
 DenseStorage CreateDenseStorage(const RunSettings& s, const DerivedCounts& c) {
-  DenseStorage st;
+  DenseStorage st = CreateDenseEquationStorage(s, c);
   st.records = CreateDataRecords(s);
+  return st;
+}
+
+DenseStorage CreateDenseEquationStorage(const RunSettings& s, const DerivedCounts& c) {
+  DenseStorage st;
   st.mme.c = MakeDenseMatrix(c.neq, c.neq);
   st.mme.r = MakeVector(c.neq);
   st.solution = MakeVector(c.neq);

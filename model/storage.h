@@ -96,4 +96,7 @@ void CheckFilesCanHoldTheRecords(const RunSettings& settings, std::int64_t dataB
 
 DenseStorage CreateDenseStorage(const RunSettings& settings, const DerivedCounts& counts);
 
+// The same without the records, for a model that holds them elsewhere.
+DenseStorage CreateDenseEquationStorage(const RunSettings& settings, const DerivedCounts& counts);
+
 DataRecords CreateDataRecords(const RunSettings& settings);

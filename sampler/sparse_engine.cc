@@ -136,10 +136,14 @@ double WorkingElement(const SparseChain& chain, std::int32_t i, std::int32_t j) 
   return 0.0;
 }
 
-SparseModel MakeSparseModel(const LoadedModel& m) {
-  SparseEquations equations = AssembleSparseEquations(m.settings, m.layout, m.records);
+SparseModel MakeSparseModel(const LoadedModel& m, SparseEquations&& equations, const std::vector<double>& inbreeding) {
   SparseModel model;
   model.rhs = std::move(equations.r);
-  model.engine = MakeSparseEngine(m.layout, std::move(equations), BuildSparseInverseRelationship(m.pedigree, m.settings.nped));
+  model.engine = MakeSparseEngine(m.layout, std::move(equations),
+                                  BuildSparseInverseRelationship(m.pedigree, m.settings.nped, inbreeding));
   return model;
+}
+
+SparseModel MakeSparseModel(const LoadedModel& m) {
+  return MakeSparseModel(m, AssembleSparseEquations(m.settings, m.layout, m.records));
 }

@@ -71,8 +71,14 @@ struct SparseModel {
   SparseEngine engine;
 };
 
-// Assembles the equations and A^-1 of `model` and makes the engine; the
-// engine points into `model`, which must outlive it.
+// Makes the engine of `model` from the data part of its equations, already
+// assembled, and A^-1 built from its pedigree (`inbreeding`: F by animal,
+// or empty to ignore inbreeding). The engine points into `model`, which must
+// outlive it.
+SparseModel MakeSparseModel(const LoadedModel& model, SparseEquations&& equations,
+                            const std::vector<double>& inbreeding = {});
+
+// The same, assembling the equations first.
 SparseModel MakeSparseModel(const LoadedModel& model);
 
 // Sets the ratios of the sweep that starts.
