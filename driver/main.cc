@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "driver/run.h"
@@ -179,6 +180,13 @@ int main(int argc, char** argv) {
   } catch (const UsageError& error) {
     std::cerr << "repgibbs: " << error.what() << '\n';
     return 2;
+  }
+  // A folder as standard input would read as empty answers.
+  struct stat console{};
+  if (fstat(STDIN_FILENO, &console) == 0 && S_ISDIR(console.st_mode)) {
+    std::cerr << "repgibbs: console: the standard input is a directory, not the answers (run as: repgibbs < "
+                 "answers.txt)\n";
+    return 1;
   }
   options.errorIsTerminal = isatty(STDERR_FILENO) == 1;
   options.consoleIsTerminal = isatty(STDOUT_FILENO) == 1;

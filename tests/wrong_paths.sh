@@ -42,6 +42,8 @@ expect 2 "chains: a directory without Results.txt" "$summary" chains
 # repgibbs: data.txt a folder.
 mkdir run && cd run && cp "$golden/pedi.txt" . && mkdir data.txt
 STDIN=$golden/answers.txt expect 1 'data.txt: is a directory, not a file' "$repgibbs"
+# repgibbs: the answers a folder (it would read as empty answers).
+STDIN=. expect 1 'console: the standard input is a directory, not the answers' "$repgibbs"
 cd "$work"
 
 # repgibbs-prep: a table that is a folder; an output folder that holds the
