@@ -14,10 +14,8 @@
 #include "driver/dialogue.h"
 #include "driver/run.h"
 #include "formats/answers_file.h"
-#include "model/data_file.h"
-#include "model/design.h"
 #include "model/equation_layout.h"
-#include "model/pedigree.h"
+#include "model/load_model.h"
 #include "model/sparse_assembly.h"
 #include "model/storage.h"
 #include "report/solutions_file.h"
@@ -145,28 +143,11 @@ EngineRun RunEngine(const Files& files, EngineKind engine) {
 bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 // The model as the program reads it, before any equation is built.
-struct Loaded {
-  RunSettings settings;
-  DerivedCounts counts;
-  EquationLayout layout;
-  DataRecords records;
-  std::vector<PedigreeRecord> pedigree;
-};
-
-Loaded Load(const Files& files) {
-  Loaded m;
-  std::istringstream answers(files.answers);
+LoadedModel Load(const Files& files) {
+  std::istringstream answers(files.answers), data(files.data), pedi(files.pedigree);
   std::ostringstream prompts, warnings;
   FreeInput console = MakeFreeInput(answers, "console");
-  m.settings = RunDialogue(console, prompts);
-  m.counts = DeriveCounts(m.settings);
-  m.layout = MakeEquationLayout(m.settings, m.counts);
-  m.records = CreateDataRecords(m.settings);
-  std::istringstream data(files.data);
-  ReadDataFile(data, "data.txt", m.settings, m.counts, m.records, warnings);
-  std::istringstream pedi(files.pedigree);
-  m.pedigree = ReadPedigree(pedi, "pedi.txt", m.settings.nped, warnings);
-  return m;
+  return LoadModel(RunDialogue(console, prompts), data, pedi, warnings);
 }
 
 class HerdBookModels : public ::testing::TestWithParam<HerdBookShape> {};
@@ -188,17 +169,12 @@ TEST_P(HerdBookModels, SparseRunIsTheDenseRunToTheLastBit) {
 }
 
 TEST_P(HerdBookModels, WorkingCoefficientsAgreeElementByElement) {
-  const Loaded m = Load(Generate(GetParam()));
-  const RunSettings& settings = m.settings;
+  const LoadedModel m = Load(Generate(GetParam()));
   const EquationLayout& layout = m.layout;
-  const std::vector<PedigreeRecord>& pedigree = m.pedigree;
-  DenseStorage dense = CreateDenseStorage(settings, m.counts);
-  dense.records = m.records;
-  AssembleEquations(settings, layout, dense.records, dense.design, dense.mme);
-  BuildInverseRelationship(pedigree, dense.ainv);
-  SparseEquations equations = AssembleSparseEquations(settings, layout, dense.records);
-  const std::vector<double> rhs = equations.r;
-  SparseEngine sparse = MakeSparseEngine(layout, std::move(equations), BuildSparseInverseRelationship(pedigree, settings.nped));
+  DenseStorage dense = AssembleDenseStorage(m);
+  SparseModel sparseModel = MakeSparseModel(m);
+  const std::vector<double>& rhs = sparseModel.rhs;
+  const SparseEngine& sparse = sparseModel.engine;
 
   DenseEngine engine = MakeDenseEngine(layout, dense);
   RebuildWorkingCoefficients(engine, 1.7, 0.3);
@@ -228,7 +204,7 @@ TEST_P(HerdBookModels, WorkingCoefficientsAgreeElementByElement) {
 // The memory check before and after reading data.txt refuses only what
 // cannot fit: its figure is never above what the run then holds.
 TEST_P(HerdBookModels, MemoryFloorIsNoMoreThanWhatTheRunHolds) {
-  const Loaded m = Load(Generate(GetParam()));
+  const LoadedModel m = Load(Generate(GetParam()));
   const RunSettings& settings = m.settings;
   const DerivedCounts& counts = m.counts;
   const EquationLayout& layout = m.layout;
