@@ -7,11 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <random>
 #include <vector>
 
 #include "io/run_error.h"
 #include "model/sparse_assembly.h"
+#include "tests/test_random.h"
 
 namespace {
 
@@ -60,11 +60,11 @@ const Pedigree kBackcrosses = {{1, 5, 2}, {2, 5, 3}, {3, 5, 4}, {4, 5, 6}, {5, 0
 
 // A random pedigree of few sires over several generations, numbered at random.
 Pedigree InbredPedigree(int perGeneration, int generations, int sires, unsigned seed) {
-  std::mt19937 rng(seed);
+  TestRandom rng{seed};
   const int nped = perGeneration * generations;
   std::vector<int> number(nped);
   for (int k = 0; k < nped; ++k) number[k] = k + 1;
-  std::shuffle(number.begin(), number.end(), rng);
+  Shuffle(number, rng);
   Pedigree p;
   for (int g = 0; g < generations; ++g) {
     for (int k = 0; k < perGeneration; ++k) {
@@ -74,12 +74,12 @@ Pedigree InbredPedigree(int perGeneration, int generations, int sires, unsigned 
         continue;
       }
       const int previous = (g - 1) * perGeneration;
-      const int s = number[previous + int(rng() % unsigned(sires))];
-      const int d = number[previous + sires + int(rng() % unsigned(perGeneration - sires))];
+      const int s = number[previous + UniformInt(rng, 0, sires - 1)];
+      const int d = number[previous + UniformInt(rng, sires, perGeneration - 1)];
       p.push_back({a, s, d});
     }
   }
-  std::shuffle(p.begin(), p.end(), rng);
+  Shuffle(p, rng);
   return p;
 }
 
