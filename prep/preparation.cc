@@ -21,6 +21,20 @@ struct Counts {
   DataReadSummary data;
 };
 
+// Where an effect's levels appear. The header of Results.txt has room for
+// two digits of a level, so from level 100 on it prints the same label for
+// every level, and only repgibbs-summary's full names tell them apart.
+std::string format_levels_shown(std::int32_t effect, std::int32_t levels) {
+  std::int32_t first_cut = 1;
+  while (first_cut <= levels && LevelLabel(effect, first_cut) == LevelName(effect, first_cut)) ++first_cut;
+  std::string text = std::to_string(levels) + " levels (";
+  if (first_cut > levels) return text + LevelName(effect, 1) + ".." + LevelName(effect, levels) + " in Results.txt)";
+  if (first_cut > 1) text += LevelName(effect, 1) + ".." + LevelName(effect, first_cut - 1) + " in Results.txt; ";
+  return text + "from level " + std::to_string(first_cut) + " on the header of Results.txt shows \"" +
+         LevelLabel(effect, first_cut) + "\", repgibbs-summary names them " + LevelName(effect, first_cut) + ".." +
+         LevelName(effect, levels) + ")";
+}
+
 std::string format_report(const PrepSettings& settings, const Counts& counts, const RecordSet& records,
                           const NumberedPedigree& ped, const Diagnostics& diag, const std::string& fingerprint) {
   const bool written = !fingerprint.empty();
@@ -59,8 +73,7 @@ std::string format_report(const PrepSettings& settings, const Counts& counts, co
   row("trait", records.trait_column);
   for (std::size_t e = 0; e < records.effects.size(); ++e)
     row("fixed effect " + num(e + 1) + " " + records.effects[e].column,
-        num(records.effects[e].codes.size()) + " levels (" + LevelName(std::int64_t(e + 1), 1) + ".." +
-            LevelName(std::int64_t(e + 1), std::int64_t(records.effects[e].codes.size())) + " in Results.txt)");
+        format_levels_shown(std::int32_t(e + 1), std::int32_t(records.effects[e].codes.size())));
   for (std::size_t c = 0; c < records.covariate_columns.size(); ++c)
   {
     std::string where_shown = CovariateLabel(std::int32_t(c + 1));

@@ -12,6 +12,8 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 "$prep" "$example/model.txt" --out "$work/run" >"$work/prep.log"
+grep -qF '3 levels (ef1lev1..ef1lev3 in Results.txt)' "$work/prep.log" ||
+  { cat "$work/prep.log"; echo "the report does not name the levels of the herd"; exit 1; }
 cd "$work/run"
 "$repgibbs" <answers.txt >console.log 2>&1 || { cat console.log; echo "repgibbs failed"; exit 1; }
 [ -s Results.txt ] || { echo "repgibbs wrote no Results.txt"; exit 1; }

@@ -2,7 +2,8 @@
 # A herd effect of 101 levels on the whole road: repgibbs prints the labels
 # of levels 100 and 101 as "ef1lev**"; repgibbs-summary must read them back
 # by position as ef1lev100 and ef1lev101, the names repgibbs-prep gives them
-# in level_map.csv, and backmap must map the breeding values back.
+# in level_map.csv and its report, and backmap must map the breeding values
+# back.
 # Usage: wide_effect_end_to_end.sh PREP REPGIBBS SUMMARY
 set -euo pipefail
 prep=$(realpath "$1") repgibbs=$(realpath "$2") summary=$(realpath "$3")
@@ -43,6 +44,9 @@ MODEL
 
 "$prep" model.txt >prep.log 2>&1 || { cat prep.log; fail "repgibbs-prep failed"; }
 cd run
+# The report tells where levels 100 and 101 are, as the header and the summary name them.
+grep -qF '101 levels (ef1lev1..ef1lev99 in Results.txt; from level 100 on the header of Results.txt shows "ef1lev**", repgibbs-summary names them ef1lev100..ef1lev101)' prep_report.txt ||
+  { cat prep_report.txt; fail "prep_report.txt does not say where levels 100 and 101 are"; }
 grep -q '^1,herd,101,H101,ef1lev101,6$' level_map.csv || fail "level_map.csv does not name level 101 ef1lev101"
 "$repgibbs" <answers.txt >console.log 2>&1 || { cat console.log; fail "repgibbs failed"; }
 head -1 Results.txt | grep -q 'ef1lev99    ef1lev\*\*    ef1lev\*\*' || fail "Results.txt header does not show levels 100 and 101 as ef1lev**"
