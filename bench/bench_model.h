@@ -20,21 +20,21 @@ using BenchModel = LoadedModel;
 
 // Simulates the model into `dir` once (later calls find it there).
 inline std::filesystem::path SimulateOnce(const std::filesystem::path& dir, std::int64_t animals, double withRecords,
-                                          std::vector<int> levels, std::vector<LevelPattern> patterns) {
+                                          std::vector<int> levels, std::vector<simulate::LevelPattern> patterns) {
   if (!std::filesystem::exists(dir / "answers.txt")) {
-    SimulateOptions options;
-    options.out_dir = dir.string();
+    simulate::SimulateOptions options;
+    options.outDir = dir.string();
     options.animals = animals;
     options.generations = 5;
-    options.with_records = withRecords;
+    options.withRecords = withRecords;
     options.records = {4, 4};
-    options.effect_levels = std::move(levels);
-    options.effect_patterns = std::move(patterns);
+    options.effectLevels = std::move(levels);
+    options.effectPatterns = std::move(patterns);
     options.covariates = 1;
     options.seed = 1;
     options.chain = {false, 100, 0, 10};
-    options.answer_seed = 12345;
-    run_simulation(options);
+    options.answerSeed = 12345;
+    simulate::RunSimulation(options);
   }
   return dir;
 }
@@ -49,11 +49,11 @@ inline std::filesystem::path SimulateBenchModel(std::int64_t animals, double wit
 // (an animal's records in consecutive levels) and a parity effect of
 // `parities` levels; otherwise as above.
 inline std::filesystem::path SimulateHerdBookModel(std::int64_t animals, int herdYearSeasons, int parities) {
-  return SimulateOnce(std::filesystem::temp_directory_path() /
-                          ("repgibbs-bench-herdbook-" + std::to_string(animals) + "-" +
-                           std::to_string(herdYearSeasons) + "-" + std::to_string(parities)),
-                      animals, 2.0 / 3.0, {herdYearSeasons, parities},
-                      {LevelPattern::herd_year_season, LevelPattern::parity});
+  return SimulateOnce(
+      std::filesystem::temp_directory_path() / ("repgibbs-bench-herdbook-" + std::to_string(animals) + "-" +
+                                                std::to_string(herdYearSeasons) + "-" + std::to_string(parities)),
+      animals, 2.0 / 3.0, {herdYearSeasons, parities},
+      {simulate::LevelPattern::kHerdYearSeason, simulate::LevelPattern::kParity});
 }
 
 // The obvious work of a sweep and nothing else: per position one generator

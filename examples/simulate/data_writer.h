@@ -8,6 +8,8 @@
 #include "text_output.h"
 #include "true_effects.h"
 
+namespace simulate {
+
 // Writes one line per record: animal, one level per fixed effect, the
 // covariate values and the observation, records grouped by animal
 // (1..nanimdata). Levels are drawn uniformly, except that each level of each
@@ -15,6 +17,7 @@
 // Covariates ~ N(30, 5^2); covariates and observations are written with 4
 // decimals, and the observation is computed from the covariate value as
 // written. Throws std::runtime_error if a covariate came out constant.
-void write_data_file(PendingFile& file, const SimulateOptions& options,
-                     const SimulatedPedigree& pedigree, const TrueEffects& truth,
-                     RandomSource& rng);
+void WriteDataFile(PendingFile& file, const SimulateOptions& options, const SimulatedPedigree& pedigree,
+                   const TrueEffects& truth, RandomSource& rng);
+
+}  // namespace simulate

@@ -11,17 +11,17 @@
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   try {
-    const ParsedCommandLine parsed = parse_simulate_options(args);
-    if (parsed.help_requested) {
-      std::fputs(simulate_usage_text().c_str(), stdout);
+    const simulate::ParsedCommandLine parsed = simulate::ParseSimulateOptions(args);
+    if (parsed.helpRequested) {
+      std::fputs(simulate::SimulateUsageText().c_str(), stdout);
       return 0;
     }
-    if (parsed.version_requested) {
+    if (parsed.versionRequested) {
       std::fputs(VersionText("repgibbs-simulate").c_str(), stdout);
       return 0;
     }
-    run_simulation(parsed.options);
-  } catch (const OptionError& e) {
+    simulate::RunSimulation(parsed.options);
+  } catch (const simulate::OptionError& e) {
     std::fprintf(stderr, "repgibbs-simulate: %s\n", e.what());
     return 2;
   } catch (const std::exception& e) {

@@ -6,22 +6,26 @@
 #include <cstdint>
 #include <random>
 
+namespace simulate {
+
 struct RandomSource {
   std::mt19937_64 engine;
-  bool has_spare_normal = false;
-  double spare_normal = 0.0;
+  bool hasSpareNormal = false;
+  double spareNormal = 0.0;
 };
 
-RandomSource make_random_source(std::uint64_t seed);
+RandomSource MakeRandomSource(std::uint64_t seed);
 
 // Uniform on [0, 1) with 53 random bits.
-double uniform01(RandomSource& rng);
+double Uniform01(RandomSource& rng);
 
 // Uniform whole number in [0, bound), bound >= 1, without modulo bias.
-std::uint64_t uniform_index(RandomSource& rng, std::uint64_t bound);
+std::uint64_t UniformIndex(RandomSource& rng, std::uint64_t bound);
 
 // Standard normal deviate (Marsaglia's polar method).
-double standard_normal(RandomSource& rng);
+double StandardNormal(RandomSource& rng);
 
 // Normal deviate with the given mean and variance (variance >= 0).
-double normal_with_variance(RandomSource& rng, double mean, double variance);
+double NormalWithVariance(RandomSource& rng, double mean, double variance);
+
+}  // namespace simulate

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace simulate {
+
 struct RecordCountRange {
   int min = 4;
   int max = 4;
@@ -15,32 +17,32 @@ struct RecordCountRange {
 // What answers.txt says about the chain: either "use the program's defaults"
 // or explicit length, burn-in and lag.
 struct ChainAnswer {
-  bool use_program_defaults = true;
+  bool useProgramDefaults = true;
   std::int64_t length = 0;
   std::int64_t burnin = 0;
   std::int64_t lag = 0;
 };
 
-enum class PedigreeOrder { shuffled, generation };
+enum class PedigreeOrder { kShuffled, kGeneration };
 
 // How the records' levels of a fixed effect are drawn (every level occurs at
 // least once in any case).
 enum class LevelPattern {
-  uniform,           // any level, independently per record
-  herd_year_season,  // an animal's records fall in consecutive levels from a random start
-  parity,            // the animal's k-th record has level min(k, levels)
+  kUniform,         // any level, independently per record
+  kHerdYearSeason,  // an animal's records fall in consecutive levels from a random start
+  kParity,          // the animal's k-th record has level min(k, levels)
 };
 
 struct SimulateOptions {
-  std::string out_dir;
+  std::string outDir;
   std::int64_t animals = 1000;
   int generations = 5;
-  double with_records = 2.0 / 3.0;
+  double withRecords = 2.0 / 3.0;
   RecordCountRange records;
-  std::vector<int> effect_levels{10};
+  std::vector<int> effectLevels{10};
   // One per fixed effect; missing entries are uniform. --herd-year-seasons
   // and --parities put their effects before those of --effects.
-  std::vector<LevelPattern> effect_patterns;
+  std::vector<LevelPattern> effectPatterns;
   int covariates = 1;
   double va = 2.0;
   double vpe = 1.0;
@@ -48,8 +50,8 @@ struct SimulateOptions {
   double mean = 50.0;
   std::uint64_t seed = 1;
   ChainAnswer chain;
-  std::optional<std::int64_t> answer_seed;  // none: answer "use the default seed"
-  PedigreeOrder pedigree_order = PedigreeOrder::shuffled;
+  std::optional<std::int64_t> answerSeed;  // none: answer "use the default seed"
+  PedigreeOrder pedigreeOrder = PedigreeOrder::kShuffled;
   std::int64_t sires = 0;  // sires per generation; 0: a tenth of the males
 };
 
@@ -61,16 +63,18 @@ struct OptionError : std::runtime_error {
 
 struct ParsedCommandLine {
   SimulateOptions options;
-  bool help_requested = false;
-  bool version_requested = false;
+  bool helpRequested = false;
+  bool versionRequested = false;
 };
 
 // Parses the arguments after the program name. Accepts "--name value" and
 // "--name=value". Throws OptionError.
-ParsedCommandLine parse_simulate_options(std::span<const std::string> args);
+ParsedCommandLine ParseSimulateOptions(std::span<const std::string> args);
 
 // Checks the combination of settings (sizes large enough for the program's
 // minimums, ranges ordered, ...). Throws OptionError.
-void check_simulate_options(const SimulateOptions& options);
+void CheckSimulateOptions(const SimulateOptions& options);
 
-std::string simulate_usage_text();
+std::string SimulateUsageText();
+
+}  // namespace simulate

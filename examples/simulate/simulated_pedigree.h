@@ -1,11 +1,13 @@
 #pragma once
 // The simulated population: who descends from whom and the true breeding
 // values. Animals are held in birth order (generation 0 first); the numbers
-// the program sees are assigned by program_number().
+// the program sees are assigned by ProgramNumber().
 #include <cstdint>
 #include <vector>
 
 #include "random_source.h"
+
+namespace simulate {
 
 struct SimulatedPedigree {
   std::int64_t nped = 0;
@@ -14,8 +16,8 @@ struct SimulatedPedigree {
   std::vector<std::int32_t> sire;
   std::vector<std::int32_t> dam;
   // First birth-order index of each generation, plus nped at the end.
-  std::vector<std::int64_t> generation_start;
-  std::vector<double> breeding_value;
+  std::vector<std::int64_t> generationStart;
+  std::vector<double> breedingValue;
 };
 
 // Builds generations of (almost) equal size. Each generation after the first
@@ -31,17 +33,19 @@ struct SimulatedPedigree {
 // N(0, va (1/2 - (F_sire + F_dam)/4)), F the parents' inbreeding
 // coefficients. The parents of all generations are then drawn first, the
 // breeding values after.
-SimulatedPedigree simulate_pedigree(std::int64_t nped, int generations, std::int64_t nanimdata,
-                                    double va, RandomSource& rng, std::int64_t sires = 0);
+SimulatedPedigree SimulatePedigree(std::int64_t nped, int generations, std::int64_t nanimdata, double va,
+                                   RandomSource& rng, std::int64_t sires = 0);
 
 // Number used in the files: animals with records (the youngest) get
 // 1..nanimdata, the others nanimdata+1..nped, each group in birth order.
-std::int64_t program_number(const SimulatedPedigree& pedigree, std::int64_t birth_index);
+std::int64_t ProgramNumber(const SimulatedPedigree& pedigree, std::int64_t birthIndex);
 
-// Inverse of program_number().
-std::int64_t birth_index_of(const SimulatedPedigree& pedigree, std::int64_t number);
+// Inverse of ProgramNumber().
+std::int64_t BirthIndexOf(const SimulatedPedigree& pedigree, std::int64_t number);
 
 // Program number of a parent, 0 when unknown.
-inline std::int64_t parent_number(const SimulatedPedigree& pedigree, std::int32_t parent) {
-  return parent < 0 ? 0 : program_number(pedigree, parent);
+inline std::int64_t ParentNumber(const SimulatedPedigree& pedigree, std::int32_t parent) {
+  return parent < 0 ? 0 : ProgramNumber(pedigree, parent);
 }
+
+}  // namespace simulate

@@ -6,19 +6,22 @@
 #include "text_output.h"
 #include "true_effects.h"
 
+namespace simulate {
+
 // One line "animal sire dam" per animal (0 = unknown), in birth order or in a
 // random order drawn from rng.
-void write_pedigree_file(PendingFile& file, const SimulatedPedigree& pedigree,
-                         PedigreeOrder order, RandomSource& rng);
+void WritePedigreeFile(PendingFile& file, const SimulatedPedigree& pedigree, PedigreeOrder order, RandomSource& rng);
 
 // Whitespace table "kind effect level animal value", keyed like the
 // program's solutions table: kinds VE, VA, VPe, mean, level (every level,
 // the last one included), covariate, additive (every pedigree animal) and
 // permanent (animals with records). Values are written exactly.
-void write_truth_file(PendingFile& file, const SimulateOptions& options,
-                      const SimulatedPedigree& pedigree, const TrueEffects& truth);
+void WriteTruthFile(PendingFile& file, const SimulateOptions& options, const SimulatedPedigree& pedigree,
+                    const TrueEffects& truth);
 
 // The console answers for repgibbs, one per line, then the empty line for the
 // final "press Enter".
-void write_answers_file(PendingFile& file, const SimulateOptions& options,
-                        const SimulatedPedigree& pedigree, const TrueEffects& truth);
+void WriteAnswersFile(PendingFile& file, const SimulateOptions& options, const SimulatedPedigree& pedigree,
+                      const TrueEffects& truth);
+
+}  // namespace simulate

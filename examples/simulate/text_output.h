@@ -8,8 +8,10 @@
 
 #include "formats/atomic_file.h"
 
+namespace simulate {
+
 // A file being written under a temporary name beside "<dir>/<name>" (see
-// formats/atomic_file.h). commit() renames it to its final name; destroying
+// formats/atomic_file.h). Commit() renames it to its final name; destroying
 // an uncommitted file deletes the temporary file, so a failed run never
 // leaves a half-written file behind under the final name.
 struct PendingFile {
@@ -21,19 +23,21 @@ struct PendingFile {
 
 // Flushes, closes and checks for write errors; throws FileError naming the
 // file.
-void finish_writing(PendingFile& file);
+void FinishWriting(PendingFile& file);
 
 // Renames the finished file to its final name. Throws on failure.
-void commit(PendingFile& file);
+void Commit(PendingFile& file);
 
-void append_text(PendingFile& file, std::string_view text);
-void append_char(PendingFile& file, char c);
-void append_whole(PendingFile& file, std::int64_t value);
+void AppendText(PendingFile& file, std::string_view text);
+void AppendChar(PendingFile& file, char c);
+void AppendWhole(PendingFile& file, std::int64_t value);
 // Fixed notation with the given number of decimals; values that round to
 // zero are written without a minus sign.
-void append_fixed(PendingFile& file, double value, int decimals);
+void AppendFixed(PendingFile& file, double value, int decimals);
 // Shortest text that reads back as exactly the same double.
-void append_exact(PendingFile& file, double value);
+void AppendExact(PendingFile& file, double value);
 
 // Rounds to the given number of decimals, the way the value will be written.
-double round_to_decimals(double value, int decimals);
+double RoundToDecimals(double value, int decimals);
+
+}  // namespace simulate

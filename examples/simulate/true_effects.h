@@ -8,19 +8,22 @@
 #include "random_source.h"
 #include "simulate_options.h"
 
+namespace simulate {
+
 struct TrueEffects {
   double mean = 0.0;
-  // level_effects[j][k]: effect of level k+1 of fixed effect j+1. Each
+  // levelEffects[j][k]: effect of level k+1 of fixed effect j+1. Each
   // effect's levels sum to zero, matching a model whose last level is minus
   // the sum of the others.
-  std::vector<std::vector<double>> level_effects;
+  std::vector<std::vector<double>> levelEffects;
   std::vector<double> slopes;  // per covariate
   // Indexed by program number - 1 (animals with records only).
   std::vector<double> permanent;
-  std::vector<std::int32_t> record_count;
+  std::vector<std::int32_t> recordCount;
   std::int64_t ndata = 0;
 };
 
 // Level effects ~ N(0, 1) then centred; slopes uniform on [0.1, 0.5).
-TrueEffects draw_true_effects(const SimulateOptions& options, std::int64_t nanimdata,
-                              RandomSource& rng);
+TrueEffects DrawTrueEffects(const SimulateOptions& options, std::int64_t nanimdata, RandomSource& rng);
+
+}  // namespace simulate

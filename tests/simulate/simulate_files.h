@@ -8,24 +8,23 @@
 
 #include "tests/temp_dir.h"
 
-
 struct ProgramRun {
-  int exit_code = -1;
-  std::string error_output;
+  int exitCode = -1;
+  std::string errorOutput;
 };
 
 // Runs repgibbs-simulate with the given arguments (each passed as one word).
-ProgramRun run_simulator(const std::vector<std::string>& args, const std::filesystem::path& work);
+ProgramRun RunSimulator(const std::vector<std::string>& args, const std::filesystem::path& work);
 
-std::string read_file(const std::filesystem::path& path);
+std::string ReadFile(const std::filesystem::path& path);
 
 // Each non-empty line split on blanks.
-std::vector<std::vector<std::string>> read_rows(const std::filesystem::path& path);
+std::vector<std::vector<std::string>> ReadRows(const std::filesystem::path& path);
 
 struct PedigreeLine {
   std::int64_t animal, sire, dam;
 };
-std::vector<PedigreeLine> read_pedigree(const std::filesystem::path& path);
+std::vector<PedigreeLine> ReadPedigreeLines(const std::filesystem::path& path);
 
 struct DataLine {
   std::int64_t animal;
@@ -33,7 +32,7 @@ struct DataLine {
   std::vector<double> covariates;
   double observation;
 };
-std::vector<DataLine> read_data(const std::filesystem::path& path, std::size_t nfix);
+std::vector<DataLine> ReadDataLines(const std::filesystem::path& path, std::size_t nfix);
 
 // answers.txt as numbers, the final empty line excluded.
-std::vector<std::int64_t> read_answers(const std::filesystem::path& path);
+std::vector<std::int64_t> ReadAnswers(const std::filesystem::path& path);

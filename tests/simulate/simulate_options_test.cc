@@ -1,53 +1,54 @@
 // Command-line parsing of repgibbs-simulate: accepted spellings and the
 // messages for values it cannot use.
+#include "simulate_options.h"
+
 #include <gtest/gtest.h>
 
 #include <cctype>
 #include <string>
 #include <vector>
 
-#include "simulate_options.h"
+using namespace simulate;
 
 namespace {
 
-ParsedCommandLine parse(std::vector<std::string> args) {
+ParsedCommandLine Parse(std::vector<std::string> args) {
   args.insert(args.end(), {"--out", "somewhere"});
-  return parse_simulate_options(args);
+  return ParseSimulateOptions(args);
 }
 
 TEST(SimulateOptions, AcceptedSpellings) {
   const SimulateOptions o =
-      parse({"--animals=1000000", "--records", "2..5", "--effects", "8,2", "--with-records",
-             "2/3", "--chain", "60000,10000,10", "--answer-seed=7", "--va", "0.5",
-             "--mean", "-3.25"})
+      Parse({"--animals=1000000", "--records", "2..5", "--effects", "8,2", "--with-records", "2/3", "--chain",
+             "60000,10000,10", "--answer-seed=7", "--va", "0.5", "--mean", "-3.25"})
           .options;
   EXPECT_EQ(o.animals, 1000000);
   EXPECT_EQ(o.records.min, 2);
   EXPECT_EQ(o.records.max, 5);
-  EXPECT_EQ(o.effect_levels, (std::vector<int>{8, 2}));
-  EXPECT_DOUBLE_EQ(o.with_records, 2.0 / 3.0);
-  EXPECT_FALSE(o.chain.use_program_defaults);
+  EXPECT_EQ(o.effectLevels, (std::vector<int>{8, 2}));
+  EXPECT_DOUBLE_EQ(o.withRecords, 2.0 / 3.0);
+  EXPECT_FALSE(o.chain.useProgramDefaults);
   EXPECT_EQ(o.chain.length, 60000);
   EXPECT_EQ(o.chain.burnin, 10000);
   EXPECT_EQ(o.chain.lag, 10);
-  ASSERT_TRUE(o.answer_seed.has_value());
-  EXPECT_EQ(*o.answer_seed, 7);
+  ASSERT_TRUE(o.answerSeed.has_value());
+  EXPECT_EQ(*o.answerSeed, 7);
   EXPECT_DOUBLE_EQ(o.va, 0.5);
   EXPECT_DOUBLE_EQ(o.mean, -3.25);
 
-  const SimulateOptions herdBook = parse({"--effects", "4", "--parities", "6", "--herd-year-seasons=300"}).options;
-  EXPECT_EQ(herdBook.effect_levels, (std::vector<int>{300, 6, 4}));
-  EXPECT_EQ(herdBook.effect_patterns, (std::vector<LevelPattern>{LevelPattern::herd_year_season,
-                                                                 LevelPattern::parity, LevelPattern::uniform}));
-  EXPECT_TRUE(parse({"--effects", ""}).options.effect_levels.empty());
-  EXPECT_TRUE(parse({"--effects="}).options.effect_levels.empty());
-  EXPECT_EQ(parse({"--records", "3"}).options.records.max, 3);
-  EXPECT_TRUE(parse_simulate_options(std::vector<std::string>{"--help"}).help_requested);
+  const SimulateOptions herdBook = Parse({"--effects", "4", "--parities", "6", "--herd-year-seasons=300"}).options;
+  EXPECT_EQ(herdBook.effectLevels, (std::vector<int>{300, 6, 4}));
+  EXPECT_EQ(herdBook.effectPatterns,
+            (std::vector<LevelPattern>{LevelPattern::kHerdYearSeason, LevelPattern::kParity, LevelPattern::kUniform}));
+  EXPECT_TRUE(Parse({"--effects", ""}).options.effectLevels.empty());
+  EXPECT_TRUE(Parse({"--effects="}).options.effectLevels.empty());
+  EXPECT_EQ(Parse({"--records", "3"}).options.records.max, 3);
+  EXPECT_TRUE(ParseSimulateOptions(std::vector<std::string>{"--help"}).helpRequested);
 }
 
 struct RejectedCase {
   std::vector<std::string> args;
-  std::string must_mention;
+  std::string mustMention;
 };
 
 void PrintTo(const RejectedCase& c, std::ostream* os) {
@@ -58,40 +59,32 @@ class RejectedOptions : public ::testing::TestWithParam<RejectedCase> {};
 
 TEST_P(RejectedOptions, MessageNamesTheProblem) {
   try {
-    parse(GetParam().args);
+    Parse(GetParam().args);
     FAIL() << "accepted";
   } catch (const OptionError& e) {
-    EXPECT_NE(std::string(e.what()).find(GetParam().must_mention), std::string::npos)
-        << e.what();
+    EXPECT_NE(std::string(e.what()).find(GetParam().mustMention), std::string::npos) << e.what();
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RejectedOptions,
-    ::testing::Values(RejectedCase{{"--records", "5..2"}, "--records"},
-                      RejectedCase{{"--records", "0"}, "--records"},
-                      RejectedCase{{"--effects", "3,0"}, "--effects"},
-                      RejectedCase{{"--parities", "0"}, "--parities"},
+    ::testing::Values(RejectedCase{{"--records", "5..2"}, "--records"}, RejectedCase{{"--records", "0"}, "--records"},
+                      RejectedCase{{"--effects", "3,0"}, "--effects"}, RejectedCase{{"--parities", "0"}, "--parities"},
                       RejectedCase{{"--effects", "3,,2"}, "--effects"},
                       RejectedCase{{"--chain", "100,100,1"}, "--chain"},
-                      RejectedCase{{"--chain", "100,10,0"}, "--chain"},
-                      RejectedCase{{"--chain", "100,10"}, "--chain"},
-                      RejectedCase{{"--animals", "2"}, "--animals"},
-                      RejectedCase{{"--animals", "12x"}, "12x"},
+                      RejectedCase{{"--chain", "100,10,0"}, "--chain"}, RejectedCase{{"--chain", "100,10"}, "--chain"},
+                      RejectedCase{{"--animals", "2"}, "--animals"}, RejectedCase{{"--animals", "12x"}, "12x"},
                       RejectedCase{{"--with-records", "1.5"}, "--with-records"},
-                      RejectedCase{{"--with-records", "0"}, "--with-records"},
-                      RejectedCase{{"--va", "-1"}, "--va"},
+                      RejectedCase{{"--with-records", "0"}, "--with-records"}, RejectedCase{{"--va", "-1"}, "--va"},
                       RejectedCase{{"--answer-seed", "0"}, "--answer-seed"},
                       RejectedCase{{"--answer-seed", "2147483647"}, "--answer-seed"},
                       RejectedCase{{"--pedigree-order", "random"}, "--pedigree-order"},
-                      RejectedCase{{"--seed"}, "--seed"},
-                      RejectedCase{{"--colour", "red"}, "--colour"},
+                      RejectedCase{{"--seed"}, "--seed"}, RejectedCase{{"--colour", "red"}, "--colour"},
                       // Too few animals for the generations or the records.
                       RejectedCase{{"--animals", "9", "--generations", "5"}, "generation"},
                       RejectedCase{{"--animals", "4", "--generations", "1", "--with-records", "0.5"}, "at least 3"},
                       // More levels than records: some level could not occur.
-                      RejectedCase{{"--animals", "30", "--with-records", "0.5", "--records",
-                                    "2..4", "--effects", "31"},
+                      RejectedCase{{"--animals", "30", "--with-records", "0.5", "--records", "2..4", "--effects", "31"},
                                    "effect 1"}),
     [](const ::testing::TestParamInfo<RejectedCase>& info) {
       // Test names from the arguments, letters and digits only.
@@ -103,7 +96,7 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 TEST(SimulateOptions, OutputDirectoryIsRequired) {
-  EXPECT_THROW(parse_simulate_options(std::vector<std::string>{"--animals", "10"}), OptionError);
+  EXPECT_THROW(ParseSimulateOptions(std::vector<std::string>{"--animals", "10"}), OptionError);
 }
 
 }  // namespace

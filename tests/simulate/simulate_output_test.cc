@@ -16,11 +16,11 @@ namespace {
 struct Layout {
   std::string name;
   std::vector<std::string> args;
-  std::vector<std::int64_t> effect_levels;
+  std::vector<std::int64_t> effectLevels;
   std::int64_t ncov;
   std::int64_t nped;
   std::int64_t nanimdata;
-  bool founders_only;
+  bool foundersOnly;
 };
 
 void PrintTo(const Layout& layout, std::ostream* os) { *os << layout.name; }
@@ -29,7 +29,7 @@ class SimulatedLayout : public ::testing::TestWithParam<Layout> {};
 
 // Animals whose parents are all listed before them can be ordered; a cycle
 // leaves some animal unplaced.
-bool pedigree_is_acyclic(const std::vector<PedigreeLine>& ped, std::int64_t nped) {
+bool PedigreeIsAcyclic(const std::vector<PedigreeLine>& ped, std::int64_t nped) {
   std::vector<std::int64_t> sire(nped + 1), dam(nped + 1), state(nped + 1, 0);
   for (const auto& p : ped) {
     sire[p.animal] = p.sire;
@@ -41,13 +41,13 @@ bool pedigree_is_acyclic(const std::vector<PedigreeLine>& ped, std::int64_t nped
     std::vector<std::pair<std::int64_t, int>> stack{{start, 0}};
     state[start] = 1;
     while (!stack.empty()) {
-      auto& [animal, next_parent] = stack.back();
-      if (next_parent == 2) {
+      auto& [animal, nextParent] = stack.back();
+      if (nextParent == 2) {
         state[animal] = 2;
         stack.pop_back();
         continue;
       }
-      const std::int64_t parent = next_parent++ == 0 ? sire[animal] : dam[animal];
+      const std::int64_t parent = nextParent++ == 0 ? sire[animal] : dam[animal];
       if (parent == 0 || state[parent] == 2) continue;
       if (state[parent] == 1) return false;
       state[parent] = 1;
@@ -62,18 +62,18 @@ TEST_P(SimulatedLayout, FilesObeyNumberingAndCountRules) {
   TempDir dir("layout");
   std::vector<std::string> args = layout.args;
   args.insert(args.end(), {"--out", dir.path.string()});
-  const ProgramRun run = run_simulator(args, dir.path);
-  ASSERT_EQ(run.exit_code, 0) << run.error_output;
+  const ProgramRun run = RunSimulator(args, dir.path);
+  ASSERT_EQ(run.exitCode, 0) << run.errorOutput;
 
-  const auto ped = read_pedigree(dir.path / "pedi.txt");
-  const auto data = read_data(dir.path / "data.txt", layout.effect_levels.size());
-  const auto answers = read_answers(dir.path / "answers.txt");
+  const auto ped = ReadPedigreeLines(dir.path / "pedi.txt");
+  const auto data = ReadDataLines(dir.path / "data.txt", layout.effectLevels.size());
+  const auto answers = ReadAnswers(dir.path / "answers.txt");
 
   // Pedigree: each animal 1..nped exactly once, both parents or none,
   // parents in range and no animal its own ancestor.
   ASSERT_EQ(static_cast<std::int64_t>(ped.size()), layout.nped);
   std::vector<int> seen(layout.nped + 1, 0);
-  std::int64_t with_parents = 0;
+  std::int64_t withParents = 0;
   for (const auto& p : ped) {
     ASSERT_GE(p.animal, 1);
     ASSERT_LE(p.animal, layout.nped);
@@ -86,50 +86,48 @@ TEST_P(SimulatedLayout, FilesObeyNumberingAndCountRules) {
     }
     if (p.sire != 0) {
       EXPECT_NE(p.sire, p.dam);
-      ++with_parents;
+      ++withParents;
     }
   }
   EXPECT_EQ(std::count(seen.begin() + 1, seen.end(), 1), layout.nped);
-  EXPECT_TRUE(pedigree_is_acyclic(ped, layout.nped));
-  if (layout.founders_only) EXPECT_EQ(with_parents, 0);
-  else EXPECT_GT(with_parents, 0);
+  EXPECT_TRUE(PedigreeIsAcyclic(ped, layout.nped));
+  if (layout.foundersOnly)
+    EXPECT_EQ(withParents, 0);
+  else
+    EXPECT_GT(withParents, 0);
 
   // Data: the animals with records are exactly 1..nanimdata; every level of
   // every effect is used and in range; covariates vary.
   std::set<std::int64_t> recorded;
-  std::vector<std::set<std::int64_t>> levels_used(layout.effect_levels.size());
-  std::vector<double> cov_min(layout.ncov, 1e300), cov_max(layout.ncov, -1e300);
+  std::vector<std::set<std::int64_t>> levelsUsed(layout.effectLevels.size());
+  std::vector<double> covMin(layout.ncov, 1e300), covMax(layout.ncov, -1e300);
   for (const auto& d : data) {
     recorded.insert(d.animal);
     ASSERT_EQ(static_cast<std::int64_t>(d.covariates.size()), layout.ncov);
     for (std::size_t j = 0; j < d.levels.size(); ++j) {
       EXPECT_GE(d.levels[j], 1);
-      EXPECT_LE(d.levels[j], layout.effect_levels[j]);
-      levels_used[j].insert(d.levels[j]);
+      EXPECT_LE(d.levels[j], layout.effectLevels[j]);
+      levelsUsed[j].insert(d.levels[j]);
     }
     for (std::int64_t k = 0; k < layout.ncov; ++k) {
-      cov_min[k] = std::min(cov_min[k], d.covariates[k]);
-      cov_max[k] = std::max(cov_max[k], d.covariates[k]);
+      covMin[k] = std::min(covMin[k], d.covariates[k]);
+      covMax[k] = std::max(covMax[k], d.covariates[k]);
     }
   }
   ASSERT_EQ(static_cast<std::int64_t>(recorded.size()), layout.nanimdata);
   EXPECT_EQ(*recorded.begin(), 1);
   EXPECT_EQ(*recorded.rbegin(), layout.nanimdata);
-  for (std::size_t j = 0; j < levels_used.size(); ++j)
-    EXPECT_EQ(static_cast<std::int64_t>(levels_used[j].size()), layout.effect_levels[j])
-        << "effect " << j + 1;
-  for (std::int64_t k = 0; k < layout.ncov; ++k) EXPECT_LT(cov_min[k], cov_max[k]);
+  for (std::size_t j = 0; j < levelsUsed.size(); ++j)
+    EXPECT_EQ(static_cast<std::int64_t>(levelsUsed[j].size()), layout.effectLevels[j]) << "effect " << j + 1;
+  for (std::int64_t k = 0; k < layout.ncov; ++k) EXPECT_LT(covMin[k], covMax[k]);
 
   // answers.txt: ndata, nped, nanimdata, nfix, levels..., ncov agree with the files.
-  std::vector<std::int64_t> expected_head{static_cast<std::int64_t>(data.size()), layout.nped,
-                                          layout.nanimdata,
-                                          static_cast<std::int64_t>(layout.effect_levels.size())};
-  expected_head.insert(expected_head.end(), layout.effect_levels.begin(),
-                       layout.effect_levels.end());
-  expected_head.push_back(layout.ncov);
-  ASSERT_GE(answers.size(), expected_head.size());
-  EXPECT_EQ(std::vector<std::int64_t>(answers.begin(), answers.begin() + expected_head.size()),
-            expected_head);
+  std::vector<std::int64_t> expectedHead{static_cast<std::int64_t>(data.size()), layout.nped, layout.nanimdata,
+                                         static_cast<std::int64_t>(layout.effectLevels.size())};
+  expectedHead.insert(expectedHead.end(), layout.effectLevels.begin(), layout.effectLevels.end());
+  expectedHead.push_back(layout.ncov);
+  ASSERT_GE(answers.size(), expectedHead.size());
+  EXPECT_EQ(std::vector<std::int64_t>(answers.begin(), answers.begin() + expectedHead.size()), expectedHead);
 
   // Only the four files are left behind (no partial files).
   std::set<std::string> names;
@@ -143,45 +141,63 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // Example-like: several generations, a range of records, two effects.
         Layout{"TwoEffectsRecordRange",
-               {"--animals", "300", "--generations", "5", "--with-records", "0.6",
-                "--records", "2..5", "--effects", "8,2", "--covariates", "1", "--seed", "11"},
-               {8, 2}, 1, 300, 180, false},
+               {"--animals", "300", "--generations", "5", "--with-records", "0.6", "--records", "2..5", "--effects",
+                "8,2", "--covariates", "1", "--seed", "11"},
+               {8, 2},
+               1,
+               300,
+               180,
+               false},
         // No fixed effect, no covariate, everybody a founder with one record.
         Layout{"FoundersOnlyNoEffects",
-               {"--animals", "40", "--generations", "1", "--with-records", "1",
-                "--records", "1", "--effects", "", "--covariates", "0", "--seed", "12"},
-               {}, 0, 40, 40, true},
+               {"--animals", "40", "--generations", "1", "--with-records", "1", "--records", "1", "--effects", "",
+                "--covariates", "0", "--seed", "12"},
+               {},
+               0,
+               40,
+               40,
+               true},
         // More levels than most records get, so placing every level matters;
         // pedigree written in birth order; several covariates.
         Layout{"ManyLevelsBirthOrder",
-               {"--animals", "200", "--generations", "8", "--with-records", "2/3",
-                "--records", "1", "--effects", "120,3", "--covariates", "3",
-                "--pedigree-order", "generation", "--seed", "13"},
-               {120, 3}, 3, 200, 133, false},
+               {"--animals", "200", "--generations", "8", "--with-records", "2/3", "--records", "1", "--effects",
+                "120,3", "--covariates", "3", "--pedigree-order", "generation", "--seed", "13"},
+               {120, 3},
+               3,
+               200,
+               133,
+               false},
         // A herd book's shape: herd-year-seasons and parities before the
         // uniform effects of --effects.
         Layout{"HerdYearSeasonsAndParities",
-               {"--animals", "300", "--generations", "4", "--with-records", "2/3",
-                "--records", "2..5", "--herd-year-seasons", "60", "--parities", "3",
-                "--effects", "5", "--seed", "15"},
-               {60, 3, 5}, 1, 300, 200, false},
+               {"--animals", "300", "--generations", "4", "--with-records", "2/3", "--records", "2..5",
+                "--herd-year-seasons", "60", "--parities", "3", "--effects", "5", "--seed", "15"},
+               {60, 3, 5},
+               1,
+               300,
+               200,
+               false},
         // Small pedigree at the program's minimum sizes.
         Layout{"MinimumSizes",
-               {"--animals", "4", "--generations", "2", "--with-records", "0.75",
-                "--records", "1", "--effects", "3", "--seed", "14"},
-               {3}, 1, 4, 3, false}),
+               {"--animals", "4", "--generations", "2", "--with-records", "0.75", "--records", "1", "--effects", "3",
+                "--seed", "14"},
+               {3},
+               1,
+               4,
+               3,
+               false}),
     [](const ::testing::TestParamInfo<Layout>& info) { return info.param.name; });
 
 // Records of an animal in consecutive herd-year-seasons, parity = record
 // number capped; only the few records that place an unused level differ.
 TEST(SimulatorLevelPatterns, HerdYearSeasonsFollowAnAnimalsRecordsAndParityCountsThem) {
   TempDir dir("patterns");
-  const ProgramRun run = run_simulator({"--animals", "400", "--with-records", "1", "--records", "4",
-                                        "--herd-year-seasons", "50", "--parities", "6", "--effects", "",
-                                        "--seed", "3", "--out", dir.path.string()},
-                                       dir.path);
-  ASSERT_EQ(run.exit_code, 0) << run.error_output;
-  const auto data = read_data(dir.path / "data.txt", 2);
+  const ProgramRun run =
+      RunSimulator({"--animals", "400", "--with-records", "1", "--records", "4", "--herd-year-seasons", "50",
+                    "--parities", "6", "--effects", "", "--seed", "3", "--out", dir.path.string()},
+                   dir.path);
+  ASSERT_EQ(run.exitCode, 0) << run.errorOutput;
+  const auto data = ReadDataLines(dir.path / "data.txt", 2);
   ASSERT_EQ(data.size(), 1600u);
   int hysBreaks = 0, parityMisses = 0;
   for (std::size_t i = 0; i < data.size(); ++i) {
@@ -195,22 +211,22 @@ TEST(SimulatorLevelPatterns, HerdYearSeasonsFollowAnAnimalsRecordsAndParityCount
 
 TEST(SimulatorSeed, SameSeedGivesIdenticalFilesAndAnotherSeedDoesNot) {
   TempDir first("seed-a"), second("seed-b"), other("seed-c");
-  const std::vector<std::string> common{"--animals", "500", "--generations", "4", "--records",
-                                        "2..4", "--effects", "6,2", "--covariates", "2"};
-  auto run_with = [&](const TempDir& dir, const std::string& seed) {
+  const std::vector<std::string> common{"--animals", "500", "--generations", "4", "--records", "2..4",
+                                        "--effects", "6,2", "--covariates",  "2"};
+  auto runWith = [&](const TempDir& dir, const std::string& seed) {
     std::vector<std::string> args = common;
     args.insert(args.end(), {"--seed", seed, "--out", dir.path.string()});
-    const ProgramRun run = run_simulator(args, dir.path);
-    ASSERT_EQ(run.exit_code, 0) << run.error_output;
+    const ProgramRun run = RunSimulator(args, dir.path);
+    ASSERT_EQ(run.exitCode, 0) << run.errorOutput;
   };
-  run_with(first, "77");
-  run_with(second, "77");
-  run_with(other, "78");
+  runWith(first, "77");
+  runWith(second, "77");
+  runWith(other, "78");
   for (const char* name : {"data.txt", "pedi.txt", "answers.txt", "truth.txt"}) {
-    EXPECT_EQ(read_file(first.path / name), read_file(second.path / name)) << name;
+    EXPECT_EQ(ReadFile(first.path / name), ReadFile(second.path / name)) << name;
   }
-  EXPECT_NE(read_file(first.path / "data.txt"), read_file(other.path / "data.txt"));
-  EXPECT_NE(read_file(first.path / "pedi.txt"), read_file(other.path / "pedi.txt"));
+  EXPECT_NE(ReadFile(first.path / "data.txt"), ReadFile(other.path / "data.txt"));
+  EXPECT_NE(ReadFile(first.path / "pedi.txt"), ReadFile(other.path / "pedi.txt"));
 }
 
 struct AnswersCase {
@@ -225,35 +241,33 @@ class SimulatedAnswers : public ::testing::TestWithParam<AnswersCase> {};
 
 TEST_P(SimulatedAnswers, SeedAndChainQuestionsAreAnswered) {
   TempDir dir("answers");
-  std::vector<std::string> args{"--animals", "10", "--generations", "2", "--with-records",
-                                "0.5", "--records", "3", "--effects", "4,2"};
+  std::vector<std::string> args{"--animals", "10", "--generations", "2",  "--with-records", "0.5",
+                                "--records", "3",  "--effects",     "4,2"};
   args.insert(args.end(), GetParam().args.begin(), GetParam().args.end());
   args.insert(args.end(), {"--out", dir.path.string()});
-  const ProgramRun run = run_simulator(args, dir.path);
-  ASSERT_EQ(run.exit_code, 0) << run.error_output;
-  EXPECT_EQ(read_file(dir.path / "answers.txt"), GetParam().expected);
+  const ProgramRun run = RunSimulator(args, dir.path);
+  ASSERT_EQ(run.exitCode, 0) << run.errorOutput;
+  EXPECT_EQ(ReadFile(dir.path / "answers.txt"), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SimulatedAnswers,
-    ::testing::Values(
-        AnswersCase{"DefaultSeedDefaultChain", {}, "15\n10\n5\n2\n4\n2\n1\n2\n2\n\n"},
-        AnswersCase{"GivenSeedGivenChain",
-                    {"--answer-seed", "2147483646", "--chain", "2000,500,10"},
-                    "15\n10\n5\n2\n4\n2\n1\n1\n2147483646\n1\n2000\n500\n10\n\n"},
-        AnswersCase{"LastChainOptionWins",
-                    {"--chain", "2000,500,10", "--default-chain", "--answer-seed", "5"},
-                    "15\n10\n5\n2\n4\n2\n1\n1\n5\n2\n\n"}),
+    ::testing::Values(AnswersCase{"DefaultSeedDefaultChain", {}, "15\n10\n5\n2\n4\n2\n1\n2\n2\n\n"},
+                      AnswersCase{"GivenSeedGivenChain",
+                                  {"--answer-seed", "2147483646", "--chain", "2000,500,10"},
+                                  "15\n10\n5\n2\n4\n2\n1\n1\n2147483646\n1\n2000\n500\n10\n\n"},
+                      AnswersCase{"LastChainOptionWins",
+                                  {"--chain", "2000,500,10", "--default-chain", "--answer-seed", "5"},
+                                  "15\n10\n5\n2\n4\n2\n1\n1\n5\n2\n\n"}),
     [](const ::testing::TestParamInfo<AnswersCase>& info) { return info.param.name; });
 
 TEST(SimulatorErrors, RejectedCommandLineNamesTheOptionAndWritesNothing) {
   TempDir dir("errors");
   const std::filesystem::path out = dir.path / "out";
-  const ProgramRun run = run_simulator(
-      {"--animals", "100", "--records", "5..2", "--out", out.string()}, dir.path);
-  EXPECT_NE(run.exit_code, 0);
-  EXPECT_NE(run.error_output.find("--records"), std::string::npos) << run.error_output;
-  EXPECT_NE(run.error_output.find("5..2"), std::string::npos) << run.error_output;
+  const ProgramRun run = RunSimulator({"--animals", "100", "--records", "5..2", "--out", out.string()}, dir.path);
+  EXPECT_NE(run.exitCode, 0);
+  EXPECT_NE(run.errorOutput.find("--records"), std::string::npos) << run.errorOutput;
+  EXPECT_NE(run.errorOutput.find("5..2"), std::string::npos) << run.errorOutput;
   EXPECT_FALSE(std::filesystem::exists(out));
 }
 
@@ -261,25 +275,25 @@ TEST(SimulatorErrors, UnwritableOutputLeavesNoFiles) {
   TempDir dir("blocked");
   const std::filesystem::path blocker = dir.path / "not-a-dir";
   { std::ofstream(blocker) << "x"; }
-  const ProgramRun run = run_simulator({"--animals", "50", "--out", blocker.string()}, dir.path);
-  EXPECT_EQ(run.exit_code, 1);
-  EXPECT_NE(run.error_output.find(blocker.string()), std::string::npos) << run.error_output;
+  const ProgramRun run = RunSimulator({"--animals", "50", "--out", blocker.string()}, dir.path);
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_NE(run.errorOutput.find(blocker.string()), std::string::npos) << run.errorOutput;
 }
 
 // The bundled example is generated by the command in its README; running it
 // again must give the committed files, or the example is stale.
 TEST(BundledExample, RegeneratesFromItsDocumentedCommand) {
   TempDir dir("bundled");
-  const ProgramRun run = run_simulator(
-      {"--animals", "400", "--generations", "5", "--with-records", "0.625", "--records", "2..5",
-       "--effects", "8,2", "--covariates", "1", "--va", "2.0", "--vpe", "1.0", "--ve", "1.5",
-       "--mean", "50", "--seed", "20240611", "--default-chain", "--answer-seed", "105",
-       "--out", dir.path.string()},
+  const ProgramRun run = RunSimulator(
+      {"--animals", "400",   "--generations",  "5",  "--with-records", "0.625",    "--records",       "2..5",
+       "--effects", "8,2",   "--covariates",   "1",  "--va",           "2.0",      "--vpe",           "1.0",
+       "--ve",      "1.5",   "--mean",         "50", "--seed",         "20240611", "--default-chain", "--answer-seed",
+       "105",       "--out", dir.path.string()},
       dir.path);
-  ASSERT_EQ(run.exit_code, 0) << run.error_output;
+  ASSERT_EQ(run.exitCode, 0) << run.errorOutput;
   const std::filesystem::path bundled = REPGIBBS_SIMULATED_EXAMPLE;
   for (const char* name : {"data.txt", "pedi.txt", "answers.txt", "truth.txt"})
-    EXPECT_EQ(read_file(dir.path / name), read_file(bundled / name)) << name;
+    EXPECT_EQ(ReadFile(dir.path / name), ReadFile(bundled / name)) << name;
 }
 
 }  // namespace

@@ -13,20 +13,19 @@ namespace {
 
 TEST(SimulatedDataInProgram, RepgibbsAcceptsTheFilesAndSavesTheSamples) {
   TempDir dir("program");
-  const ProgramRun simulate = run_simulator(
-      {"--animals", "120", "--generations", "3", "--records", "1..3", "--effects", "4,2",
-       "--covariates", "2", "--chain", "200,50,5", "--answer-seed", "321", "--out",
-       dir.path.string()},
-      dir.path);
-  ASSERT_EQ(simulate.exit_code, 0) << simulate.error_output;
+  const ProgramRun simulate =
+      RunSimulator({"--animals", "120", "--generations", "3", "--records", "1..3", "--effects", "4,2", "--covariates",
+                    "2", "--chain", "200,50,5", "--answer-seed", "321", "--out", dir.path.string()},
+                   dir.path);
+  ASSERT_EQ(simulate.exitCode, 0) << simulate.errorOutput;
 
-  const std::string command = "cd '" + dir.path.string() + "' && '" REPGIBBS_BINARY
-                              "' < answers.txt > console.log 2>&1";
-  ASSERT_EQ(std::system(command.c_str()), 0) << read_file(dir.path / "console.log");
+  const std::string command =
+      "cd '" + dir.path.string() + "' && '" REPGIBBS_BINARY "' < answers.txt > console.log 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0) << ReadFile(dir.path / "console.log");
 
-  const auto rows = read_rows(dir.path / "Results.txt");
+  const auto rows = ReadRows(dir.path / "Results.txt");
   ASSERT_EQ(rows.size(), 1u + 30u);  // header + (200 - 50) / 5 samples
-  const std::string header = read_file(dir.path / "Results.txt").substr(0, 200);
+  const std::string header = ReadFile(dir.path / "Results.txt").substr(0, 200);
   for (const char* label : {"ef1lev4", "ef2lev2", "cov 1", "cov 2"})
     EXPECT_NE(header.find(label), std::string::npos) << label;
   for (std::size_t i = 1; i < rows.size(); ++i) {
