@@ -8,7 +8,7 @@
 #include <map>
 #include <numbers>
 
-namespace repgibbs::summary {
+namespace summary {
 namespace {
 
 using Complex = std::complex<double>;
@@ -241,4 +241,4 @@ void LaggedAutocovariances::extend_to(std::size_t lag) {
   }
 }
 
-}  // namespace repgibbs::summary
+}  // namespace summary

@@ -3,7 +3,7 @@
 // so that long, slowly mixing chains cost O(n log n) instead of O(n^2).
 #include <vector>
 
-namespace repgibbs::summary {
+namespace summary {
 
 // acov[k] = (1/n) * sum_{i=0}^{n-1-k} (x_i - mean)(x_{i+k} - mean), k = 0..n-1:
 // the biased estimator (divisor n, not n-k), as used by R's acf() and by
@@ -47,4 +47,4 @@ class LaggedAutocovariances {
   std::vector<std::vector<double>> acov_;     // lags known so far
 };
 
-}  // namespace repgibbs::summary
+}  // namespace summary

@@ -8,7 +8,7 @@
 #include "number_text.h"
 #include "svg_plot.h"
 
-namespace repgibbs::summary {
+namespace summary {
 namespace {
 
 std::string ranking_table(const std::vector<SolutionRow>& ranked, std::size_t from, std::size_t to,
@@ -72,4 +72,4 @@ std::string breeding_values_html(const BreedingValues& values, std::size_t shown
   return html;
 }
 
-}  // namespace repgibbs::summary
+}  // namespace summary

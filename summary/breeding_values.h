@@ -7,7 +7,7 @@
 
 #include "formats/solutions_reader.h"
 
-namespace repgibbs::summary {
+namespace summary {
 
 struct BreedingValues {
   std::string source;               // the Solutions.txt read; empty: none given
@@ -21,4 +21,4 @@ BreedingValues read_breeding_values(const std::string& path);
 // reliabilities. Empty when no Solutions.txt was given.
 std::string breeding_values_html(const BreedingValues& values, std::size_t shown = 10);
 
-}  // namespace repgibbs::summary
+}  // namespace summary

@@ -6,7 +6,7 @@
 #include "sampler/generators/classic_generator.h"
 #include "sampler/generators/draw_budget.h"
 
-namespace repgibbs::summary {
+namespace summary {
 
 namespace {
 
@@ -92,4 +92,4 @@ std::vector<std::string> chain_origin_notes(const std::vector<std::string>& resu
   return notes;
 }
 
-}  // namespace repgibbs::summary
+}  // namespace summary

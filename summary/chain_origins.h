@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-namespace repgibbs::summary {
+namespace summary {
 
 // One note per problem found; none when the records are missing or agree.
 std::vector<std::string> chain_origin_notes(const std::vector<std::string>& result_files);
 
-}  // namespace repgibbs::summary
+}  // namespace summary

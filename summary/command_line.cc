@@ -6,7 +6,7 @@
 #include "input_error.h"
 #include "io/command_line.h"
 
-namespace repgibbs::summary {
+namespace summary {
 namespace {
 
 // One line per option; parse_command_line gives them their meaning.
@@ -106,4 +106,4 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments) {
   return cl;
 }
 
-}  // namespace repgibbs::summary
+}  // namespace summary

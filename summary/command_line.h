@@ -5,7 +5,7 @@
 
 #include "draw_set.h"
 
-namespace repgibbs::summary {
+namespace summary {
 
 struct CommandLine {
   std::vector<std::string> result_files;  // one Results.txt per chain
@@ -24,4 +24,4 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments);
 
 const char* usage_text();
 
-}  // namespace repgibbs::summary
+}  // namespace summary

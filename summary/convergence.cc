@@ -10,7 +10,7 @@
 #include "rhat.h"
 #include "split_chains.h"
 
-namespace repgibbs::summary {
+namespace summary {
 
 ConvergenceFigures convergence_figures(const Chains& all_chains) {
   constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -44,4 +44,4 @@ ConvergenceFigures convergence_figures(const Chains& all_chains) {
   return f;
 }
 
-}  // namespace repgibbs::summary
+}  // namespace summary

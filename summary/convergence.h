@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <vector>
 
-namespace repgibbs::summary {
+namespace summary {
 
 struct ConvergenceFigures {
   // Geyer's estimator (effective_sample_size.h) on transformed split chains:
@@ -27,4 +27,4 @@ struct ConvergenceFigures {
 // kMinDrawsForRhat.
 ConvergenceFigures convergence_figures(const std::vector<std::vector<double>>& chains);
 
-}  // namespace repgibbs::summary
+}  // namespace summary

@@ -2,7 +2,7 @@
 
 #include "number_text.h"
 
-namespace repgibbs::summary {
+namespace summary {
 
 std::string format_csv(const SummaryReport& report) {
   // Eight significant digits: more than the four decimals the chain is
@@ -23,4 +23,4 @@ std::string format_csv(const SummaryReport& report) {
   return csv;
 }
 
-}  // namespace repgibbs::summary
+}  // namespace summary

@@ -6,8 +6,8 @@
 
 #include "summary_report.h"
 
-namespace repgibbs::summary {
+namespace summary {
 
 std::string format_csv(const SummaryReport& report);
 
-}  // namespace repgibbs::summary
+}  // namespace summary

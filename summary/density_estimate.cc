@@ -6,7 +6,7 @@
 
 #include "quantiles.h"
 
-namespace repgibbs::summary {
+namespace summary {
 
 double silverman_bandwidth(const std::vector<double>& sorted) {
   const std::size_t n = sorted.size();
@@ -98,4 +98,4 @@ DensityCurve kernel_density(const std::vector<double>& sorted, int points, doubl
   return curve;
 }
 
-}  // namespace repgibbs::summary
+}  // namespace summary

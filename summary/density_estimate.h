@@ -3,7 +3,7 @@
 #include <limits>
 #include <vector>
 
-namespace repgibbs::summary {
+namespace summary {
 
 struct DensityCurve {
   double bandwidth = 0.0;
@@ -28,4 +28,4 @@ DensityCurve kernel_density(const std::vector<double>& sorted, int points = 256,
                             double lower = -std::numeric_limits<double>::infinity(),
                             double upper = std::numeric_limits<double>::infinity());
 
-}  // namespace repgibbs::summary
+}  // namespace summary

@@ -1,6 +1,6 @@
 #include "derived_parameters.h"
 
-namespace repgibbs::summary {
+namespace summary {
 
 // A missing component (NaN) propagates through these, which is what we want:
 // the derived draw is then missing too.
@@ -9,4 +9,4 @@ double heritability(const VarianceDraw& d) { return d.va / phenotypic_variance(d
 double repeatability(const VarianceDraw& d) { return (d.va + d.vpe) / phenotypic_variance(d); }
 double permanent_ratio(const VarianceDraw& d) { return d.vpe / phenotypic_variance(d); }
 
-}  // namespace repgibbs::summary
+}  // namespace summary

@@ -2,7 +2,7 @@
 // Genetic parameters computed per sample from the variance components.
 #include <vector>
 
-namespace repgibbs::summary {
+namespace summary {
 
 struct VarianceDraw {
   double ve, va, vpe;
@@ -13,4 +13,4 @@ double heritability(const VarianceDraw& d);         // h2 = VA / VP
 double repeatability(const VarianceDraw& d);        // rep = (VA + VPe) / VP
 double permanent_ratio(const VarianceDraw& d);      // c2 = VPe / VP
 
-}  // namespace repgibbs::summary
+}  // namespace summary

@@ -8,7 +8,7 @@
 #include "input_error.h"
 #include "io/file_error.h"
 
-namespace repgibbs::summary {
+namespace summary {
 namespace {
 
 std::vector<std::size_t> kept_rows(std::size_t nrows, const DrawSelection& s) {
@@ -147,4 +147,4 @@ std::size_t shortest_chain(const DrawSet& draws) {
   return n;
 }
 
-}  // namespace repgibbs::summary
+}  // namespace summary

@@ -9,7 +9,7 @@
 
 #include "formats/results_layout.h"
 
-namespace repgibbs::summary {
+namespace summary {
 
 struct DrawSelection {
   std::size_t burn = 0;  // samples dropped from the start of each chain
@@ -44,4 +44,4 @@ DrawSet select_draws(const std::vector<ResultsTable>& files, const DrawSelection
 // Shortest chain length after selection (0 when there is no chain).
 std::size_t shortest_chain(const DrawSet& draws);
 
-}  // namespace repgibbs::summary
+}  // namespace summary

@@ -2,7 +2,7 @@
 
 #include "number_text.h"
 
-namespace repgibbs::summary {
+namespace summary {
 
 std::string format_draws_csv(const DrawSet& draws) {
   std::string csv = "chain,sample";
@@ -21,4 +21,4 @@ std::string format_draws_csv(const DrawSet& draws) {
   return csv;
 }
 
-}  // namespace repgibbs::summary
+}  // namespace summary

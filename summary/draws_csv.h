@@ -4,7 +4,7 @@
 
 #include "draw_set.h"
 
-namespace repgibbs::summary {
+namespace summary {
 
 // Header "chain,sample,VE,RSD,VA,VPe,VP,h2,rep,c2,MEAN,ef1lev1,...,cov1,...":
 // the chain (1 = the first file given), the saved-sample number in its
@@ -14,4 +14,4 @@ namespace repgibbs::summary {
 // without options.
 std::string format_draws_csv(const DrawSet& draws);
 
-}  // namespace repgibbs::summary
+}  // namespace summary

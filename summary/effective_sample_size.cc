@@ -6,7 +6,7 @@
 
 #include "autocovariance.h"
 
-namespace repgibbs::summary {
+namespace summary {
 namespace {
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 }
@@ -105,4 +105,4 @@ double spectral_density_at_zero(const std::vector<double>& chain) {
   return acovs.at(0, 0) * double(chain.size()) / ess;
 }
 
-}  // namespace repgibbs::summary
+}  // namespace summary

@@ -5,7 +5,7 @@
 
 #include "autocovariance.h"
 
-namespace repgibbs::summary {
+namespace summary {
 
 // Fewest draws per chain of the effective sample sizes of split chains
 // (convergence.h): each half must hold the 3 draws the estimator works with.
@@ -23,4 +23,4 @@ double effective_sample_size(LaggedAutocovariances& acovs);
 // the same initial monotone sequence: acov[0] * n / ESS.
 double spectral_density_at_zero(const std::vector<double>& chain);
 
-}  // namespace repgibbs::summary
+}  // namespace summary

@@ -5,7 +5,7 @@
 
 #include "effective_sample_size.h"
 
-namespace repgibbs::summary {
+namespace summary {
 namespace {
 double mean_of(const std::vector<double>& x) {
   double m = 0.0;
@@ -25,4 +25,4 @@ double geweke_z(const std::vector<double>& chain) {
   return (mean_of(first) - mean_of(last)) / std::sqrt(variance);
 }
 
-}  // namespace repgibbs::summary
+}  // namespace summary

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <vector>
 
-namespace repgibbs::summary {
+namespace summary {
 
 // The first 10 % must hold enough draws to estimate its spectral density.
 constexpr std::size_t kMinDrawsForGeweke = 60;
@@ -18,4 +18,4 @@ constexpr std::size_t kMinDrawsForGeweke = 60;
 // chain. NaN with fewer than kMinDrawsForGeweke draws or constant parts.
 double geweke_z(const std::vector<double>& chain);
 
-}  // namespace repgibbs::summary
+}  // namespace summary

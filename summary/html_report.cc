@@ -10,7 +10,7 @@
 #include "svg_plot.h"
 #include "trust_verdict.h"
 
-namespace repgibbs::summary {
+namespace summary {
 namespace {
 
 std::string escape(const std::string& text) { return escape_html(text); }
@@ -198,4 +198,4 @@ std::string render_html_report(const SummaryReport& report) {
   return html;
 }
 
-}  // namespace repgibbs::summary
+}  // namespace summary

@@ -5,8 +5,8 @@
 
 #include "summary_report.h"
 
-namespace repgibbs::summary {
+namespace summary {
 
 std::string render_html_report(const SummaryReport& report);
 
-}  // namespace repgibbs::summary
+}  // namespace summary

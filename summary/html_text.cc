@@ -1,6 +1,6 @@
 #include "html_text.h"
 
-namespace repgibbs::summary {
+namespace summary {
 
 std::string escape_html(const std::string& text) {
   std::string out;
@@ -17,4 +17,4 @@ std::string escape_html(const std::string& text) {
   return out;
 }
 
-}  // namespace repgibbs::summary
+}  // namespace summary

@@ -2,9 +2,9 @@
 // Text placed in the HTML report.
 #include <string>
 
-namespace repgibbs::summary {
+namespace summary {
 
 // &, <, >, ' and " as entities, so that file names and labels show as written.
 std::string escape_html(const std::string& text);
 
-}  // namespace repgibbs::summary
+}  // namespace summary

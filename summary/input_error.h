@@ -4,10 +4,10 @@
 // was expected there.
 #include <stdexcept>
 
-namespace repgibbs::summary {
+namespace summary {
 
 struct InputError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-}  // namespace repgibbs::summary
+}  // namespace summary

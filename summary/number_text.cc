@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
-namespace repgibbs::summary {
+namespace summary {
 
 std::string format_or_na(const char* format, double value) {
   if (!std::isfinite(value)) return "NA";
@@ -12,4 +12,4 @@ std::string format_or_na(const char* format, double value) {
   return buffer;
 }
 
-}  // namespace repgibbs::summary
+}  // namespace summary

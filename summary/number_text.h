@@ -2,9 +2,9 @@
 // Number formatting shared by the writers: NaN is always written "NA".
 #include <string>
 
-namespace repgibbs::summary {
+namespace summary {
 
 // printf-style format of one double, or "NA" when it is not finite.
 std::string format_or_na(const char* format, double value);
 
-}  // namespace repgibbs::summary
+}  // namespace summary

@@ -11,7 +11,7 @@
 #include "quantiles.h"
 #include "rhat.h"
 
-namespace repgibbs::summary {
+namespace summary {
 namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -138,4 +138,4 @@ std::vector<std::string> sample_size_notes(const DrawSet& draws) {
   return notes;
 }
 
-}  // namespace repgibbs::summary
+}  // namespace summary

@@ -7,7 +7,7 @@
 
 #include "draw_set.h"
 
-namespace repgibbs::summary {
+namespace summary {
 
 struct ParameterSummary {
   std::string name;
@@ -35,4 +35,4 @@ ParameterSummary summarise_parameter(const ParameterDraws& draws);
 // chains are too short, chains of unequal length.
 std::vector<std::string> sample_size_notes(const DrawSet& draws);
 
-}  // namespace repgibbs::summary
+}  // namespace summary

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-namespace repgibbs::summary {
+namespace summary {
 
 double sorted_quantile(const std::vector<double>& sorted, double p) {
   if (sorted.empty()) return std::numeric_limits<double>::quiet_NaN();
@@ -27,4 +27,4 @@ Interval highest_density_interval(const std::vector<double>& sorted, double mass
   return {sorted[best], sorted[best + k]};
 }
 
-}  // namespace repgibbs::summary
+}  // namespace summary

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <vector>
 
-namespace repgibbs::summary {
+namespace summary {
 
 // Quantile p of sorted draws, interpolating linearly between order
 // statistics (Hyndman and Fan 1996, The American Statistician 50(4),
@@ -24,4 +24,4 @@ constexpr std::size_t kMinDrawsForHpd = 20;
 // interval. NaN bounds when there are fewer than kMinDrawsForHpd draws.
 Interval highest_density_interval(const std::vector<double>& sorted, double mass);
 
-}  // namespace repgibbs::summary
+}  // namespace summary

@@ -6,7 +6,7 @@
 #include <numbers>
 #include <numeric>
 
-namespace repgibbs::summary {
+namespace summary {
 
 // Acklam's rational approximation (relative error 1.15e-9), then one Halley
 // step on Phi(x) - p, computed with erfc, which brings it to full precision.
@@ -92,4 +92,4 @@ std::vector<std::vector<double>> rank_normalise(const std::vector<std::vector<do
   return z;
 }
 
-}  // namespace repgibbs::summary
+}  // namespace summary

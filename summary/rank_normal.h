@@ -3,7 +3,7 @@
 // Vehtari et al. (2021).
 #include <vector>
 
-namespace repgibbs::summary {
+namespace summary {
 
 // Quantile function of the standard normal distribution, accurate to about
 // 1e-15 for 0 < p < 1.
@@ -14,4 +14,4 @@ double normal_quantile(double p);
 // eq. 14; the offsets are Blom's 1958). Keeps the chain structure.
 std::vector<std::vector<double>> rank_normalise(const std::vector<std::vector<double>>& chains);
 
-}  // namespace repgibbs::summary
+}  // namespace summary

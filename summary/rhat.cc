@@ -5,7 +5,7 @@
 #include <limits>
 
 
-namespace repgibbs::summary {
+namespace summary {
 double basic_rhat(const std::vector<std::vector<double>>& chains) {
   constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
   if (chains.size() < 2) return kNaN;
@@ -35,4 +35,4 @@ double basic_rhat(const std::vector<std::vector<double>>& chains) {
   return std::sqrt(var_plus / within);                                // eq. 4
 }
 
-}  // namespace repgibbs::summary
+}  // namespace summary

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <vector>
 
-namespace repgibbs::summary {
+namespace summary {
 
 // Fewest draws per chain: each half must have at least two.
 constexpr std::size_t kMinDrawsForRhat = 4;
@@ -13,4 +13,4 @@ constexpr std::size_t kMinDrawsForRhat = 4;
 // Vehtari et al. (2021). NaN for fewer than 2 chains of 2 draws or constant draws.
 double basic_rhat(const std::vector<std::vector<double>>& chains);
 
-}  // namespace repgibbs::summary
+}  // namespace summary

@@ -5,7 +5,7 @@
 #include "formats/chain_files.h"
 #include "input_error.h"
 
-namespace repgibbs::summary {
+namespace summary {
 
 std::vector<std::string> expand_run_directories(const std::vector<std::string>& operands) {
   namespace fs = std::filesystem;
@@ -27,4 +27,4 @@ std::vector<std::string> expand_run_directories(const std::vector<std::string>& 
   return files;
 }
 
-}  // namespace repgibbs::summary
+}  // namespace summary

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-namespace repgibbs::summary {
+namespace summary {
 
 // Replaces each directory among `operands` by its chains' result files;
 // other operands stay as they are. Throws InputError for a directory without
 // "Results.txt".
 std::vector<std::string> expand_run_directories(const std::vector<std::string>& operands);
 
-}  // namespace repgibbs::summary
+}  // namespace summary

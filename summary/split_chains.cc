@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace repgibbs::summary {
+namespace summary {
 
 Chains split_chains(const Chains& chains) {
   if (chains.empty()) return {};
@@ -33,4 +33,4 @@ Chains indicator_at_most(const Chains& chains, double q) {
   return indicator;
 }
 
-}  // namespace repgibbs::summary
+}  // namespace summary

@@ -5,7 +5,7 @@
 // the indicator of a quantile.
 #include <vector>
 
-namespace repgibbs::summary {
+namespace summary {
 
 using Chains = std::vector<std::vector<double>>;
 
@@ -21,4 +21,4 @@ Chains fold_about(const Chains& chains, double median);
 // size is that of the quantile.
 Chains indicator_at_most(const Chains& chains, double q);
 
-}  // namespace repgibbs::summary
+}  // namespace summary

@@ -8,7 +8,7 @@
 
 #include "formats/results_layout.h"
 
-namespace repgibbs::summary {
+namespace summary {
 
 namespace {
 
@@ -59,4 +59,4 @@ SummaryReport build_summary_report(const std::vector<std::string>& result_files,
   return summarise_draws(select_draws(files, selection));
 }
 
-}  // namespace repgibbs::summary
+}  // namespace summary

@@ -8,7 +8,7 @@
 #include "draw_set.h"
 #include "parameter_summary.h"
 
-namespace repgibbs::summary {
+namespace summary {
 
 // The run's own chain settings, in sweeps, when the user gives them or the
 // run record (run.json beside the first Results.txt) holds them: they turn
@@ -36,4 +36,4 @@ SummaryReport build_summary_report(const std::vector<std::string>& result_files,
 constexpr std::size_t kMaxSummaryThreads = 8;
 SummaryReport summarise_draws(DrawSet draws);
 
-}  // namespace repgibbs::summary
+}  // namespace summary

@@ -18,7 +18,7 @@
 #include "summary_report.h"
 #include "text_table.h"
 
-namespace repgibbs::summary {
+namespace summary {
 
 namespace {
 
@@ -109,4 +109,4 @@ int run_summary_tool(const std::vector<std::string>& arguments, std::ostream& ou
   return 1;
 }
 
-}  // namespace repgibbs::summary
+}  // namespace summary

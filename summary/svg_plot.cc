@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <limits>
 
-namespace repgibbs::summary {
+namespace summary {
 namespace {
 
 constexpr double kWidth = 560, kHeight = 230;
@@ -221,4 +221,4 @@ std::string histogram_svg(const std::vector<double>& values, double lo, double h
   return s + "</svg>";
 }
 
-}  // namespace repgibbs::summary
+}  // namespace summary

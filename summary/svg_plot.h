@@ -6,7 +6,7 @@
 
 #include "density_estimate.h"
 
-namespace repgibbs::summary {
+namespace summary {
 
 // Colour of chain c (0-based) in every plot and legend.
 const char* chain_colour(std::size_t chain);
@@ -38,4 +38,4 @@ std::string density_plot_svg(const DensityCurve& curve, const std::vector<Densit
 std::string histogram_svg(const std::vector<double>& values, double lo, double hi, std::size_t bins,
                           const std::string& title, const std::string& x_label, const std::string& y_label);
 
-}  // namespace repgibbs::summary
+}  // namespace summary

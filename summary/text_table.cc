@@ -6,7 +6,7 @@
 #include "number_text.h"
 #include "trust_verdict.h"
 
-namespace repgibbs::summary {
+namespace summary {
 namespace {
 
 std::string pad_left(const std::string& s, std::size_t width) {
@@ -87,4 +87,4 @@ void write_text_table(const SummaryReport& report, std::ostream& out) {
   }
 }
 
-}  // namespace repgibbs::summary
+}  // namespace summary

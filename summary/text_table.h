@@ -4,8 +4,8 @@
 
 #include "summary_report.h"
 
-namespace repgibbs::summary {
+namespace summary {
 
 void write_text_table(const SummaryReport& report, std::ostream& out);
 
-}  // namespace repgibbs::summary
+}  // namespace summary

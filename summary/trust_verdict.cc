@@ -6,7 +6,7 @@
 
 #include "number_text.h"
 
-namespace repgibbs::summary {
+namespace summary {
 
 TrustVerdict judge_trust(const SummaryReport& report) {
   TrustVerdict verdict;
@@ -55,4 +55,4 @@ TrustVerdict judge_trust(const SummaryReport& report) {
   return verdict;
 }
 
-}  // namespace repgibbs::summary
+}  // namespace summary

@@ -6,7 +6,7 @@
 
 #include "summary_report.h"
 
-namespace repgibbs::summary {
+namespace summary {
 
 // The thresholds of Vehtari et al. (2021) for ESS and R-hat; |z| > 2 for
 // Geweke's test is a two-sided 5 % test.
@@ -27,4 +27,4 @@ struct TrustVerdict {
 
 TrustVerdict judge_trust(const SummaryReport& report);
 
-}  // namespace repgibbs::summary
+}  // namespace summary

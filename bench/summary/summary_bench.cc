@@ -16,7 +16,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using repgibbs::summary::testing::SyntheticResults;
+using summary::testing::SyntheticResults;
 
 // Writes the long chain once per process, from a fixed seed.
 const std::string& long_chain_file() {
@@ -29,7 +29,7 @@ const std::string& long_chain_file() {
     settings.covariates = 2;
     settings.rho = 0.8;
     const fs::path path = dir / "Results_long.txt";
-    std::ofstream(path) << repgibbs::summary::testing::synthetic_results_text(settings);
+    std::ofstream(path) << summary::testing::synthetic_results_text(settings);
     return path.string();
   }();
   return file;
@@ -49,7 +49,7 @@ const std::vector<std::string>& chain_files() {
       settings.rho = 0.8;
       settings.seed = static_cast<std::uint64_t>(c);
       const fs::path path = dir / ("Results" + std::to_string(c) + ".txt");
-      std::ofstream(path) << repgibbs::summary::testing::synthetic_results_text(settings);
+      std::ofstream(path) << summary::testing::synthetic_results_text(settings);
       paths.push_back(path.string());
     }
     return paths;
@@ -71,7 +71,7 @@ void run(benchmark::State& state, std::vector<std::string> args, bool with_outpu
   NullBuffer null_buffer;
   std::ostream null_stream(&null_buffer);
   for (auto _ : state) {
-    const int status = repgibbs::summary::run_summary_tool(args, null_stream, null_stream);
+    const int status = summary::run_summary_tool(args, null_stream, null_stream);
     if (status != 0) state.SkipWithError("repgibbs-summary failed");
   }
 }

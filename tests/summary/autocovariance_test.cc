@@ -6,7 +6,7 @@
 
 #include "synthetic_chains.h"
 
-namespace repgibbs::summary {
+namespace summary {
 namespace {
 
 std::vector<double> direct_autocovariance(const std::vector<double>& x) {
@@ -78,4 +78,4 @@ TEST(Autocovariance, AutocorrelationIsNaNForConstantChain) {
 }
 
 }  // namespace
-}  // namespace repgibbs::summary
+}  // namespace summary

@@ -9,7 +9,7 @@
 
 #include "synthetic_chains.h"
 
-namespace repgibbs::summary {
+namespace summary {
 namespace {
 
 // Normal draws: bandwidth 0.9 * sd * n^(-1/5) (the IQR/1.34 of a normal is
@@ -66,4 +66,4 @@ TEST(KernelDensity, EmptyForConstantDraws) {
 }
 
 }  // namespace
-}  // namespace repgibbs::summary
+}  // namespace summary

@@ -15,7 +15,7 @@
 #include "convergence.h"
 #include "synthetic_chains.h"
 
-namespace repgibbs::summary {
+namespace summary {
 namespace {
 
 using Chains = std::vector<std::vector<double>>;
@@ -125,4 +125,4 @@ TEST(Vehtari2021, NaNForConstantDrawsOrTooShortChains) {
 }
 
 }  // namespace
-}  // namespace repgibbs::summary
+}  // namespace summary

@@ -7,7 +7,7 @@
 #include "input_error.h"
 #include "summary_report.h"
 
-namespace repgibbs::summary {
+namespace summary {
 namespace {
 
 ResultsTable chain(std::size_t rows, std::vector<std::string> labels = {"ef1lev1"}) {
@@ -104,4 +104,4 @@ TEST(DrawSet, RatiosOfThreeZeroVariancesAreNaWithTheCause) {
 }
 
 }  // namespace
-}  // namespace repgibbs::summary
+}  // namespace summary

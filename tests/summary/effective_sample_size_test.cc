@@ -8,7 +8,7 @@
 
 #include "synthetic_chains.h"
 
-namespace repgibbs::summary {
+namespace summary {
 namespace {
 
 using testing::ar1_series;
@@ -93,4 +93,4 @@ TEST(SpectralDensityAtZero, EqualsVarianceTimesAutocorrelationTime) {
 }
 
 }  // namespace
-}  // namespace repgibbs::summary
+}  // namespace summary

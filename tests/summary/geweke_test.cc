@@ -6,7 +6,7 @@
 
 #include "synthetic_chains.h"
 
-namespace repgibbs::summary {
+namespace summary {
 namespace {
 
 // Over many stationary autocorrelated chains, z must look standard normal:
@@ -45,4 +45,4 @@ TEST(Geweke, NaNForShortOrConstantChains) {
 }
 
 }  // namespace
-}  // namespace repgibbs::summary
+}  // namespace summary

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <random>
 
-namespace repgibbs::summary {
+namespace summary {
 namespace {
 
 TEST(SortedQuantile, InterpolatesBetweenOrderStatisticsLikeR) {
@@ -62,4 +62,4 @@ TEST(HighestDensityInterval, NormalDrawsGiveSymmetric196) {
 }
 
 }  // namespace
-}  // namespace repgibbs::summary
+}  // namespace summary

@@ -7,7 +7,7 @@
 #include "rank_normal.h"
 #include "synthetic_chains.h"
 
-namespace repgibbs::summary {
+namespace summary {
 namespace {
 
 std::vector<std::vector<double>> four_chains(double shift_of_last, double rho = 0.5) {
@@ -66,4 +66,4 @@ TEST(RankNormalise, UsesAverageRanksForTies) {
 }
 
 }  // namespace
-}  // namespace repgibbs::summary
+}  // namespace summary

@@ -11,7 +11,7 @@
 #include "synthetic_chains.h"
 #include "tests/temp_dir.h"
 
-namespace repgibbs::summary {
+namespace summary {
 namespace {
 
 namespace fs = std::filesystem;
@@ -337,4 +337,4 @@ TEST_F(SummaryTool, HelpExplainsOptions) {
 }
 
 }  // namespace
-}  // namespace repgibbs::summary
+}  // namespace summary

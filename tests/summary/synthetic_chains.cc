@@ -6,7 +6,7 @@
 
 #include "formats/results_layout.h"
 
-namespace repgibbs::summary::testing {
+namespace summary::testing {
 
 std::vector<double> ar1_series(std::size_t n, double rho, std::uint64_t seed) {
   std::mt19937_64 engine(seed);
@@ -56,4 +56,4 @@ std::string synthetic_results_text(const SyntheticResults& s) {
   return text;
 }
 
-}  // namespace repgibbs::summary::testing
+}  // namespace summary::testing
