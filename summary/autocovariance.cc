@@ -18,7 +18,7 @@ using Complex = std::complex<double>;
 // stage reads them in sequence. From cos/sin directly, not by repeated
 // multiplication, so rounding does not build up along a stage; cached per
 // size because the same few sizes recur for every column.
-const std::vector<Complex>& stage_twiddles(std::size_t n) {
+const std::vector<Complex>& StageTwiddles(std::size_t n) {
   thread_local std::map<std::size_t, std::vector<Complex>> twiddles_by_size;
   std::vector<Complex>& twiddle = twiddles_by_size[n];
   if (twiddle.size() != n) {
@@ -51,7 +51,7 @@ constexpr std::size_t kBlock = 4096;
 // butterfly of point k of its lower half with point k of its upper half
 // and the stage's factor k.
 template <typename Butterfly>
-void run_stage(std::vector<Complex>& a, const std::vector<Complex>& twiddle, std::size_t len, std::size_t from,
+void RunStage(std::vector<Complex>& a, const std::vector<Complex>& twiddle, std::size_t len, std::size_t from,
                std::size_t to, Butterfly butterfly) {
   const std::size_t half = len / 2;
   const Complex* const table = twiddle.data() + half;
@@ -62,9 +62,9 @@ void run_stage(std::vector<Complex>& a, const std::vector<Complex>& twiddle, std
   }
 }
 
-void forward_to_bit_reversed(std::vector<Complex>& a) {
+void ForwardToBitReversed(std::vector<Complex>& a) {
   const std::size_t n = a.size();
-  const std::vector<Complex>& twiddle = stage_twiddles(n);
+  const std::vector<Complex>& twiddle = StageTwiddles(n);
   const auto butterfly = [](Complex& lo, Complex& hi, const Complex& w) {
     const double ur = lo.real(), ui = lo.imag(), vr = hi.real(), vi = hi.imag();
     const double dr = ur - vr, di = ui - vi;
@@ -72,15 +72,15 @@ void forward_to_bit_reversed(std::vector<Complex>& a) {
     hi = Complex(dr * w.real() - di * w.imag(), dr * w.imag() + di * w.real());
   };
   const std::size_t block = std::min(n, kBlock);
-  for (std::size_t len = n; len > block; len >>= 1) run_stage(a, twiddle, len, 0, n, butterfly);
+  for (std::size_t len = n; len > block; len >>= 1) RunStage(a, twiddle, len, 0, n, butterfly);
   for (std::size_t from = 0; from < n; from += block)
-    for (std::size_t len = block; len >= 2; len >>= 1) run_stage(a, twiddle, len, from, from + block, butterfly);
+    for (std::size_t len = block; len >= 2; len >>= 1) RunStage(a, twiddle, len, from, from + block, butterfly);
 }
 
 // Inverse without the division by n.
-void inverse_from_bit_reversed(std::vector<Complex>& a) {
+void InverseFromBitReversed(std::vector<Complex>& a) {
   const std::size_t n = a.size();
-  const std::vector<Complex>& twiddle = stage_twiddles(n);
+  const std::vector<Complex>& twiddle = StageTwiddles(n);
   const auto butterfly = [](Complex& lo, Complex& hi, const Complex& w) {
     const double wr = w.real(), wi = -w.imag(), br = hi.real(), bi = hi.imag();
     const double vr = br * wr - bi * wi, vi = br * wi + bi * wr;
@@ -90,19 +90,19 @@ void inverse_from_bit_reversed(std::vector<Complex>& a) {
   };
   const std::size_t block = std::min(n, kBlock);
   for (std::size_t from = 0; from < n; from += block)
-    for (std::size_t len = 2; len <= block; len <<= 1) run_stage(a, twiddle, len, from, from + block, butterfly);
-  for (std::size_t len = 2 * block; len <= n; len <<= 1) run_stage(a, twiddle, len, 0, n, butterfly);
+    for (std::size_t len = 2; len <= block; len <<= 1) RunStage(a, twiddle, len, from, from + block, butterfly);
+  for (std::size_t len = 2 * block; len <= n; len <<= 1) RunStage(a, twiddle, len, 0, n, butterfly);
 }
 
 // Position of the frequency -k in bit-reversed order, k being the frequency
 // at position p: 0 and n/2 (positions 0 and 1) are their own; otherwise the
 // pairs mirror each other within each octave [2^m, 2^(m+1)) of positions.
-std::size_t conjugate_position(std::size_t p) {
+std::size_t ConjugatePosition(std::size_t p) {
   if (p < 2) return p;
   return 3 * std::bit_floor(p) - 1 - p;
 }
 
-std::size_t padded_size(std::size_t n) {
+std::size_t PaddedSize(std::size_t n) {
   // Zero padding to at least 2n turns the circular correlation of the FFT
   // into the ordinary (linear) one.
   std::size_t size = 1;
@@ -110,7 +110,7 @@ std::size_t padded_size(std::size_t n) {
   return size;
 }
 
-double mean_of(const std::vector<double>& x) {
+double MeanOf(const std::vector<double>& x) {
   double mean = 0.0;
   for (double v : x) mean += v;
   return mean / double(x.size());
@@ -118,16 +118,16 @@ double mean_of(const std::vector<double>& x) {
 
 }  // namespace
 
-std::vector<double> autocovariance(const std::vector<double>& x) {
+std::vector<double> Autocovariance(const std::vector<double>& x) {
   const std::size_t n = x.size();
   if (n == 0) return {};
-  const double mean = mean_of(x);
-  const std::size_t size = padded_size(n);
+  const double mean = MeanOf(x);
+  const std::size_t size = PaddedSize(n);
   std::vector<Complex> a(size, Complex(0.0, 0.0));
   for (std::size_t i = 0; i < n; ++i) a[i] = Complex(x[i] - mean, 0.0);
-  forward_to_bit_reversed(a);
+  ForwardToBitReversed(a);
   for (Complex& v : a) v = Complex(v.real() * v.real() + v.imag() * v.imag(), 0.0);
-  inverse_from_bit_reversed(a);
+  InverseFromBitReversed(a);
   std::vector<double> acov(n);
   for (std::size_t k = 0; k < n; ++k) acov[k] = a[k].real() / double(size) / double(n);
   return acov;
@@ -138,7 +138,7 @@ std::vector<double> autocovariance(const std::vector<double>& x) {
 // spectra |X_k|^2 and |Y_k|^2 are real and even, so the inverse transform
 // of |X_k|^2 + i |Y_k|^2 holds the autocovariances of x in its real part and
 // of y in its imaginary part.
-std::vector<std::vector<double>> autocovariances(const std::vector<std::vector<double>>& chains) {
+std::vector<std::vector<double>> Autocovariances(const std::vector<std::vector<double>>& chains) {
   std::vector<std::vector<double>> acovs(chains.size());
   std::size_t c = 0;
   for (; c + 1 < chains.size(); c += 2) {
@@ -146,23 +146,23 @@ std::vector<std::vector<double>> autocovariances(const std::vector<std::vector<d
     const std::vector<double>& y = chains[c + 1];
     const std::size_t n = x.size();
     if (n == 0 || y.size() != n) {
-      acovs[c] = autocovariance(x);
-      acovs[c + 1] = autocovariance(y);
+      acovs[c] = Autocovariance(x);
+      acovs[c + 1] = Autocovariance(y);
       continue;
     }
-    const double mean_x = mean_of(x), mean_y = mean_of(y);
-    const std::size_t size = padded_size(n);
+    const double mean_x = MeanOf(x), mean_y = MeanOf(y);
+    const std::size_t size = PaddedSize(n);
     std::vector<Complex> z(size, Complex(0.0, 0.0));
     for (std::size_t i = 0; i < n; ++i) z[i] = Complex(x[i] - mean_x, y[i] - mean_y);
-    forward_to_bit_reversed(z);
+    ForwardToBitReversed(z);
     std::vector<Complex> power(size);
     for (std::size_t k = 0; k < size; ++k) {
-      const Complex a = z[k], b = std::conj(z[conjugate_position(k)]);
+      const Complex a = z[k], b = std::conj(z[ConjugatePosition(k)]);
       const double xr = (a.real() + b.real()) / 2.0, xi = (a.imag() + b.imag()) / 2.0;
       const double yr = (a.imag() - b.imag()) / 2.0, yi = -(a.real() - b.real()) / 2.0;
       power[k] = Complex(xr * xr + xi * xi, yr * yr + yi * yi);
     }
-    inverse_from_bit_reversed(power);
+    InverseFromBitReversed(power);
     acovs[c].resize(n);
     acovs[c + 1].resize(n);
     for (std::size_t k = 0; k < n; ++k) {
@@ -170,19 +170,19 @@ std::vector<std::vector<double>> autocovariances(const std::vector<std::vector<d
       acovs[c + 1][k] = power[k].imag() / double(size) / double(n);
     }
   }
-  if (c < chains.size()) acovs[c] = autocovariance(chains[c]);
+  if (c < chains.size()) acovs[c] = Autocovariance(chains[c]);
   return acovs;
 }
 
-double autocorrelation(const std::vector<double>& acov, std::size_t lag) {
+double Autocorrelation(const std::vector<double>& acov, std::size_t lag) {
   if (lag >= acov.size() || !(acov[0] > 0.0)) return std::numeric_limits<double>::quiet_NaN();
   return acov[lag] / acov[0];
 }
 
-double autocorrelation_at(const std::vector<double>& x, std::size_t lag) {
+double AutocorrelationAt(const std::vector<double>& x, std::size_t lag) {
   const std::size_t n = x.size();
   if (lag >= n) return std::numeric_limits<double>::quiet_NaN();
-  const double mean = mean_of(x);
+  const double mean = MeanOf(x);
   double at_zero = 0.0, at_lag = 0.0;
   for (std::size_t i = 0; i < n; ++i) at_zero += (x[i] - mean) * (x[i] - mean);
   for (std::size_t i = 0; i + lag < n; ++i) at_lag += (x[i] - mean) * (x[i + lag] - mean);
@@ -194,20 +194,20 @@ LaggedAutocovariances::LaggedAutocovariances(const std::vector<std::vector<doubl
   length_ = chains.empty() ? 0 : chains.front().size();
   for (const auto& chain : chains) {
     length_ = std::min(length_, chain.size());
-    means_.push_back(chain.empty() ? std::numeric_limits<double>::quiet_NaN() : mean_of(chain));
+    means_.push_back(chain.empty() ? std::numeric_limits<double>::quiet_NaN() : MeanOf(chain));
   }
   acov_.resize(chains.size());
 }
 
-double LaggedAutocovariances::at(std::size_t chain, std::size_t lag) {
-  if (lag >= acov_[chain].size()) extend_to(lag);
+double LaggedAutocovariances::At(std::size_t chain, std::size_t lag) {
+  if (lag >= acov_[chain].size()) ExtendTo(lag);
   return acov_[chain][lag];
 }
 
-void LaggedAutocovariances::extend_to(std::size_t lag) {
+void LaggedAutocovariances::ExtendTo(std::size_t lag) {
   const std::size_t n = length_;
   if (lag >= kDirectLags) {
-    acov_ = autocovariances(chains_);
+    acov_ = Autocovariances(chains_);
     return;
   }
   if (centred_.empty()) {

@@ -8,19 +8,19 @@ namespace summary {
 // acov[k] = (1/n) * sum_{i=0}^{n-1-k} (x_i - mean)(x_{i+k} - mean), k = 0..n-1:
 // the biased estimator (divisor n, not n-k), as used by R's acf() and by
 // Stan; it keeps the sequence positive semi-definite.
-std::vector<double> autocovariance(const std::vector<double>& x);
+std::vector<double> Autocovariance(const std::vector<double>& x);
 
 // The same for several chains. Two chains of one length share one complex
 // transform (one as the real, the other as the imaginary part), which
 // halves the work of the effective sample sizes.
-std::vector<std::vector<double>> autocovariances(const std::vector<std::vector<double>>& chains);
+std::vector<std::vector<double>> Autocovariances(const std::vector<std::vector<double>>& chains);
 
 // Autocorrelation at `lag` from autocovariances; NaN when acov[0] is zero
 // (constant chain) or the lag is out of range.
-double autocorrelation(const std::vector<double>& acov, std::size_t lag);
+double Autocorrelation(const std::vector<double>& acov, std::size_t lag);
 
 // The same from the draws, by direct sums over the chain (divisor n).
-double autocorrelation_at(const std::vector<double>& chain, std::size_t lag);
+double AutocorrelationAt(const std::vector<double>& chain, std::size_t lag);
 
 // The autocovariances of chains of one length, computed as far as they are
 // asked for: the effective sample size of a chain that mixes well needs
@@ -32,14 +32,14 @@ class LaggedAutocovariances {
   static constexpr std::size_t kDirectLags = 256;
   // The chains must outlive this object.
   explicit LaggedAutocovariances(const std::vector<std::vector<double>>& chains);
-  std::size_t chain_count() const { return chains_.size(); }
-  std::size_t length() const { return length_; }
-  const std::vector<double>& means() const { return means_; }
-  // acov_lag of chain c (divisor n, as autocovariance()); lag < length().
-  double at(std::size_t chain, std::size_t lag);
+  std::size_t ChainCount() const { return chains_.size(); }
+  std::size_t Length() const { return length_; }
+  const std::vector<double>& Means() const { return means_; }
+  // acov_lag of chain c (divisor n, as Autocovariance()); lag < Length().
+  double At(std::size_t chain, std::size_t lag);
 
  private:
-  void extend_to(std::size_t lag);
+  void ExtendTo(std::size_t lag);
   const std::vector<std::vector<double>>& chains_;
   std::size_t length_ = 0;
   std::vector<double> means_;

@@ -11,22 +11,22 @@
 namespace summary {
 namespace {
 
-std::string ranking_table(const std::vector<SolutionRow>& ranked, std::size_t from, std::size_t to,
+std::string RankingTable(const std::vector<SolutionRow>& ranked, std::size_t from, std::size_t to,
                           const std::string& caption) {
   std::string html = "<table class='ranking'><caption>" + caption +
                      "</caption><tr><th>rank</th><th>animal</th><th>breeding value</th><th>SD</th><th>reliability</th></tr>";
   for (std::size_t i = from; i < to; ++i) {
     const SolutionRow& r = ranked[i];
     html += "<tr><td>" + std::to_string(i + 1) + "</td><td>" + std::to_string(r.animal) + "</td><td>" +
-            format_or_na("%.4f", r.mean) + "</td><td>" + format_or_na("%.4f", r.sd) + "</td><td>" +
-            format_or_na("%.3f", r.reliability) + "</td></tr>";
+            FormatOrNa("%.4f", r.mean) + "</td><td>" + FormatOrNa("%.4f", r.sd) + "</td><td>" +
+            FormatOrNa("%.3f", r.reliability) + "</td></tr>";
   }
   return html + "</table>";
 }
 
 }  // namespace
 
-BreedingValues read_breeding_values(const std::string& path) {
+BreedingValues ReadBreedingValues(const std::string& path) {
   std::vector<SolutionRow> rows;
   std::string error;
   if (!ReadSolutionRows(path, &rows, &error)) throw InputError(error);
@@ -41,7 +41,7 @@ BreedingValues read_breeding_values(const std::string& path) {
   return values;
 }
 
-std::string breeding_values_html(const BreedingValues& values, std::size_t shown) {
+std::string BreedingValuesHtml(const BreedingValues& values, std::size_t shown) {
   if (values.source.empty()) return "";
   const std::vector<SolutionRow>& ranked = values.ranked;
   const std::size_t n = ranked.size();
@@ -57,16 +57,16 @@ std::string breeding_values_html(const BreedingValues& values, std::size_t shown
   mean_reliability /= double(std::max<std::size_t>(1, reliabilities.size()));
 
   std::string html = "<h2>Breeding values</h2>\n<p class='sub'>" + std::to_string(n) + " animals from " +
-                     escape_html(values.source) + ", ranked by the posterior mean of the additive genetic effect "
+                     EscapeHtml(values.source) + ", ranked by the posterior mean of the additive genetic effect "
                      "(breeding value). Reliability = max(0, 1 &minus; PEV/VA): 0 for an animal whose own and "
                      "relatives' records say little about it. Mean reliability " +
-                     format_or_na("%.3f", reliabilities.empty() ? NAN : mean_reliability) + "; " +
+                     FormatOrNa("%.3f", reliabilities.empty() ? NAN : mean_reliability) + "; " +
                      std::to_string(zero) + " animals at 0.</p>\n<div class='rankings'>";
   const std::size_t top = std::min(shown, n);
-  html += ranking_table(ranked, 0, top, "Top " + std::to_string(top));
-  if (n > top) html += ranking_table(ranked, std::max(top, n - shown), n, "Bottom " + std::to_string(n - std::max(top, n - shown)));
+  html += RankingTable(ranked, 0, top, "Top " + std::to_string(top));
+  if (n > top) html += RankingTable(ranked, std::max(top, n - shown), n, "Bottom " + std::to_string(n - std::max(top, n - shown)));
   html += "</div>\n<div class='plots'>" +
-          histogram_svg(reliabilities, 0.0, 1.0, 20, "Reliabilities of the breeding values", "reliability",
+          HistogramSvg(reliabilities, 0.0, 1.0, 20, "Reliabilities of the breeding values", "reliability",
                         "animals") +
           "</div>\n";
   return html;

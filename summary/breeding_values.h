@@ -15,10 +15,10 @@ struct BreedingValues {
 };
 
 // Throws InputError naming the file, line and field.
-BreedingValues read_breeding_values(const std::string& path);
+BreedingValues ReadBreedingValues(const std::string& path);
 
 // The report's section: top and bottom animals and a histogram of the
 // reliabilities. Empty when no Solutions.txt was given.
-std::string breeding_values_html(const BreedingValues& values, std::size_t shown = 10);
+std::string BreedingValuesHtml(const BreedingValues& values, std::size_t shown = 10);
 
 }  // namespace summary

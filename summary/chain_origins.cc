@@ -45,7 +45,7 @@ std::string ClassicOverlap(const Origin& a, const Origin& b) {
 
 }  // namespace
 
-std::vector<std::string> chain_origin_notes(const std::vector<std::string>& result_files) {
+std::vector<std::string> ChainOriginNotes(const std::vector<std::string>& result_files) {
   std::vector<Origin> origins;
   for (std::size_t i = 0; i < result_files.size(); ++i) {
     const std::filesystem::path file(result_files[i]);

@@ -9,7 +9,7 @@
 namespace summary {
 namespace {
 
-// One line per option; parse_command_line gives them their meaning.
+// One line per option; ParseCommandLine gives them their meaning.
 constexpr OptionSpec kOptions[] = {
     kHelpOption,
     kVersionOption,
@@ -23,7 +23,7 @@ constexpr OptionSpec kOptions[] = {
     {"--lag", "SWEEPS"},
 };
 
-std::size_t whole_number(const std::string& option, const std::string& text, std::size_t minimum) {
+std::size_t WholeNumber(const std::string& option, const std::string& text, std::size_t minimum) {
   char* end = nullptr;
   errno = 0;
   const long long value = text.empty() || text[0] == '-' ? -1 : std::strtoll(text.c_str(), &end, 10);
@@ -36,7 +36,7 @@ std::size_t whole_number(const std::string& option, const std::string& text, std
 
 }  // namespace
 
-const char* usage_text() {
+const char* UsageText() {
   return R"(Usage: repgibbs-summary [options] Results.txt|RUN-DIRECTORY [more ...]
 
 Posterior analysis of the samples that repgibbs writes to Results.txt.
@@ -78,7 +78,7 @@ Exit status: 0 done, 1 input or output error, 2 wrong command line.
 )";
 }
 
-CommandLine parse_command_line(const std::vector<std::string>& arguments) {
+CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   CommandLine cl;
   std::vector<CommandArgument> split;
   try {
@@ -89,14 +89,14 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments) {
   for (const auto& [name, value] : split) {
     if (name == "--help") cl.help = true;
     else if (name == "--version") cl.version = true;
-    else if (name == "--burn") cl.selection.burn = whole_number(name, value, 0);
-    else if (name == "--thin") cl.selection.thin = whole_number(name, value, 1);
+    else if (name == "--burn") cl.selection.burn = WholeNumber(name, value, 0);
+    else if (name == "--thin") cl.selection.thin = WholeNumber(name, value, 1);
     else if (name == "--csv") cl.csv_path = value;
     else if (name == "--html") cl.html_path = value;
     else if (name == "--draws-csv") cl.draws_csv_path = value;
     else if (name == "--solutions") cl.solutions_path = value;
-    else if (name == "--burn-in") cl.run_burn_in = static_cast<long>(whole_number(name, value, 0));
-    else if (name == "--lag") cl.run_lag = static_cast<long>(whole_number(name, value, 1));
+    else if (name == "--burn-in") cl.run_burn_in = static_cast<long>(WholeNumber(name, value, 0));
+    else if (name == "--lag") cl.run_lag = static_cast<long>(WholeNumber(name, value, 1));
     else cl.result_files.push_back(value);
   }
   if ((cl.run_burn_in >= 0) != (cl.run_lag >= 0))

@@ -20,8 +20,8 @@ struct CommandLine {
 };
 
 // Throws InputError naming the offending argument.
-CommandLine parse_command_line(const std::vector<std::string>& arguments);
+CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
 
-const char* usage_text();
+const char* UsageText();
 
 }  // namespace summary

@@ -12,7 +12,7 @@
 
 namespace summary {
 
-ConvergenceFigures convergence_figures(const Chains& all_chains) {
+ConvergenceFigures ConvergenceFiguresOf(const Chains& all_chains) {
   constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
   ConvergenceFigures f{kNaN, kNaN, kNaN, kNaN, kNaN, kNaN};
   if (all_chains.empty()) return f;
@@ -27,18 +27,18 @@ ConvergenceFigures convergence_figures(const Chains& all_chains) {
   for (const auto& chain : chains) sorted.insert(sorted.end(), chain.begin(), chain.end());
   std::sort(sorted.begin(), sorted.end());
 
-  const Chains split = split_chains(chains);
-  const Chains ranked = rank_normalise(split);
+  const Chains split = SplitChains(chains);
+  const Chains ranked = RankNormalise(split);
   if (n >= kMinDrawsForEss) {
-    f.ess_bulk = effective_sample_size(ranked);
-    f.ess_mean = effective_sample_size(split);
-    const double lower = effective_sample_size(split_chains(indicator_at_most(chains, sorted_quantile(sorted, 0.05))));
-    const double upper = effective_sample_size(split_chains(indicator_at_most(chains, sorted_quantile(sorted, 0.95))));
+    f.ess_bulk = EffectiveSampleSize(ranked);
+    f.ess_mean = EffectiveSampleSize(split);
+    const double lower = EffectiveSampleSize(SplitChains(IndicatorAtMost(chains, SortedQuantile(sorted, 0.05))));
+    const double upper = EffectiveSampleSize(SplitChains(IndicatorAtMost(chains, SortedQuantile(sorted, 0.95))));
     f.ess_tail = std::isnan(lower) || std::isnan(upper) ? kNaN : std::min(lower, upper);
   }
   if (n >= kMinDrawsForRhat) {
-    f.bulk_rhat = basic_rhat(ranked);
-    f.folded_rhat = basic_rhat(rank_normalise(split_chains(fold_about(chains, sorted_quantile(sorted, 0.5)))));
+    f.bulk_rhat = BasicRhat(ranked);
+    f.folded_rhat = BasicRhat(RankNormalise(SplitChains(FoldAbout(chains, SortedQuantile(sorted, 0.5)))));
     if (!std::isnan(f.bulk_rhat) && !std::isnan(f.folded_rhat)) f.rhat = std::max(f.bulk_rhat, f.folded_rhat);
   }
   return f;

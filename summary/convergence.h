@@ -25,6 +25,6 @@ struct ConvergenceFigures {
 // chain too (its halves are compared). A figure is NaN when the draws are
 // constant or too few: the ESS need kMinDrawsForEss draws per chain, R-hat
 // kMinDrawsForRhat.
-ConvergenceFigures convergence_figures(const std::vector<std::vector<double>>& chains);
+ConvergenceFigures ConvergenceFiguresOf(const std::vector<std::vector<double>>& chains);
 
 }  // namespace summary

@@ -4,7 +4,7 @@
 
 namespace summary {
 
-std::string format_csv(const SummaryReport& report) {
+std::string FormatCsv(const SummaryReport& report) {
   // Eight significant digits: more than the four decimals the chain is
   // written with, and stable against the last bits of the arithmetic.
   constexpr const char* kFormat = "%.8g";
@@ -15,9 +15,9 @@ std::string format_csv(const SummaryReport& report) {
     csv += r.name + ',' + std::to_string(r.draws);
     for (double v : {r.mean, r.sd, r.median, r.q025, r.q975, r.hpd_lower, r.hpd_upper, r.ess_bulk, r.ess_tail,
                      r.ess_mean, r.mcse_mean, r.geweke_z})
-      csv += ',' + format_or_na(kFormat, v);
+      csv += ',' + FormatOrNa(kFormat, v);
     csv += ',' + (r.geweke_chain == 0 ? std::string("NA") : std::to_string(r.geweke_chain));
-    for (double v : {r.ac_lag1, r.ac_lag10, r.ac_lag50, r.rhat}) csv += ',' + format_or_na(kFormat, v);
+    for (double v : {r.ac_lag1, r.ac_lag10, r.ac_lag50, r.rhat}) csv += ',' + FormatOrNa(kFormat, v);
     csv += '\n';
   }
   return csv;

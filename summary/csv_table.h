@@ -8,6 +8,6 @@
 
 namespace summary {
 
-std::string format_csv(const SummaryReport& report);
+std::string FormatCsv(const SummaryReport& report);
 
 }  // namespace summary

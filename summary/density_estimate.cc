@@ -8,7 +8,7 @@
 
 namespace summary {
 
-double silverman_bandwidth(const std::vector<double>& sorted) {
+double SilvermanBandwidth(const std::vector<double>& sorted) {
   const std::size_t n = sorted.size();
   if (n < 2) return 0.0;
   double mean = 0.0;
@@ -17,7 +17,7 @@ double silverman_bandwidth(const std::vector<double>& sorted) {
   double ss = 0.0;
   for (double v : sorted) ss += (v - mean) * (v - mean);
   const double sd = std::sqrt(ss / double(n - 1));
-  const double iqr = sorted_quantile(sorted, 0.75) - sorted_quantile(sorted, 0.25);
+  const double iqr = SortedQuantile(sorted, 0.75) - SortedQuantile(sorted, 0.25);
   const double spread = iqr > 0.0 ? std::min(sd, iqr / 1.34) : sd;
   return 0.9 * spread * std::pow(double(n), -0.2);
 }
@@ -25,7 +25,7 @@ double silverman_bandwidth(const std::vector<double>& sorted) {
 namespace {
 
 // The unbounded estimate on `points` equally spaced points from lo to hi.
-std::vector<double> binned_density(const std::vector<double>& sorted, double h, double lo, double hi, int points) {
+std::vector<double> BinnedDensity(const std::vector<double>& sorted, double h, double lo, double hi, int points) {
   const double step = (hi - lo) / double(points - 1);
   std::vector<double> weight(points, 0.0);
   for (double v : sorted) {
@@ -56,15 +56,15 @@ std::vector<double> binned_density(const std::vector<double>& sorted, double h, 
 
 }  // namespace
 
-DensityCurve kernel_density(const std::vector<double>& sorted, int points, double lower, double upper) {
+DensityCurve KernelDensity(const std::vector<double>& sorted, int points, double lower, double upper) {
   DensityCurve curve;
-  curve.bandwidth = silverman_bandwidth(sorted);
+  curve.bandwidth = SilvermanBandwidth(sorted);
   if (!(curve.bandwidth > 0.0) || points < 2) return curve;
   const double h = curve.bandwidth;
   const double lo = sorted.front() - 3.0 * h, hi = sorted.back() + 3.0 * h;
   const bool cut_low = lower > lo, cut_high = upper < hi;
   if (!cut_low && !cut_high) {
-    curve.density = binned_density(sorted, h, lo, hi, points);
+    curve.density = BinnedDensity(sorted, h, lo, hi, points);
     curve.x.resize(points);
     const double step = (hi - lo) / double(points - 1);
     for (int i = 0; i < points; ++i) curve.x[i] = lo + step * double(i);
@@ -75,7 +75,7 @@ DensityCurve kernel_density(const std::vector<double>& sorted, int points, doubl
   const double from = cut_low ? std::min(lo, 2.0 * lower - std::min(hi, upper)) : lo;
   const double to = cut_high ? std::max(hi, 2.0 * upper - std::max(lo, lower)) : hi;
   const int fine = points * 4;
-  const std::vector<double> f = binned_density(sorted, h, from, to, fine);
+  const std::vector<double> f = BinnedDensity(sorted, h, from, to, fine);
   const double fine_step = (to - from) / double(fine - 1);
   const auto at = [&](double x) {  // linear interpolation, 0 outside
     const double pos = (x - from) / fine_step;

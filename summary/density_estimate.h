@@ -14,7 +14,7 @@ struct DensityCurve {
 // Statistics and Data Analysis, eq. 3.31):
 //   h = 0.9 * min(sd, IQR / 1.34) * n^(-1/5),
 // falling back to sd when the IQR is zero. 0 for constant draws.
-double silverman_bandwidth(const std::vector<double>& sorted);
+double SilvermanBandwidth(const std::vector<double>& sorted);
 
 // Gaussian kernel density on `points` equally spaced points from
 // min - 3h to max + 3h. The draws are first binned linearly on the grid
@@ -24,7 +24,7 @@ double silverman_bandwidth(const std::vector<double>& sorted);
 // A parameter with bounds (a variance >= 0, a ratio in [0, 1]) gets its
 // curve cut at them, and the kernel mass that would spill over is reflected
 // back (Silverman 1986, section 2.10): no VPe density below 0, and none lost.
-DensityCurve kernel_density(const std::vector<double>& sorted, int points = 256,
+DensityCurve KernelDensity(const std::vector<double>& sorted, int points = 256,
                             double lower = -std::numeric_limits<double>::infinity(),
                             double upper = std::numeric_limits<double>::infinity());
 

@@ -4,9 +4,9 @@ namespace summary {
 
 // A missing component (NaN) propagates through these, which is what we want:
 // the derived draw is then missing too.
-double phenotypic_variance(const VarianceDraw& d) { return d.va + d.vpe + d.ve; }
-double heritability(const VarianceDraw& d) { return d.va / phenotypic_variance(d); }
-double repeatability(const VarianceDraw& d) { return (d.va + d.vpe) / phenotypic_variance(d); }
-double permanent_ratio(const VarianceDraw& d) { return d.vpe / phenotypic_variance(d); }
+double PhenotypicVariance(const VarianceDraw& d) { return d.va + d.vpe + d.ve; }
+double Heritability(const VarianceDraw& d) { return d.va / PhenotypicVariance(d); }
+double Repeatability(const VarianceDraw& d) { return (d.va + d.vpe) / PhenotypicVariance(d); }
+double PermanentRatio(const VarianceDraw& d) { return d.vpe / PhenotypicVariance(d); }
 
 }  // namespace summary

@@ -8,9 +8,9 @@ struct VarianceDraw {
   double ve, va, vpe;
 };
 
-double phenotypic_variance(const VarianceDraw& d);  // VP = VA + VPe + VE
-double heritability(const VarianceDraw& d);         // h2 = VA / VP
-double repeatability(const VarianceDraw& d);        // rep = (VA + VPe) / VP
-double permanent_ratio(const VarianceDraw& d);      // c2 = VPe / VP
+double PhenotypicVariance(const VarianceDraw& d);  // VP = VA + VPe + VE
+double Heritability(const VarianceDraw& d);         // h2 = VA / VP
+double Repeatability(const VarianceDraw& d);        // rep = (VA + VPe) / VP
+double PermanentRatio(const VarianceDraw& d);      // c2 = VPe / VP
 
 }  // namespace summary

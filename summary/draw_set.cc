@@ -11,13 +11,13 @@
 namespace summary {
 namespace {
 
-std::vector<std::size_t> kept_rows(std::size_t nrows, const DrawSelection& s) {
+std::vector<std::size_t> KeptRows(std::size_t nrows, const DrawSelection& s) {
   std::vector<std::size_t> rows;
   for (std::size_t r = s.burn; r < nrows; r += s.thin) rows.push_back(r);
   return rows;
 }
 
-std::string meaning_of(const std::string& name) {
+std::string MeaningOf(const std::string& name) {
   if (name == "VE") return "residual variance";
   if (name == "RSD") return "residual standard deviation, sqrt(VE)";
   if (name == "VA") return "additive genetic variance";
@@ -30,7 +30,7 @@ std::string meaning_of(const std::string& name) {
   return "";
 }
 
-std::string unreadable_note(const std::string& name, const std::vector<ResultsTable>& files,
+std::string UnreadableNote(const std::string& name, const std::vector<ResultsTable>& files,
                             const std::vector<std::vector<std::size_t>>& kept, std::size_t column) {
   std::size_t count = 0;
   std::string first;
@@ -48,7 +48,7 @@ std::string unreadable_note(const std::string& name, const std::vector<ResultsTa
 
 }  // namespace
 
-DrawSet select_draws(const std::vector<ResultsTable>& files, const DrawSelection& selection) {
+DrawSet SelectDraws(const std::vector<ResultsTable>& files, const DrawSelection& selection) {
   DrawSet set;
   set.selection = selection;
   if (files.empty()) return set;
@@ -71,13 +71,13 @@ DrawSet select_draws(const std::vector<ResultsTable>& files, const DrawSelection
     set.rows_read.push_back(f.columns.empty() ? 0 : f.rowLines.size());
   }
   std::vector<std::vector<std::size_t>> kept;
-  for (const ResultsTable& f : files) kept.push_back(kept_rows(f.rowLines.size(), selection));
+  for (const ResultsTable& f : files) kept.push_back(KeptRows(f.rowLines.size(), selection));
 
   std::vector<ParameterDraws> columns;
   for (std::size_t j = 0; j < reference.columnNames.size(); ++j) {
     ParameterDraws p;
     p.name = reference.columnNames[j];
-    p.meaning = meaning_of(p.name);
+    p.meaning = MeaningOf(p.name);
     p.plotted = p.name == "VE" || p.name == "VA" || p.name == "VPe";
     for (std::size_t c = 0; c < files.size(); ++c) {
       std::vector<double> chain;
@@ -85,7 +85,7 @@ DrawSet select_draws(const std::vector<ResultsTable>& files, const DrawSelection
       for (std::size_t r : kept[c]) chain.push_back(files[c].columns[j][r]);
       p.chains.push_back(std::move(chain));
     }
-    p.unreadable_note = unreadable_note(p.name, files, kept, j);
+    p.unreadable_note = UnreadableNote(p.name, files, kept, j);
     columns.push_back(std::move(p));
   }
 
@@ -126,11 +126,11 @@ DrawSet select_draws(const std::vector<ResultsTable>& files, const DrawSelection
 
   std::vector<ParameterDraws>& out = set.parameters;
   for (const char* name : {"VE", "RSD", "VA", "VPe"}) out.push_back(find(name));
-  out.push_back(derive("VP", "phenotypic variance VA+VPe+VE", phenotypic_variance));
+  out.push_back(derive("VP", "phenotypic variance VA+VPe+VE", PhenotypicVariance));
   for (ParameterDraws& p : out) p.lower_bound = 0.0;  // variances and the residual SD
-  out.push_back(derive("h2", "heritability VA/VP", heritability));
-  out.push_back(derive("rep", "repeatability (VA+VPe)/VP", repeatability));
-  out.push_back(derive("c2", "permanent environmental ratio VPe/VP", permanent_ratio));
+  out.push_back(derive("h2", "heritability VA/VP", Heritability));
+  out.push_back(derive("rep", "repeatability (VA+VPe)/VP", Repeatability));
+  out.push_back(derive("c2", "permanent environmental ratio VPe/VP", PermanentRatio));
   for (std::size_t i = out.size() - 3; i < out.size(); ++i) {
     out[i].lower_bound = 0.0;
     out[i].upper_bound = 1.0;
@@ -140,7 +140,7 @@ DrawSet select_draws(const std::vector<ResultsTable>& files, const DrawSelection
   return set;
 }
 
-std::size_t shortest_chain(const DrawSet& draws) {
+std::size_t ShortestChain(const DrawSet& draws) {
   if (draws.parameters.empty() || draws.parameters.front().chains.empty()) return 0;
   std::size_t n = draws.parameters.front().chains.front().size();
   for (const auto& chain : draws.parameters.front().chains) n = std::min(n, chain.size());

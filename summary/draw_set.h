@@ -39,9 +39,9 @@ struct DrawSet {
 };
 
 // Throws InputError when the files do not have the same columns.
-DrawSet select_draws(const std::vector<ResultsTable>& files, const DrawSelection& selection);
+DrawSet SelectDraws(const std::vector<ResultsTable>& files, const DrawSelection& selection);
 
 // Shortest chain length after selection (0 when there is no chain).
-std::size_t shortest_chain(const DrawSet& draws);
+std::size_t ShortestChain(const DrawSet& draws);
 
 }  // namespace summary

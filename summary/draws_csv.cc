@@ -4,7 +4,7 @@
 
 namespace summary {
 
-std::string format_draws_csv(const DrawSet& draws) {
+std::string FormatDrawsCsv(const DrawSet& draws) {
   std::string csv = "chain,sample";
   for (const ParameterDraws& p : draws.parameters) csv += ',' + p.name;
   csv += '\n';
@@ -14,7 +14,7 @@ std::string format_draws_csv(const DrawSet& draws) {
     const std::string chain = std::to_string(c + 1) + ',';
     for (std::size_t i = 0; i < kept; ++i) {
       csv += chain + std::to_string(draws.selection.burn + i * draws.selection.thin + 1);
-      for (const ParameterDraws& p : draws.parameters) csv += ',' + format_or_na("%.10g", p.chains[c][i]);
+      for (const ParameterDraws& p : draws.parameters) csv += ',' + FormatOrNa("%.10g", p.chains[c][i]);
       csv += '\n';
     }
   }

@@ -12,6 +12,6 @@ namespace summary {
 // written with 10 significant digits (the Results.txt values exactly), NA
 // for a value printed as asterisks; read.csv and pandas.read_csv load it
 // without options.
-std::string format_draws_csv(const DrawSet& draws);
+std::string FormatDrawsCsv(const DrawSet& draws);
 
 }  // namespace summary

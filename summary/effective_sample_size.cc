@@ -25,16 +25,16 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 //              the last even lag counted once, which lowers the variance
 //              for antithetic chains)
 //   ESS      = M * N / tau, at most M*N*log10(M*N).
-double effective_sample_size(LaggedAutocovariances& acovs) {
-  const std::size_t chains = acovs.chain_count();
+double EffectiveSampleSize(LaggedAutocovariances& acovs) {
+  const std::size_t chains = acovs.ChainCount();
   if (chains == 0) return kNaN;
-  const std::size_t n = acovs.length();
+  const std::size_t n = acovs.Length();
   if (n < kMinDrawsPerEstimatorChain) return kNaN;
-  const std::vector<double>& chain_means = acovs.means();
+  const std::vector<double>& chain_means = acovs.Means();
 
   const double nd = double(n);
   double mean_var = 0.0;  // W: mean of the unbiased chain variances
-  for (std::size_t c = 0; c < chains; ++c) mean_var += acovs.at(c, 0) * nd / (nd - 1.0);
+  for (std::size_t c = 0; c < chains; ++c) mean_var += acovs.At(c, 0) * nd / (nd - 1.0);
   mean_var /= double(chains);
   double var_plus = mean_var * (nd - 1.0) / nd;
   if (chains > 1) {
@@ -49,7 +49,7 @@ double effective_sample_size(LaggedAutocovariances& acovs) {
 
   const auto rho_at = [&](std::size_t lag) {
     double mean_acov = 0.0;
-    for (std::size_t c = 0; c < chains; ++c) mean_acov += acovs.at(c, lag);
+    for (std::size_t c = 0; c < chains; ++c) mean_acov += acovs.At(c, lag);
     mean_acov /= double(chains);
     return 1.0 - (mean_var - mean_acov) / var_plus;
   };
@@ -90,19 +90,19 @@ double effective_sample_size(LaggedAutocovariances& acovs) {
   return total / tau;
 }
 
-double effective_sample_size(const std::vector<std::vector<double>>& chains) {
+double EffectiveSampleSize(const std::vector<std::vector<double>>& chains) {
   for (const auto& chain : chains)
     if (chain.size() != chains.front().size()) return kNaN;
   LaggedAutocovariances acovs(chains);
-  return effective_sample_size(acovs);
+  return EffectiveSampleSize(acovs);
 }
 
-double spectral_density_at_zero(const std::vector<double>& chain) {
+double SpectralDensityAtZero(const std::vector<double>& chain) {
   if (chain.empty()) return kNaN;
   const std::vector<std::vector<double>> chains = {chain};
   LaggedAutocovariances acovs(chains);
-  const double ess = effective_sample_size(acovs);
-  return acovs.at(0, 0) * double(chain.size()) / ess;
+  const double ess = EffectiveSampleSize(acovs);
+  return acovs.At(0, 0) * double(chain.size()) / ess;
 }
 
 }  // namespace summary

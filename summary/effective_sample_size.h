@@ -15,12 +15,12 @@ constexpr std::size_t kMinDrawsPerEstimatorChain = 3;
 // ESS of the chains taken as they are (see autocovariance.h); all chains
 // must have the same length. NaN when the draws are constant or a chain has
 // fewer than kMinDrawsPerEstimatorChain.
-double effective_sample_size(const std::vector<std::vector<double>>& chains);
-double effective_sample_size(LaggedAutocovariances& acovs);
+double EffectiveSampleSize(const std::vector<std::vector<double>>& chains);
+double EffectiveSampleSize(LaggedAutocovariances& acovs);
 
 // Variance of the chain's spectral density at frequency zero (the
 // asymptotic variance sigma^2 * tau of the chain mean times n), estimated by
 // the same initial monotone sequence: acov[0] * n / ESS.
-double spectral_density_at_zero(const std::vector<double>& chain);
+double SpectralDensityAtZero(const std::vector<double>& chain);
 
 }  // namespace summary

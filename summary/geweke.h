@@ -16,6 +16,6 @@ constexpr std::size_t kMinDrawsForGeweke = 60;
 // windowed periodogram fit of R's coda; it needs no window or order choice
 // and is the same estimator the ESS uses. Near N(0,1) for a stationary
 // chain. NaN with fewer than kMinDrawsForGeweke draws or constant parts.
-double geweke_z(const std::vector<double>& chain);
+double GewekeZ(const std::vector<double>& chain);
 
 }  // namespace summary

@@ -13,7 +13,7 @@
 namespace summary {
 namespace {
 
-std::string escape(const std::string& text) { return escape_html(text); }
+std::string Escape(const std::string& text) { return EscapeHtml(text); }
 
 const char* kStyle = R"(
 body{font-family:"DejaVu Sans",Arial,Helvetica,sans-serif;margin:24px auto;max-width:1180px;color:#1d2430;background:#fff}
@@ -41,23 +41,23 @@ td.warn,tr.group td.warn{background:#fde2c4}td.bad,tr.group td.bad{background:#f
 .help dt{font-weight:bold;margin-top:6px}.help dd{margin:2px 0 0 18px}
 )";
 
-std::string fixed(double v, int decimals) {
-  return format_or_na(("%." + std::to_string(decimals) + "f").c_str(), v);
+std::string Fixed(double v, int decimals) {
+  return FormatOrNa(("%." + std::to_string(decimals) + "f").c_str(), v);
 }
 
 // Cell classes flag figures a breeder should look at before trusting a run.
-std::string rhat_class(double r) { return !std::isfinite(r) ? "" : r > 1.1 ? "bad" : r > 1.01 ? "warn" : ""; }
-std::string ess_class(double e) { return !std::isfinite(e) ? "" : e < 100 ? "bad" : e < 400 ? "warn" : ""; }
-std::string z_class(double z) { return !std::isfinite(z) ? "" : std::abs(z) > 3 ? "bad" : std::abs(z) > 2 ? "warn" : ""; }
+std::string RhatClass(double r) { return !std::isfinite(r) ? "" : r > 1.1 ? "bad" : r > 1.01 ? "warn" : ""; }
+std::string EssClass(double e) { return !std::isfinite(e) ? "" : e < 100 ? "bad" : e < 400 ? "warn" : ""; }
+std::string ZClass(double z) { return !std::isfinite(z) ? "" : std::abs(z) > 3 ? "bad" : std::abs(z) > 2 ? "warn" : ""; }
 
-std::string cell(const std::string& text, const std::string& css_class = "") {
+std::string Cell(const std::string& text, const std::string& css_class = "") {
   return css_class.empty() ? "<td>" + text + "</td>" : "<td class='" + css_class + "'>" + text + "</td>";
 }
 
 // Where the draws sit on the trace plot's x axis: sweep numbers when the
 // run's burn-in and lag are known (saved sample k is the state after sweep
 // (burn-in/lag + k) * lag), otherwise the saved-sample numbers.
-DrawAxis draw_axis(const SummaryReport& report) {
+DrawAxis DrawAxisOf(const SummaryReport& report) {
   const DrawSelection& selection = report.draws.selection;
   const double first_sample = double(selection.burn + 1), step = double(selection.thin);
   if (report.run.lag < 1) return {first_sample, step, "saved sample (number in Results.txt)"};
@@ -66,34 +66,34 @@ DrawAxis draw_axis(const SummaryReport& report) {
           "sweep (burn-in " + std::to_string(report.run.burn_in) + ", lag " + std::to_string(report.run.lag) + ")"};
 }
 
-DensityCurve density_of(std::vector<double> draws, const ParameterDraws& p) {
+DensityCurve DensityOf(std::vector<double> draws, const ParameterDraws& p) {
   std::erase_if(draws, [](double v) { return !std::isfinite(v); });
   std::sort(draws.begin(), draws.end());
-  return kernel_density(draws, 256, p.lower_bound, p.upper_bound);
+  return KernelDensity(draws, 256, p.lower_bound, p.upper_bound);
 }
 
-std::string parameter_card(const ParameterDraws& draws, const ParameterSummary& s, const DrawAxis& axis) {
+std::string ParameterCard(const ParameterDraws& draws, const ParameterSummary& s, const DrawAxis& axis) {
   std::vector<double> pooled;
   for (const auto& chain : draws.chains) pooled.insert(pooled.end(), chain.begin(), chain.end());
   const bool plotted = s.notes.empty();
-  const DensityCurve curve = plotted ? density_of(std::move(pooled), draws) : DensityCurve{};
+  const DensityCurve curve = plotted ? DensityOf(std::move(pooled), draws) : DensityCurve{};
   std::vector<DensityCurve> chain_curves;
   if (plotted && draws.chains.size() > 1)
-    for (const auto& chain : draws.chains) chain_curves.push_back(density_of(chain, draws));
-  std::string html = "<div class='card'><h3>" + escape(s.name) + " <span class='meaning'>" +
-                     escape(s.meaning) + "</span></h3>";
-  html += "<div class='key'>mean <b>" + fixed(s.mean, 4) + "</b> &nbsp; SD " + fixed(s.sd, 4) +
-          " &nbsp; 95% HPD <b>[" + fixed(s.hpd_lower, 4) + ", " + fixed(s.hpd_upper, 4) + "]</b> &nbsp; ESS " +
-          fixed(s.ess_bulk, 0) + " (bulk), " + fixed(s.ess_tail, 0) + " (tail) &nbsp; R-hat " + fixed(s.rhat, 3);
-  if (curve.bandwidth > 0) html += " &nbsp; <span class='meaning'>KDE bandwidth " + format_or_na("%.4g", curve.bandwidth) + "</span>";
-  html += "</div><div class='plots'>" + trace_plot_svg(draws.chains, "Trace of " + escape(s.name), axis, escape(s.name)) +
-          density_plot_svg(curve, chain_curves, s.hpd_lower, s.hpd_upper, s.mean,
-                           "Posterior density of " + escape(s.name), escape(s.name)) +
+    for (const auto& chain : draws.chains) chain_curves.push_back(DensityOf(chain, draws));
+  std::string html = "<div class='card'><h3>" + Escape(s.name) + " <span class='meaning'>" +
+                     Escape(s.meaning) + "</span></h3>";
+  html += "<div class='key'>mean <b>" + Fixed(s.mean, 4) + "</b> &nbsp; SD " + Fixed(s.sd, 4) +
+          " &nbsp; 95% HPD <b>[" + Fixed(s.hpd_lower, 4) + ", " + Fixed(s.hpd_upper, 4) + "]</b> &nbsp; ESS " +
+          Fixed(s.ess_bulk, 0) + " (bulk), " + Fixed(s.ess_tail, 0) + " (tail) &nbsp; R-hat " + Fixed(s.rhat, 3);
+  if (curve.bandwidth > 0) html += " &nbsp; <span class='meaning'>KDE bandwidth " + FormatOrNa("%.4g", curve.bandwidth) + "</span>";
+  html += "</div><div class='plots'>" + TracePlotSvg(draws.chains, "Trace of " + Escape(s.name), axis, Escape(s.name)) +
+          DensityPlotSvg(curve, chain_curves, s.hpd_lower, s.hpd_upper, s.mean,
+                           "Posterior density of " + Escape(s.name), Escape(s.name)) +
           "</div></div>\n";
   return html;
 }
 
-std::string statistics_table(const SummaryReport& report) {
+std::string StatisticsTable(const SummaryReport& report) {
   std::string html = "<table><tr><th>parameter</th><th>mean</th><th>SD</th><th>median</th><th>2.5%</th>"
                      "<th>97.5%</th><th>HPD95 low</th><th>HPD95 high</th><th>ESS bulk</th><th>ESS tail</th>"
                      "<th>ESS mean</th><th>MCSE mean</th>"
@@ -102,22 +102,22 @@ std::string statistics_table(const SummaryReport& report) {
     const ParameterSummary& r = report.rows[i];
     const bool group = report.draws.parameters[i].plotted;
     html += group ? "<tr class='group'>" : "<tr>";
-    html += "<td title='" + escape(r.meaning) + "'>" + escape(r.name) + "</td>";
-    for (double v : {r.mean, r.sd, r.median, r.q025, r.q975, r.hpd_lower, r.hpd_upper}) html += cell(fixed(v, 4));
-    for (double ess : {r.ess_bulk, r.ess_tail}) html += cell(fixed(ess, 0), ess_class(ess));
-    html += cell(fixed(r.ess_mean, 0)) + cell(fixed(r.mcse_mean, 4));
-    html += cell(fixed(r.geweke_z, 2) + (r.geweke_chain ? " <small>(" + std::to_string(r.geweke_chain) + ")</small>" : ""),
-                 z_class(r.geweke_z));
-    for (double v : {r.ac_lag1, r.ac_lag10, r.ac_lag50}) html += cell(fixed(v, 3));
-    html += cell(fixed(r.rhat, 3), rhat_class(r.rhat)) + "</tr>\n";
+    html += "<td title='" + Escape(r.meaning) + "'>" + Escape(r.name) + "</td>";
+    for (double v : {r.mean, r.sd, r.median, r.q025, r.q975, r.hpd_lower, r.hpd_upper}) html += Cell(Fixed(v, 4));
+    for (double ess : {r.ess_bulk, r.ess_tail}) html += Cell(Fixed(ess, 0), EssClass(ess));
+    html += Cell(Fixed(r.ess_mean, 0)) + Cell(Fixed(r.mcse_mean, 4));
+    html += Cell(Fixed(r.geweke_z, 2) + (r.geweke_chain ? " <small>(" + std::to_string(r.geweke_chain) + ")</small>" : ""),
+                 ZClass(r.geweke_z));
+    for (double v : {r.ac_lag1, r.ac_lag10, r.ac_lag50}) html += Cell(Fixed(v, 3));
+    html += Cell(Fixed(r.rhat, 3), RhatClass(r.rhat)) + "</tr>\n";
   }
   return html + "</table>\n";
 }
 
 // Cards at the top: each variance component or genetic parameter that is
 // not yet to be trusted, the other parameters together, and what to do.
-std::string verdict_cards(const SummaryReport& report) {
-  const TrustVerdict verdict = judge_trust(report);
+std::string VerdictCards(const SummaryReport& report) {
+  const TrustVerdict verdict = JudgeTrust(report);
   if (verdict.concerns.empty()) {
     bool judged = false;
     for (const ParameterSummary& r : report.rows) judged = judged || std::isfinite(r.rhat);
@@ -130,12 +130,12 @@ std::string verdict_cards(const SummaryReport& report) {
   std::size_t other_count = 0;
   for (const Concern& c : verdict.concerns) {
     std::string reasons;
-    for (std::size_t k = 0; k < c.reasons.size(); ++k) reasons += (k ? "; " : "") + escape(c.reasons[k]);
+    for (std::size_t k = 0; k < c.reasons.size(); ++k) reasons += (k ? "; " : "") + Escape(c.reasons[k]);
     if (c.plotted) {
-      html += "<div class='doubt'><b>" + escape(c.parameter) + " is not yet trustworthy:</b> " + reasons + ".</div>";
+      html += "<div class='doubt'><b>" + Escape(c.parameter) + " is not yet trustworthy:</b> " + reasons + ".</div>";
     } else {
       ++other_count;
-      others += "<li><b>" + escape(c.parameter) + "</b>: " + reasons + "</li>";
+      others += "<li><b>" + Escape(c.parameter) + "</b>: " + reasons + "</li>";
     }
   }
   if (other_count > 0)
@@ -143,7 +143,7 @@ std::string verdict_cards(const SummaryReport& report) {
             (other_count == 1 ? " other parameter is" : " other parameters are") + " not yet trustworthy:</b><ul>" +
             others + "</ul></div>";
   html += "<div class='todo'><b>What to do</b><ul>";
-  for (const std::string& advice : verdict.advice) html += "<li>" + escape(advice) + "</li>";
+  for (const std::string& advice : verdict.advice) html += "<li>" + Escape(advice) + "</li>";
   html += "</ul></div></div>\n";
   return html;
 }
@@ -163,7 +163,7 @@ const char* kHelp = R"(<h2>How to read this report</h2><dl class='help'>
 
 }  // namespace
 
-std::string render_html_report(const SummaryReport& report) {
+std::string RenderHtmlReport(const SummaryReport& report) {
   const DrawSet& draws = report.draws;
   std::size_t pooled = 0;
   if (!draws.parameters.empty())
@@ -177,22 +177,22 @@ std::string render_html_report(const SummaryReport& report) {
           ", " + std::to_string(pooled) + " draws in all.</p>\n<div class='chains'>";
   for (std::size_t c = 0; c < draws.sources.size(); ++c) {
     const std::size_t kept = draws.parameters.empty() ? 0 : draws.parameters.front().chains[c].size();
-    html += "<span><span class='swatch' style='background:" + std::string(chain_colour(c)) + "'></span>chain " +
-            std::to_string(c + 1) + ": " + escape(draws.sources[c]) + " (" + std::to_string(draws.rows_read[c]) +
+    html += "<span><span class='swatch' style='background:" + std::string(ChainColour(c)) + "'></span>chain " +
+            std::to_string(c + 1) + ": " + Escape(draws.sources[c]) + " (" + std::to_string(draws.rows_read[c]) +
             " read, " + std::to_string(kept) + " kept)</span>";
   }
   html += "</div>\n";
-  html += verdict_cards(report);
+  html += VerdictCards(report);
   if (!report.notes.empty()) {
     html += "<div class='notes'><b>Notes</b><ul>";
-    for (const std::string& note : report.notes) html += "<li>" + escape(note) + "</li>";
+    for (const std::string& note : report.notes) html += "<li>" + Escape(note) + "</li>";
     html += "</ul></div>\n";
   }
   html += "<h2>Variance components and genetic parameters</h2>\n";
   for (std::size_t i = 0; i < draws.parameters.size(); ++i)
-    if (draws.parameters[i].plotted) html += parameter_card(draws.parameters[i], report.rows[i], draw_axis(report));
-  html += "<h2>All parameters</h2>\n" + statistics_table(report);
-  html += breeding_values_html(report.breeding_values);
+    if (draws.parameters[i].plotted) html += ParameterCard(draws.parameters[i], report.rows[i], DrawAxisOf(report));
+  html += "<h2>All parameters</h2>\n" + StatisticsTable(report);
+  html += BreedingValuesHtml(report.breeding_values);
   html += kHelp;
   html += "</body></html>\n";
   return html;

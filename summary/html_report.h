@@ -7,6 +7,6 @@
 
 namespace summary {
 
-std::string render_html_report(const SummaryReport& report);
+std::string RenderHtmlReport(const SummaryReport& report);
 
 }  // namespace summary

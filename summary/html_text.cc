@@ -2,7 +2,7 @@
 
 namespace summary {
 
-std::string escape_html(const std::string& text) {
+std::string EscapeHtml(const std::string& text) {
   std::string out;
   for (char ch : text) {
     switch (ch) {

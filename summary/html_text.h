@@ -5,6 +5,6 @@
 namespace summary {
 
 // &, <, >, ' and " as entities, so that file names and labels show as written.
-std::string escape_html(const std::string& text);
+std::string EscapeHtml(const std::string& text);
 
 }  // namespace summary

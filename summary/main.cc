@@ -5,6 +5,6 @@
 #include "summary_tool.h"
 
 int main(int argc, char** argv) {
-  return summary::run_summary_tool(std::vector<std::string>(argv + 1, argv + argc), std::cout,
+  return summary::RunSummaryTool(std::vector<std::string>(argv + 1, argv + argc), std::cout,
                                              std::cerr);
 }

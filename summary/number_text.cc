@@ -5,7 +5,7 @@
 
 namespace summary {
 
-std::string format_or_na(const char* format, double value) {
+std::string FormatOrNa(const char* format, double value) {
   if (!std::isfinite(value)) return "NA";
   char buffer[64];
   std::snprintf(buffer, sizeof buffer, format, value);

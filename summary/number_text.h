@@ -5,6 +5,6 @@
 namespace summary {
 
 // printf-style format of one double, or "NA" when it is not finite.
-std::string format_or_na(const char* format, double value);
+std::string FormatOrNa(const char* format, double value);
 
 }  // namespace summary

@@ -16,7 +16,7 @@ namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-ParameterSummary all_na(const ParameterDraws& p) {
+ParameterSummary AllNa(const ParameterDraws& p) {
   ParameterSummary s{};
   s.name = p.name;
   s.meaning = p.meaning;
@@ -29,19 +29,19 @@ ParameterSummary all_na(const ParameterDraws& p) {
 
 // Mean over chains of the autocorrelation at `lag`, each summed directly:
 // three lags cost less than a transform of the whole chain.
-double mean_autocorrelation(const std::vector<std::vector<double>>& chains, std::size_t lag) {
+double MeanAutocorrelation(const std::vector<std::vector<double>>& chains, std::size_t lag) {
   double sum = 0.0;
   for (const auto& chain : chains) {
     if (chain.size() < kMinDrawsPerLag * lag) return kNaN;
-    sum += autocorrelation_at(chain, lag);
+    sum += AutocorrelationAt(chain, lag);
   }
   return chains.empty() ? kNaN : sum / double(chains.size());
 }
 
 }  // namespace
 
-ParameterSummary summarise_parameter(const ParameterDraws& p) {
-  ParameterSummary s = all_na(p);
+ParameterSummary SummariseParameter(const ParameterDraws& p) {
+  ParameterSummary s = AllNa(p);
   if (!p.unreadable_note.empty()) {
     s.notes.push_back(p.unreadable_note);
     return s;
@@ -62,12 +62,12 @@ ParameterSummary summarise_parameter(const ParameterDraws& p) {
     s.sd = std::sqrt(ss / (n - 1.0));
   }
   std::sort(pooled.begin(), pooled.end());
-  s.median = sorted_quantile(pooled, 0.5);
+  s.median = SortedQuantile(pooled, 0.5);
   if (pooled.size() >= 2) {
-    s.q025 = sorted_quantile(pooled, 0.025);
-    s.q975 = sorted_quantile(pooled, 0.975);
+    s.q025 = SortedQuantile(pooled, 0.025);
+    s.q975 = SortedQuantile(pooled, 0.975);
   }
-  const Interval hpd = highest_density_interval(pooled, 0.95);
+  const Interval hpd = HighestDensityInterval(pooled, 0.95);
   s.hpd_lower = hpd.lower;
   s.hpd_upper = hpd.upper;
 
@@ -80,16 +80,16 @@ ParameterSummary summarise_parameter(const ParameterDraws& p) {
   // Chain-structure statistics use the same number of draws from each chain.
   std::vector<std::vector<double>> equal;
   for (const auto& chain : p.chains) equal.emplace_back(chain.begin(), chain.begin() + shortest);
-  const ConvergenceFigures convergence = convergence_figures(equal);
+  const ConvergenceFigures convergence = ConvergenceFiguresOf(equal);
   s.ess_bulk = convergence.ess_bulk;
   s.ess_tail = convergence.ess_tail;
   s.ess_mean = convergence.ess_mean;
   s.mcse_mean = s.sd / std::sqrt(s.ess_mean);
-  s.ac_lag1 = mean_autocorrelation(equal, 1);
-  s.ac_lag10 = mean_autocorrelation(equal, 10);
-  s.ac_lag50 = mean_autocorrelation(equal, 50);
+  s.ac_lag1 = MeanAutocorrelation(equal, 1);
+  s.ac_lag10 = MeanAutocorrelation(equal, 10);
+  s.ac_lag50 = MeanAutocorrelation(equal, 50);
   for (std::size_t c = 0; c < p.chains.size(); ++c) {
-    const double z = geweke_z(p.chains[c]);
+    const double z = GewekeZ(p.chains[c]);
     if (std::isfinite(z) && (s.geweke_chain == 0 || std::abs(z) > std::abs(s.geweke_z))) {
       s.geweke_z = z;
       s.geweke_chain = c + 1;
@@ -99,7 +99,7 @@ ParameterSummary summarise_parameter(const ParameterDraws& p) {
   return s;
 }
 
-std::vector<std::string> sample_size_notes(const DrawSet& draws) {
+std::vector<std::string> SampleSizeNotes(const DrawSet& draws) {
   std::vector<std::string> notes;
   if (draws.parameters.empty()) return notes;
   const auto& chains = draws.parameters.front().chains;
@@ -108,7 +108,7 @@ std::vector<std::string> sample_size_notes(const DrawSet& draws) {
     pooled += chain.size();
     longest = std::max(longest, chain.size());
   }
-  const std::size_t shortest = shortest_chain(draws);
+  const std::size_t shortest = ShortestChain(draws);
   const std::string per_chain = "the shortest chain has " + std::to_string(shortest) +
                                 " draws after burn-in and thinning";
   if (pooled == 0)

@@ -29,10 +29,10 @@ struct ParameterSummary {
 constexpr std::size_t kMinDrawsPerLag = 2;
 constexpr std::size_t kMinDrawsForSd = 2;
 
-ParameterSummary summarise_parameter(const ParameterDraws& draws);
+ParameterSummary SummariseParameter(const ParameterDraws& draws);
 
 // Notes that apply to every parameter: statistics left NA because the
 // chains are too short, chains of unequal length.
-std::vector<std::string> sample_size_notes(const DrawSet& draws);
+std::vector<std::string> SampleSizeNotes(const DrawSet& draws);
 
 }  // namespace summary

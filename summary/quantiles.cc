@@ -6,7 +6,7 @@
 
 namespace summary {
 
-double sorted_quantile(const std::vector<double>& sorted, double p) {
+double SortedQuantile(const std::vector<double>& sorted, double p) {
   if (sorted.empty()) return std::numeric_limits<double>::quiet_NaN();
   const double h = (double(sorted.size()) - 1.0) * p;
   const auto lo = static_cast<std::size_t>(std::floor(h));
@@ -14,7 +14,7 @@ double sorted_quantile(const std::vector<double>& sorted, double p) {
   return sorted[lo] + (h - double(lo)) * (sorted[lo + 1] - sorted[lo]);
 }
 
-Interval highest_density_interval(const std::vector<double>& sorted, double mass) {
+Interval HighestDensityInterval(const std::vector<double>& sorted, double mass) {
   constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
   const std::size_t n = sorted.size();
   if (n < kMinDrawsForHpd) return {kNaN, kNaN};

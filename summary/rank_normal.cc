@@ -10,7 +10,7 @@ namespace summary {
 
 // Acklam's rational approximation (relative error 1.15e-9), then one Halley
 // step on Phi(x) - p, computed with erfc, which brings it to full precision.
-double normal_quantile(double p) {
+double NormalQuantile(double p) {
   if (!(p > 0.0 && p < 1.0)) {
     if (p == 0.0) return -std::numeric_limits<double>::infinity();
     if (p == 1.0) return std::numeric_limits<double>::infinity();
@@ -50,12 +50,12 @@ namespace {
 // Phi^{-1}((r - 3/8) / (S + 1/4)) for the whole ranks r = 1..S. Every
 // parameter of a summary has the same number of draws, so the table is
 // built once and the ranks of untied draws cost a look-up.
-const std::vector<double>& whole_rank_scores(std::size_t s) {
+const std::vector<double>& WholeRankScores(std::size_t s) {
   thread_local std::vector<double> table;
   thread_local std::size_t table_draws = 0;
   if (table_draws != s) {
     table.resize(s);
-    for (std::size_t r = 1; r <= s; ++r) table[r - 1] = normal_quantile((double(r) - 0.375) / (double(s) + 0.25));
+    for (std::size_t r = 1; r <= s; ++r) table[r - 1] = NormalQuantile((double(r) - 0.375) / (double(s) + 0.25));
     table_draws = s;
   }
   return table;
@@ -63,7 +63,7 @@ const std::vector<double>& whole_rank_scores(std::size_t s) {
 
 }  // namespace
 
-std::vector<std::vector<double>> rank_normalise(const std::vector<std::vector<double>>& chains) {
+std::vector<std::vector<double>> RankNormalise(const std::vector<std::vector<double>>& chains) {
   // (value, position in the chains laid end to end); 16 bytes sort fast.
   std::vector<std::pair<double, std::size_t>> all;
   std::vector<std::size_t> chain_start;
@@ -75,14 +75,14 @@ std::vector<std::vector<double>> rank_normalise(const std::vector<std::vector<do
 
   std::vector<double> flat(all.size());
   const std::size_t s = all.size();
-  const std::vector<double>& scores = whole_rank_scores(s);
+  const std::vector<double>& scores = WholeRankScores(s);
   for (std::size_t first = 0; first < s;) {
     std::size_t last = first;
     while (last + 1 < s && all[last + 1].first == all[first].first) ++last;
     // Ties get their average rank; an odd group's is a whole rank.
     const double value = (last - first) % 2 == 0
                              ? scores[(first + last) / 2]
-                             : normal_quantile(((double(first) + double(last)) / 2.0 + 1.0 - 0.375) / (double(s) + 0.25));
+                             : NormalQuantile(((double(first) + double(last)) / 2.0 + 1.0 - 0.375) / (double(s) + 0.25));
     for (std::size_t k = first; k <= last; ++k) flat[all[k].second] = value;
     first = last + 1;
   }

@@ -7,11 +7,11 @@ namespace summary {
 
 // Quantile function of the standard normal distribution, accurate to about
 // 1e-15 for 0 < p < 1.
-double normal_quantile(double p);
+double NormalQuantile(double p);
 
 // z_i = Phi^{-1}((r_i - 3/8) / (S + 1/4)), r_i the rank of draw i among all
 // S draws of all chains, ties given their average rank (Vehtari et al. 2021,
 // eq. 14; the offsets are Blom's 1958). Keeps the chain structure.
-std::vector<std::vector<double>> rank_normalise(const std::vector<std::vector<double>>& chains);
+std::vector<std::vector<double>> RankNormalise(const std::vector<std::vector<double>>& chains);
 
 }  // namespace summary

@@ -6,7 +6,7 @@
 
 
 namespace summary {
-double basic_rhat(const std::vector<std::vector<double>>& chains) {
+double BasicRhat(const std::vector<std::vector<double>>& chains) {
   constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
   if (chains.size() < 2) return kNaN;
   const std::size_t n = chains.front().size();

@@ -7,7 +7,7 @@
 
 namespace summary {
 
-std::vector<std::string> expand_run_directories(const std::vector<std::string>& operands) {
+std::vector<std::string> ExpandRunDirectories(const std::vector<std::string>& operands) {
   namespace fs = std::filesystem;
   std::vector<std::string> files;
   for (const std::string& operand : operands) {

@@ -10,6 +10,6 @@ namespace summary {
 // Replaces each directory among `operands` by its chains' result files;
 // other operands stay as they are. Throws InputError for a directory without
 // "Results.txt".
-std::vector<std::string> expand_run_directories(const std::vector<std::string>& operands);
+std::vector<std::string> ExpandRunDirectories(const std::vector<std::string>& operands);
 
 }  // namespace summary

@@ -5,7 +5,7 @@
 
 namespace summary {
 
-Chains split_chains(const Chains& chains) {
+Chains SplitChains(const Chains& chains) {
   if (chains.empty()) return {};
   std::size_t n = chains.front().size();
   for (const auto& chain : chains) n = std::min(n, chain.size());
@@ -19,14 +19,14 @@ Chains split_chains(const Chains& chains) {
   return split;
 }
 
-Chains fold_about(const Chains& chains, double median) {
+Chains FoldAbout(const Chains& chains, double median) {
   Chains folded = chains;
   for (auto& chain : folded)
     for (double& v : chain) v = std::abs(v - median);
   return folded;
 }
 
-Chains indicator_at_most(const Chains& chains, double q) {
+Chains IndicatorAtMost(const Chains& chains, double q) {
   Chains indicator = chains;
   for (auto& chain : indicator)
     for (double& v : chain) v = v <= q ? 1.0 : 0.0;

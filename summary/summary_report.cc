@@ -15,7 +15,7 @@ namespace {
 // Parameters are summarised independently of each other, so they are shared
 // out among threads; each row lands in its own place, so the report is the
 // same whatever the number of threads.
-std::vector<ParameterSummary> summarise_in_parallel(const std::vector<ParameterDraws>& parameters) {
+std::vector<ParameterSummary> SummariseInParallel(const std::vector<ParameterDraws>& parameters) {
   std::vector<ParameterSummary> rows(parameters.size());
   const std::size_t workers =
       std::min<std::size_t>({std::max(1u, std::thread::hardware_concurrency()), kMaxSummaryThreads, rows.size()});
@@ -24,7 +24,7 @@ std::vector<ParameterSummary> summarise_in_parallel(const std::vector<ParameterD
   std::exception_ptr failure;
   const auto work = [&] {
     try {
-      for (std::size_t i; (i = next++) < rows.size();) rows[i] = summarise_parameter(parameters[i]);
+      for (std::size_t i; (i = next++) < rows.size();) rows[i] = SummariseParameter(parameters[i]);
     } catch (...) {
       const std::lock_guard<std::mutex> lock(failure_lock);
       if (!failure) failure = std::current_exception();
@@ -41,22 +41,22 @@ std::vector<ParameterSummary> summarise_in_parallel(const std::vector<ParameterD
 
 }  // namespace
 
-SummaryReport summarise_draws(DrawSet draws) {
+SummaryReport SummariseDraws(DrawSet draws) {
   SummaryReport report;
   report.notes = draws.reading_notes;
-  for (std::string& note : sample_size_notes(draws)) report.notes.push_back(std::move(note));
-  report.rows = summarise_in_parallel(draws.parameters);
+  for (std::string& note : SampleSizeNotes(draws)) report.notes.push_back(std::move(note));
+  report.rows = SummariseInParallel(draws.parameters);
   for (const ParameterSummary& row : report.rows)
     for (const std::string& note : row.notes) report.notes.push_back(note);
   report.draws = std::move(draws);
   return report;
 }
 
-SummaryReport build_summary_report(const std::vector<std::string>& result_files,
+SummaryReport BuildSummaryReport(const std::vector<std::string>& result_files,
                                    const DrawSelection& selection) {
   std::vector<ResultsTable> files;
   for (const std::string& path : result_files) files.push_back(ReadResultsFile(path));
-  return summarise_draws(select_draws(files, selection));
+  return SummariseDraws(SelectDraws(files, selection));
 }
 
 }  // namespace summary

@@ -28,12 +28,12 @@ struct SummaryReport {
 
 // Reads the Results files (one per chain) and summarises them. Throws
 // InputError for a missing or malformed file or chains that do not match.
-SummaryReport build_summary_report(const std::vector<std::string>& result_files,
+SummaryReport BuildSummaryReport(const std::vector<std::string>& result_files,
                                    const DrawSelection& selection);
 
 // Summarises the parameters on up to kMaxSummaryThreads threads (a long
 // chain's parameters each hold some 100 MB of working arrays).
 constexpr std::size_t kMaxSummaryThreads = 8;
-SummaryReport summarise_draws(DrawSet draws);
+SummaryReport SummariseDraws(DrawSet draws);
 
 }  // namespace summary

@@ -24,7 +24,7 @@ namespace {
 
 // An output that would overwrite an input, or that is a directory, is a
 // wrong command line: nothing is read or written.
-void check_output_paths(const CommandLine& cl) {
+void CheckOutputPaths(const CommandLine& cl) {
   const std::pair<const char*, const std::string*> outputs[] = {
       {"--csv", &cl.csv_path}, {"--html", &cl.html_path}, {"--draws-csv", &cl.draws_csv_path}};
   for (const auto& [option, path] : outputs) {
@@ -56,7 +56,7 @@ void check_output_paths(const CommandLine& cl) {
 
 // The run's burn-in and lag: from the command line, or from the run record
 // that repgibbs writes beside Results.txt; unknown otherwise.
-RunChainSettings run_chain_settings(const CommandLine& cl) {
+RunChainSettings RunChainSettingsOf(const CommandLine& cl) {
   if (cl.run_lag >= 1) return {cl.run_burn_in, cl.run_lag, "command line"};
   const std::filesystem::path record = std::filesystem::path(cl.result_files.front()).parent_path() / "run.json";
   RunRecordInputs inputs;
@@ -70,18 +70,18 @@ RunChainSettings run_chain_settings(const CommandLine& cl) {
 
 }  // namespace
 
-int run_summary_tool(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
+int RunSummaryTool(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
   CommandLine cl;
   try {
-    cl = parse_command_line(arguments);
-    cl.result_files = expand_run_directories(cl.result_files);
-    check_output_paths(cl);
+    cl = ParseCommandLine(arguments);
+    cl.result_files = ExpandRunDirectories(cl.result_files);
+    CheckOutputPaths(cl);
   } catch (const InputError& e) {
     err << "repgibbs-summary: " << e.what() << '\n';
     return 2;
   }
   if (cl.help) {
-    out << usage_text();
+    out << UsageText();
     return 0;
   }
   if (cl.version) {
@@ -89,15 +89,15 @@ int run_summary_tool(const std::vector<std::string>& arguments, std::ostream& ou
     return 0;
   }
   try {
-    SummaryReport report = build_summary_report(cl.result_files, cl.selection);
-    report.run = run_chain_settings(cl);
-    const std::vector<std::string> origins = chain_origin_notes(cl.result_files);
+    SummaryReport report = BuildSummaryReport(cl.result_files, cl.selection);
+    report.run = RunChainSettingsOf(cl);
+    const std::vector<std::string> origins = ChainOriginNotes(cl.result_files);
     report.notes.insert(report.notes.begin(), origins.begin(), origins.end());
-    if (!cl.solutions_path.empty()) report.breeding_values = read_breeding_values(cl.solutions_path);
-    write_text_table(report, out);
-    if (!cl.csv_path.empty()) WriteFileAtomically(cl.csv_path, format_csv(report));
-    if (!cl.draws_csv_path.empty()) WriteFileAtomically(cl.draws_csv_path, format_draws_csv(report.draws));
-    if (!cl.html_path.empty()) WriteFileAtomically(cl.html_path, render_html_report(report));
+    if (!cl.solutions_path.empty()) report.breeding_values = ReadBreedingValues(cl.solutions_path);
+    WriteTextTable(report, out);
+    if (!cl.csv_path.empty()) WriteFileAtomically(cl.csv_path, FormatCsv(report));
+    if (!cl.draws_csv_path.empty()) WriteFileAtomically(cl.draws_csv_path, FormatDrawsCsv(report.draws));
+    if (!cl.html_path.empty()) WriteFileAtomically(cl.html_path, RenderHtmlReport(report));
     return 0;
   } catch (const InputError& e) {
     err << "repgibbs-summary: " << e.what() << '\n';

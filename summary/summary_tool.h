@@ -8,6 +8,6 @@ namespace summary {
 
 // Returns the exit status: 0 done, 1 input or output error, 2 wrong
 // command line. Messages go to `err`, the table to `out`.
-int run_summary_tool(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err);
+int RunSummaryTool(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err);
 
 }  // namespace summary

@@ -15,10 +15,10 @@ constexpr std::size_t kTraceBuckets = 600;
 struct Axis {
   double lo, hi;  // data range mapped onto the plot
   double pixel_lo, pixel_hi;
-  double map(double v) const { return pixel_lo + (v - lo) / (hi - lo) * (pixel_hi - pixel_lo); }
+  double Map(double v) const { return pixel_lo + (v - lo) / (hi - lo) * (pixel_hi - pixel_lo); }
 };
 
-std::string num(double v) {
+std::string Num(double v) {
   char b[32];
   std::snprintf(b, sizeof b, "%.2f", v);
   return b;
@@ -29,7 +29,7 @@ std::string num(double v) {
 // h2 whose draws differ only by rounding) `t += step` would not move `t`.
 // When the step is below the spacing of doubles there, or the count is out
 // of reason, the two ends are the ticks.
-std::vector<double> nice_ticks(double lo, double hi, int target, double& step) {
+std::vector<double> NiceTicks(double lo, double hi, int target, double& step) {
   step = hi - lo;
   if (!(hi > lo) || !std::isfinite(step)) return {};
   const double raw = (hi - lo) / target;
@@ -49,7 +49,7 @@ std::vector<double> nice_ticks(double lo, double hi, int target, double& step) {
   return ticks;
 }
 
-std::string tick_label(double v, double step) {
+std::string TickLabel(double v, double step) {
   // Enough decimals to tell ticks `step` apart, at most what a double holds.
   const int decimals = std::clamp(int(-std::floor(std::log10(step) + 1e-9)), 0, 17);
   char b[400];
@@ -57,41 +57,41 @@ std::string tick_label(double v, double step) {
   return b;
 }
 
-std::string frame(const Axis& x, const Axis& y, const std::string& title, const std::string& x_label,
+std::string Frame(const Axis& x, const Axis& y, const std::string& title, const std::string& x_label,
                   const std::string& y_label) {
-  std::string s = "<rect x='" + num(kLeft) + "' y='" + num(kTop) + "' width='" +
-                  num(kWidth - kLeft - kRight) + "' height='" + num(kHeight - kTop - kBottom) +
+  std::string s = "<rect x='" + Num(kLeft) + "' y='" + Num(kTop) + "' width='" +
+                  Num(kWidth - kLeft - kRight) + "' height='" + Num(kHeight - kTop - kBottom) +
                   "' fill='#fbfbfd' stroke='#c8ccd4'/>";
-  s += "<text x='" + num(kLeft) + "' y='16' class='t'>" + title + "</text>";
+  s += "<text x='" + Num(kLeft) + "' y='16' class='t'>" + title + "</text>";
   double step;
-  for (double t : nice_ticks(x.lo, x.hi, 6, step)) {
-    const double px = x.map(t);
-    s += "<line x1='" + num(px) + "' y1='" + num(kHeight - kBottom) + "' x2='" + num(px) + "' y2='" +
-         num(kHeight - kBottom + 4) + "' stroke='#555'/>";
-    s += "<text x='" + num(px) + "' y='" + num(kHeight - kBottom + 16) + "' text-anchor='middle'>" +
-         tick_label(t, step) + "</text>";
+  for (double t : NiceTicks(x.lo, x.hi, 6, step)) {
+    const double px = x.Map(t);
+    s += "<line x1='" + Num(px) + "' y1='" + Num(kHeight - kBottom) + "' x2='" + Num(px) + "' y2='" +
+         Num(kHeight - kBottom + 4) + "' stroke='#555'/>";
+    s += "<text x='" + Num(px) + "' y='" + Num(kHeight - kBottom + 16) + "' text-anchor='middle'>" +
+         TickLabel(t, step) + "</text>";
   }
-  s += "<text x='" + num((kLeft + kWidth - kRight) / 2) + "' y='" + num(kHeight - 3) +
+  s += "<text x='" + Num((kLeft + kWidth - kRight) / 2) + "' y='" + Num(kHeight - 3) +
        "' text-anchor='middle' class='l'>" + x_label + "</text>";
-  for (double t : nice_ticks(y.lo, y.hi, 5, step)) {
-    const double py = y.map(t);
-    s += "<line x1='" + num(kLeft) + "' y1='" + num(py) + "' x2='" + num(kWidth - kRight) + "' y2='" +
-         num(py) + "' stroke='#e3e6eb'/>";
-    s += "<text x='" + num(kLeft - 5) + "' y='" + num(py + 4) + "' text-anchor='end'>" +
-         tick_label(t, step) + "</text>";
+  for (double t : NiceTicks(y.lo, y.hi, 5, step)) {
+    const double py = y.Map(t);
+    s += "<line x1='" + Num(kLeft) + "' y1='" + Num(py) + "' x2='" + Num(kWidth - kRight) + "' y2='" +
+         Num(py) + "' stroke='#e3e6eb'/>";
+    s += "<text x='" + Num(kLeft - 5) + "' y='" + Num(py + 4) + "' text-anchor='end'>" +
+         TickLabel(t, step) + "</text>";
   }
   const double middle = (kTop + kHeight - kBottom) / 2;
-  s += "<text x='12' y='" + num(middle) + "' transform='rotate(-90 12 " + num(middle) +
+  s += "<text x='12' y='" + Num(middle) + "' transform='rotate(-90 12 " + Num(middle) +
        ")' text-anchor='middle' class='l'>" + y_label + "</text>";
   return s;
 }
 
-std::string open_svg() {
-  return "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 " + num(kWidth) + " " + num(kHeight) +
+std::string OpenSvg() {
+  return "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 " + Num(kWidth) + " " + Num(kHeight) +
          "' role='img'>";
 }
 
-Axis padded(double lo, double hi, double pixel_lo, double pixel_hi) {
+Axis Padded(double lo, double hi, double pixel_lo, double pixel_hi) {
   if (!(hi > lo)) {
     const double half = std::max(std::abs(lo) * 0.05, 0.5);
     return {lo - half, hi + half, pixel_lo, pixel_hi};
@@ -105,13 +105,13 @@ Axis padded(double lo, double hi, double pixel_lo, double pixel_hi) {
 // Okabe and Ito's palette ("Color Universal Design", 2008), which readers
 // with any of the common colour vision deficiencies tell apart; the yellow
 // comes last, being faint on white.
-const char* chain_colour(std::size_t chain) {
+const char* ChainColour(std::size_t chain) {
   static const char* const palette[] = {"#0072B2", "#D55E00", "#009E73", "#CC79A7",
                                         "#E69F00", "#56B4E9", "#000000", "#F0E442"};
   return palette[chain % std::size(palette)];
 }
 
-std::string trace_plot_svg(const std::vector<std::vector<double>>& chains, const std::string& title,
+std::string TracePlotSvg(const std::vector<std::vector<double>>& chains, const std::string& title,
                            const DrawAxis& draw_axis, const std::string& y_label) {
   double lo = std::numeric_limits<double>::infinity(), hi = -lo;
   std::size_t longest = 0;
@@ -120,12 +120,12 @@ std::string trace_plot_svg(const std::vector<std::vector<double>>& chains, const
     for (double v : chain)
       if (std::isfinite(v)) lo = std::min(lo, v), hi = std::max(hi, v);
   }
-  std::string s = open_svg();
+  std::string s = OpenSvg();
   if (longest == 0 || !std::isfinite(lo)) return s + "<text x='20' y='40'>no draws to plot</text></svg>";
   const auto at = [&](std::size_t i) { return draw_axis.first + double(i) * draw_axis.step; };
   const Axis x{at(0), longest > 1 ? at(longest - 1) : at(0) + draw_axis.step, kLeft, kWidth - kRight};
-  const Axis y = padded(lo, hi, kHeight - kBottom, kTop);
-  s += frame(x, y, title, draw_axis.label, y_label);
+  const Axis y = Padded(lo, hi, kHeight - kBottom, kTop);
+  s += Frame(x, y, title, draw_axis.label, y_label);
   for (std::size_t c = 0; c < chains.size(); ++c) {
     const auto& chain = chains[c];
     const std::size_t per_bucket = std::max<std::size_t>(1, (chain.size() + kTraceBuckets - 1) / kTraceBuckets);
@@ -140,20 +140,20 @@ std::string trace_plot_svg(const std::vector<std::vector<double>>& chains, const
       if (first > second) std::swap(first, second);
       for (std::size_t i : {first, second}) {
         if (!std::isfinite(chain[i])) continue;
-        points += num(x.map(at(i))) + "," + num(y.map(chain[i])) + " ";
+        points += Num(x.Map(at(i))) + "," + Num(y.Map(chain[i])) + " ";
         if (first == second) break;
       }
     }
-    s += "<polyline fill='none' stroke='" + std::string(chain_colour(c)) +
+    s += "<polyline fill='none' stroke='" + std::string(ChainColour(c)) +
          "' stroke-width='0.8' stroke-opacity='0.75' points='" + points + "'/>";
   }
   return s + "</svg>";
 }
 
-std::string density_plot_svg(const DensityCurve& curve, const std::vector<DensityCurve>& chain_curves,
+std::string DensityPlotSvg(const DensityCurve& curve, const std::vector<DensityCurve>& chain_curves,
                              double hpd_lower, double hpd_upper, double mean, const std::string& title,
                              const std::string& x_label) {
-  std::string s = open_svg();
+  std::string s = OpenSvg();
   if (curve.x.empty()) return s + "<text x='20' y='40'>density not available (constant or too few draws)</text></svg>";
   double top = *std::max_element(curve.density.begin(), curve.density.end());
   for (const DensityCurve& c : chain_curves)
@@ -161,20 +161,20 @@ std::string density_plot_svg(const DensityCurve& curve, const std::vector<Densit
       if (c.x[i] >= curve.x.front() && c.x[i] <= curve.x.back()) top = std::max(top, c.density[i]);
   const Axis x{curve.x.front(), curve.x.back(), kLeft, kWidth - kRight};
   const Axis y{0.0, top * 1.08, kHeight - kBottom, kTop};
-  s += frame(x, y, title, x_label, "density");
+  s += Frame(x, y, title, x_label, "density");
   const auto area = [&](double from, double to) {
-    std::string path = std::string("M").append(num(x.map(from))).append(",").append(num(y.map(0.0)));
+    std::string path = std::string("M").append(Num(x.Map(from))).append(",").append(Num(y.Map(0.0)));
     for (std::size_t i = 0; i < curve.x.size(); ++i)
       if (curve.x[i] >= from && curve.x[i] <= to)
-        path += " L" + num(x.map(curve.x[i])) + "," + num(y.map(curve.density[i]));
-    return path + " L" + num(x.map(to)) + "," + num(y.map(0.0)) + " Z";
+        path += " L" + Num(x.Map(curve.x[i])) + "," + Num(y.Map(curve.density[i]));
+    return path + " L" + Num(x.Map(to)) + "," + Num(y.Map(0.0)) + " Z";
   };
   s += "<path d='" + area(curve.x.front(), curve.x.back()) + "' fill='#dbe6f3' stroke='none'/>";
   if (std::isfinite(hpd_lower) && std::isfinite(hpd_upper)) {
     s += "<path d='" + area(hpd_lower, hpd_upper) + "' fill='#a9c4e2' stroke='none'/>";
     for (double b : {hpd_lower, hpd_upper})
-      s += "<line x1='" + num(x.map(b)) + "' y1='" + num(y.map(0.0)) + "' x2='" + num(x.map(b)) + "' y2='" +
-           num(kTop) + "' stroke='#0072B2' stroke-dasharray='4 3'/>";
+      s += "<line x1='" + Num(x.Map(b)) + "' y1='" + Num(y.Map(0.0)) + "' x2='" + Num(x.Map(b)) + "' y2='" +
+           Num(kTop) + "' stroke='#0072B2' stroke-dasharray='4 3'/>";
   }
   // Each chain's own density, thin and in its colour: chains that disagree
   // show as curves apart from each other and from the pooled one.
@@ -182,23 +182,23 @@ std::string density_plot_svg(const DensityCurve& curve, const std::vector<Densit
     std::string line;
     for (std::size_t i = 0; i < chain_curves[c].x.size(); ++i)
       if (chain_curves[c].x[i] >= curve.x.front() && chain_curves[c].x[i] <= curve.x.back())
-        line += num(x.map(chain_curves[c].x[i])) + "," + num(y.map(chain_curves[c].density[i])) + " ";
-    s += "<polyline fill='none' stroke='" + std::string(chain_colour(c)) +
+        line += Num(x.Map(chain_curves[c].x[i])) + "," + Num(y.Map(chain_curves[c].density[i])) + " ";
+    s += "<polyline fill='none' stroke='" + std::string(ChainColour(c)) +
          "' stroke-width='1' stroke-opacity='0.85' points='" + line + "'/>";
   }
   std::string line;
   for (std::size_t i = 0; i < curve.x.size(); ++i)
-    line += num(x.map(curve.x[i])) + "," + num(y.map(curve.density[i])) + " ";
+    line += Num(x.Map(curve.x[i])) + "," + Num(y.Map(curve.density[i])) + " ";
   s += "<polyline fill='none' stroke='#1d2430' stroke-width='2' points='" + line + "'/>";
   if (std::isfinite(mean))
-    s += "<line x1='" + num(x.map(mean)) + "' y1='" + num(y.map(0.0)) + "' x2='" + num(x.map(mean)) +
-         "' y2='" + num(kTop) + "' stroke='#000000' stroke-width='1.2' stroke-dasharray='6 2 1 2'/>";
+    s += "<line x1='" + Num(x.Map(mean)) + "' y1='" + Num(y.Map(0.0)) + "' x2='" + Num(x.Map(mean)) +
+         "' y2='" + Num(kTop) + "' stroke='#000000' stroke-width='1.2' stroke-dasharray='6 2 1 2'/>";
   return s + "</svg>";
 }
 
-std::string histogram_svg(const std::vector<double>& values, double lo, double hi, std::size_t bins,
+std::string HistogramSvg(const std::vector<double>& values, double lo, double hi, std::size_t bins,
                           const std::string& title, const std::string& x_label, const std::string& y_label) {
-  std::string s = open_svg();
+  std::string s = OpenSvg();
   if (values.empty() || bins == 0 || !(hi > lo)) return s + "<text x='20' y='40'>no values to plot</text></svg>";
   std::vector<std::size_t> counts(bins, 0);
   for (double v : values) {
@@ -209,13 +209,13 @@ std::string histogram_svg(const std::vector<double>& values, double lo, double h
   const double top = double(*std::max_element(counts.begin(), counts.end()));
   const Axis x{lo, hi, kLeft, kWidth - kRight};
   const Axis y{0.0, std::max(1.0, top) * 1.08, kHeight - kBottom, kTop};
-  s += frame(x, y, title, x_label, y_label);
+  s += Frame(x, y, title, x_label, y_label);
   const double width = (hi - lo) / double(bins);
   for (std::size_t b = 0; b < bins; ++b) {
     if (counts[b] == 0) continue;
-    const double left = x.map(lo + width * double(b)), right = x.map(lo + width * double(b + 1));
-    s += "<rect x='" + num(left) + "' y='" + num(y.map(double(counts[b]))) + "' width='" + num(right - left - 1) +
-         "' height='" + num(y.map(0.0) - y.map(double(counts[b]))) + "' fill='#0072B2'><title>" +
+    const double left = x.Map(lo + width * double(b)), right = x.Map(lo + width * double(b + 1));
+    s += "<rect x='" + Num(left) + "' y='" + Num(y.Map(double(counts[b]))) + "' width='" + Num(right - left - 1) +
+         "' height='" + Num(y.Map(0.0) - y.Map(double(counts[b]))) + "' fill='#0072B2'><title>" +
          std::to_string(counts[b]) + "</title></rect>";
   }
   return s + "</svg>";

@@ -9,7 +9,7 @@
 namespace summary {
 
 // Colour of chain c (0-based) in every plot and legend.
-const char* chain_colour(std::size_t chain);
+const char* ChainColour(std::size_t chain);
 
 // Where draw i of a chain sits on the x axis of a trace plot: first + i * step
 // (sweep numbers when the run's burn-in and lag are known, otherwise the
@@ -23,19 +23,19 @@ struct DrawAxis {
 // are reduced to the minimum and maximum of each of about 600 buckets, so
 // spikes stay visible while the file stays small. `y_label` names the
 // parameter.
-std::string trace_plot_svg(const std::vector<std::vector<double>>& chains, const std::string& title,
+std::string TracePlotSvg(const std::vector<std::vector<double>>& chains, const std::string& title,
                            const DrawAxis& draw_axis, const std::string& y_label);
 
 // Posterior density of the pooled draws with the 95 % HPD interval shaded
 // and the posterior mean marked, and each chain's own density as a thin line
 // in its colour (when there are several). `x_label` names the parameter.
-std::string density_plot_svg(const DensityCurve& curve, const std::vector<DensityCurve>& chain_curves,
+std::string DensityPlotSvg(const DensityCurve& curve, const std::vector<DensityCurve>& chain_curves,
                              double hpd_lower, double hpd_upper, double mean, const std::string& title,
                              const std::string& x_label);
 
 // Counts of `values` in `bins` equal bins from lo to hi (values outside go
 // to the end bins).
-std::string histogram_svg(const std::vector<double>& values, double lo, double hi, std::size_t bins,
+std::string HistogramSvg(const std::vector<double>& values, double lo, double hi, std::size_t bins,
                           const std::string& title, const std::string& x_label, const std::string& y_label);
 
 }  // namespace summary

@@ -9,14 +9,14 @@
 namespace summary {
 namespace {
 
-std::string pad_left(const std::string& s, std::size_t width) {
+std::string PadLeft(const std::string& s, std::size_t width) {
   return s.size() >= width ? s : std::string(width - s.size(), ' ') + s;
 }
-std::string pad_right(const std::string& s, std::size_t width) {
+std::string PadRight(const std::string& s, std::size_t width) {
   return s.size() >= width ? s : s + std::string(width - s.size(), ' ');
 }
 
-std::size_t name_width(const SummaryReport& report) {
+std::size_t NameWidth(const SummaryReport& report) {
   std::size_t width = 9;
   for (const auto& row : report.rows) width = std::max(width, row.name.size());
   return width + 1;
@@ -24,7 +24,7 @@ std::size_t name_width(const SummaryReport& report) {
 
 }  // namespace
 
-void write_text_table(const SummaryReport& report, std::ostream& out) {
+void WriteTextTable(const SummaryReport& report, std::ostream& out) {
   const DrawSet& draws = report.draws;
   const std::size_t chains = draws.sources.size();
   std::size_t pooled = 0;
@@ -38,31 +38,31 @@ void write_text_table(const SummaryReport& report, std::ostream& out) {
         << (draws.parameters.empty() ? 0 : draws.parameters.front().chains[c].size()) << " kept\n";
   }
 
-  const std::size_t w = name_width(report);
+  const std::size_t w = NameWidth(report);
   out << "\nPosterior distribution\n"
-      << pad_right("parameter", w);
+      << PadRight("parameter", w);
   for (const char* h : {"mean", "SD", "median", "2.5%", "97.5%", "HPD95 low", "HPD95 high"})
-    out << pad_left(h, 12);
+    out << PadLeft(h, 12);
   out << '\n';
   for (const auto& r : report.rows) {
-    out << pad_right(r.name, w);
+    out << PadRight(r.name, w);
     for (double v : {r.mean, r.sd, r.median, r.q025, r.q975, r.hpd_lower, r.hpd_upper})
-      out << pad_left(format_or_na("%.4f", v), 12);
+      out << PadLeft(FormatOrNa("%.4f", v), 12);
     out << '\n';
   }
 
-  out << "\nConvergence\n" << pad_right("parameter", w);
+  out << "\nConvergence\n" << PadRight("parameter", w);
   for (const char* h : {"ESS bulk", "ESS tail", "ESS mean", "MCSE mean", "Geweke z", "(chain)", "ac lag1",
                         "ac lag10", "ac lag50", "R-hat"})
-    out << pad_left(h, 10);
+    out << PadLeft(h, 10);
   out << '\n';
   for (const auto& r : report.rows) {
-    out << pad_right(r.name, w);
-    for (double v : {r.ess_bulk, r.ess_tail, r.ess_mean}) out << pad_left(format_or_na("%.0f", v), 10);
-    out << pad_left(format_or_na("%.4f", r.mcse_mean), 10) << pad_left(format_or_na("%.2f", r.geweke_z), 10)
-        << pad_left(r.geweke_chain == 0 ? std::string() : std::string("(").append(std::to_string(r.geweke_chain)).append(")"), 10);
-    for (double v : {r.ac_lag1, r.ac_lag10, r.ac_lag50}) out << pad_left(format_or_na("%.3f", v), 10);
-    out << pad_left(format_or_na("%.3f", r.rhat), 10) << '\n';
+    out << PadRight(r.name, w);
+    for (double v : {r.ess_bulk, r.ess_tail, r.ess_mean}) out << PadLeft(FormatOrNa("%.0f", v), 10);
+    out << PadLeft(FormatOrNa("%.4f", r.mcse_mean), 10) << PadLeft(FormatOrNa("%.2f", r.geweke_z), 10)
+        << PadLeft(r.geweke_chain == 0 ? std::string() : std::string("(").append(std::to_string(r.geweke_chain)).append(")"), 10);
+    for (double v : {r.ac_lag1, r.ac_lag10, r.ac_lag50}) out << PadLeft(FormatOrNa("%.3f", v), 10);
+    out << PadLeft(FormatOrNa("%.3f", r.rhat), 10) << '\n';
   }
 
   out << "\nVP = VA+VPe+VE, h2 = VA/VP, rep = (VA+VPe)/VP, c2 = VPe/VP (computed per draw).\n"
@@ -70,7 +70,7 @@ void write_text_table(const SummaryReport& report, std::ostream& out) {
          "ESS as in Vehtari et al. (2021): bulk (rank-normalised), tail (5 % and 95 % quantiles), mean;\n"
          "aim for 400 or more. MCSE mean = SD/sqrt(ESS mean).\n"
          "R-hat > 1.01 (the larger of the bulk and the folded rank-normalised split-R-hat) means the chains have not mixed.\n";
-  const TrustVerdict verdict = judge_trust(report);
+  const TrustVerdict verdict = JudgeTrust(report);
   if (!verdict.concerns.empty()) {
     out << "\nNot yet trustworthy:\n";
     for (const Concern& c : verdict.concerns) {

@@ -6,6 +6,6 @@
 
 namespace summary {
 
-void write_text_table(const SummaryReport& report, std::ostream& out);
+void WriteTextTable(const SummaryReport& report, std::ostream& out);
 
 }  // namespace summary

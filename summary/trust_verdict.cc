@@ -8,7 +8,7 @@
 
 namespace summary {
 
-TrustVerdict judge_trust(const SummaryReport& report) {
+TrustVerdict JudgeTrust(const SummaryReport& report) {
   TrustVerdict verdict;
   double lowest_ess = std::numeric_limits<double>::infinity();
   bool any_ess = false, any_rhat = false, any_geweke = false;
@@ -17,16 +17,16 @@ TrustVerdict judge_trust(const SummaryReport& report) {
     Concern concern{r.name, report.draws.parameters[i].plotted, {}};
     for (const auto& [label, ess] : {std::pair{"ESS bulk", r.ess_bulk}, std::pair{"ESS tail", r.ess_tail}}) {
       if (!(ess < kTrustedEss)) continue;  // NA is not a concern of its own: a note says why
-      concern.reasons.push_back(std::string(label) + " " + format_or_na("%.0f", ess) + " (below 400)");
+      concern.reasons.push_back(std::string(label) + " " + FormatOrNa("%.0f", ess) + " (below 400)");
       lowest_ess = std::min(lowest_ess, ess);
       any_ess = true;
     }
     if (r.rhat > kTrustedRhat) {
-      concern.reasons.push_back("R-hat " + format_or_na("%.3f", r.rhat) + " (above 1.01)");
+      concern.reasons.push_back("R-hat " + FormatOrNa("%.3f", r.rhat) + " (above 1.01)");
       any_rhat = true;
     }
     if (std::abs(r.geweke_z) > kTrustedGewekeZ) {
-      concern.reasons.push_back("Geweke z " + format_or_na("%.2f", r.geweke_z) + " in chain " +
+      concern.reasons.push_back("Geweke z " + FormatOrNa("%.2f", r.geweke_z) + " in chain " +
                                 std::to_string(r.geweke_chain) + " (|z| above 2)");
       any_geweke = true;
     }
@@ -36,7 +36,7 @@ TrustVerdict judge_trust(const SummaryReport& report) {
     const double factor = std::ceil(kTrustedEss / std::max(lowest_ess, 1.0));
     verdict.advice.push_back(
         "ESS below 400: the draws are too few or too autocorrelated for stable figures. The ESS grows about in "
-        "proportion to the number of saved samples: run a chain about " + format_or_na("%.0f", factor) +
+        "proportion to the number of saved samples: run a chain about " + FormatOrNa("%.0f", factor) +
         " times as long (chain length, keeping the lag), or run more chains (repgibbs --chains N, or "
         "--stream N of the long-period generator for jobs on a cluster; separate seeds of the default generator "
         "can share random numbers) and summarise them together (their ESS add up).");

@@ -25,6 +25,6 @@ struct TrustVerdict {
   std::vector<std::string> advice;  // what to do, one sentence per kind of concern
 };
 
-TrustVerdict judge_trust(const SummaryReport& report);
+TrustVerdict JudgeTrust(const SummaryReport& report);
 
 }  // namespace summary

@@ -19,7 +19,7 @@ namespace fs = std::filesystem;
 using summary::testing::SyntheticResults;
 
 // Writes the long chain once per process, from a fixed seed.
-const std::string& long_chain_file() {
+const std::string& LongChainFile() {
   static const std::string file = [] {
     const fs::path dir = fs::temp_directory_path() / "repgibbs_summary_bench";
     fs::create_directories(dir);
@@ -29,14 +29,14 @@ const std::string& long_chain_file() {
     settings.covariates = 2;
     settings.rho = 0.8;
     const fs::path path = dir / "Results_long.txt";
-    std::ofstream(path) << summary::testing::synthetic_results_text(settings);
+    std::ofstream(path) << summary::testing::SyntheticResultsText(settings);
     return path.string();
   }();
   return file;
 }
 
 // Writes the chain files once per process, from fixed seeds.
-const std::vector<std::string>& chain_files() {
+const std::vector<std::string>& ChainFiles() {
   static const std::vector<std::string> files = [] {
     const fs::path dir = fs::temp_directory_path() / "repgibbs_summary_bench";
     fs::create_directories(dir);
@@ -49,7 +49,7 @@ const std::vector<std::string>& chain_files() {
       settings.rho = 0.8;
       settings.seed = static_cast<std::uint64_t>(c);
       const fs::path path = dir / ("Results" + std::to_string(c) + ".txt");
-      std::ofstream(path) << summary::testing::synthetic_results_text(settings);
+      std::ofstream(path) << summary::testing::SyntheticResultsText(settings);
       paths.push_back(path.string());
     }
     return paths;
@@ -61,7 +61,7 @@ struct NullBuffer : std::streambuf {
   int overflow(int c) override { return c; }
 };
 
-void run(benchmark::State& state, std::vector<std::string> args, bool with_outputs) {
+void Run(benchmark::State& state, std::vector<std::string> args, bool with_outputs) {
   const fs::path dir = fs::temp_directory_path() / "repgibbs_summary_bench";
   if (with_outputs) {
     for (const std::string& a : {std::string("--csv"), (dir / "summary.csv").string(), std::string("--html"),
@@ -71,14 +71,14 @@ void run(benchmark::State& state, std::vector<std::string> args, bool with_outpu
   NullBuffer null_buffer;
   std::ostream null_stream(&null_buffer);
   for (auto _ : state) {
-    const int status = summary::run_summary_tool(args, null_stream, null_stream);
+    const int status = summary::RunSummaryTool(args, null_stream, null_stream);
     if (status != 0) state.SkipWithError("repgibbs-summary failed");
   }
 }
 
-void BM_Summary4Chains5000Rows60Columns(benchmark::State& state) { run(state, chain_files(), false); }
-void BM_Summary4Chains5000Rows60ColumnsWithCsvAndHtml(benchmark::State& state) { run(state, chain_files(), true); }
-void BM_Summary1Chain1000000RowsWithCsvAndHtml(benchmark::State& state) { run(state, {long_chain_file()}, true); }
+void BM_Summary4Chains5000Rows60Columns(benchmark::State& state) { Run(state, ChainFiles(), false); }
+void BM_Summary4Chains5000Rows60ColumnsWithCsvAndHtml(benchmark::State& state) { Run(state, ChainFiles(), true); }
+void BM_Summary1Chain1000000RowsWithCsvAndHtml(benchmark::State& state) { Run(state, {LongChainFile()}, true); }
 
 BENCHMARK(BM_Summary4Chains5000Rows60Columns)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Summary4Chains5000Rows60ColumnsWithCsvAndHtml)->Unit(benchmark::kMillisecond);

@@ -9,7 +9,7 @@
 namespace summary {
 namespace {
 
-std::vector<double> direct_autocovariance(const std::vector<double>& x) {
+std::vector<double> DirectAutocovariance(const std::vector<double>& x) {
   const std::size_t n = x.size();
   double mean = 0.0;
   for (double v : x) mean += v;
@@ -26,8 +26,8 @@ std::vector<double> direct_autocovariance(const std::vector<double>& x) {
 // are and are not powers of two (padding errors show at the far lags).
 TEST(Autocovariance, MatchesDirectSumAtEveryLag) {
   for (std::size_t n : {1u, 2u, 7u, 64u, 100u, 333u}) {
-    const std::vector<double> x = testing::ar1_series(n, 0.6, n);
-    const std::vector<double> fast = autocovariance(x), slow = direct_autocovariance(x);
+    const std::vector<double> x = testing::Ar1Series(n, 0.6, n);
+    const std::vector<double> fast = Autocovariance(x), slow = DirectAutocovariance(x);
     ASSERT_EQ(fast.size(), n);
     for (std::size_t k = 0; k < n; ++k) EXPECT_NEAR(fast[k], slow[k], 1e-12) << "n=" << n << " lag " << k;
   }
@@ -38,43 +38,43 @@ TEST(Autocovariance, MatchesDirectSumAtEveryLag) {
 // length go alone).
 TEST(Autocovariance, PairedChainsMatchDirectSums) {
   const std::vector<std::vector<double>> chains = {
-      testing::ar1_series(333, 0.6, 1), testing::ar1_series(333, -0.4, 2), testing::ar1_series(333, 0.9, 3),
-      testing::ar1_series(100, 0.2, 4), testing::ar1_series(64, 0.5, 5)};
-  const auto fast = autocovariances(chains);
+      testing::Ar1Series(333, 0.6, 1), testing::Ar1Series(333, -0.4, 2), testing::Ar1Series(333, 0.9, 3),
+      testing::Ar1Series(100, 0.2, 4), testing::Ar1Series(64, 0.5, 5)};
+  const auto fast = Autocovariances(chains);
   ASSERT_EQ(fast.size(), chains.size());
   for (std::size_t c = 0; c < chains.size(); ++c) {
-    const std::vector<double> slow = direct_autocovariance(chains[c]);
+    const std::vector<double> slow = DirectAutocovariance(chains[c]);
     ASSERT_EQ(fast[c].size(), slow.size());
     for (std::size_t k = 0; k < slow.size(); ++k) EXPECT_NEAR(fast[c][k], slow[k], 1e-12) << "chain " << c << " lag " << k;
   }
 }
 
 TEST(Autocovariance, DirectAutocorrelationAgreesWithTransform) {
-  const std::vector<double> x = testing::ar1_series(333, 0.6, 3);
-  const std::vector<double> acov = autocovariance(x);
-  for (std::size_t lag : {1u, 10u, 50u, 332u}) EXPECT_NEAR(autocorrelation_at(x, lag), autocorrelation(acov, lag), 1e-12);
-  EXPECT_TRUE(std::isnan(autocorrelation_at(std::vector<double>(10, 3.25), 1)));
-  EXPECT_TRUE(std::isnan(autocorrelation_at({1.0, 2.0, 4.0}, 3)));
+  const std::vector<double> x = testing::Ar1Series(333, 0.6, 3);
+  const std::vector<double> acov = Autocovariance(x);
+  for (std::size_t lag : {1u, 10u, 50u, 332u}) EXPECT_NEAR(AutocorrelationAt(x, lag), Autocorrelation(acov, lag), 1e-12);
+  EXPECT_TRUE(std::isnan(AutocorrelationAt(std::vector<double>(10, 3.25), 1)));
+  EXPECT_TRUE(std::isnan(AutocorrelationAt({1.0, 2.0, 4.0}, 3)));
 }
 
 // Lags asked for one by one: direct sums in blocks of eight (a chain of 7
 // has a short block only) up to kDirectLags, the transform beyond.
 TEST(Autocovariance, LaggedMatchesDirectSumsBeforeAndAfterTheSwitch) {
   for (std::size_t n : {7u, 20u, 333u}) {
-    const std::vector<std::vector<double>> chains = {testing::ar1_series(n, 0.7, 1), testing::ar1_series(n, 0.2, 2)};
+    const std::vector<std::vector<double>> chains = {testing::Ar1Series(n, 0.7, 1), testing::Ar1Series(n, 0.2, 2)};
     LaggedAutocovariances lagged(chains);
-    ASSERT_EQ(lagged.length(), n);
+    ASSERT_EQ(lagged.Length(), n);
     for (std::size_t c = 0; c < 2; ++c) {
-      const std::vector<double> slow = direct_autocovariance(chains[c]);
-      for (std::size_t k = 0; k < n; ++k) EXPECT_NEAR(lagged.at(c, k), slow[k], 1e-12) << "n=" << n << " lag " << k;
+      const std::vector<double> slow = DirectAutocovariance(chains[c]);
+      for (std::size_t k = 0; k < n; ++k) EXPECT_NEAR(lagged.At(c, k), slow[k], 1e-12) << "n=" << n << " lag " << k;
     }
   }
 }
 
 TEST(Autocovariance, AutocorrelationIsNaNForConstantChain) {
-  const std::vector<double> acov = autocovariance(std::vector<double>(10, 3.25));
-  EXPECT_TRUE(std::isnan(autocorrelation(acov, 1)));
-  EXPECT_TRUE(std::isnan(autocorrelation(autocovariance({1.0, 2.0, 4.0}), 3)));
+  const std::vector<double> acov = Autocovariance(std::vector<double>(10, 3.25));
+  EXPECT_TRUE(std::isnan(Autocorrelation(acov, 1)));
+  EXPECT_TRUE(std::isnan(Autocorrelation(Autocovariance({1.0, 2.0, 4.0}), 3)));
 }
 
 }  // namespace

@@ -15,9 +15,9 @@ namespace {
 // Normal draws: bandwidth 0.9 * sd * n^(-1/5) (the IQR/1.34 of a normal is
 // about sd), the curve integrates to 1 and follows the normal density.
 TEST(KernelDensity, RecoversStandardNormal) {
-  std::vector<double> x = testing::ar1_series(20000, 0.0, 8);
+  std::vector<double> x = testing::Ar1Series(20000, 0.0, 8);
   std::sort(x.begin(), x.end());
-  const DensityCurve curve = kernel_density(x, 256);
+  const DensityCurve curve = KernelDensity(x, 256);
   EXPECT_NEAR(curve.bandwidth, 0.9 * std::pow(20000.0, -0.2), 0.01);
   double integral = 0.0;
   const double step = curve.x[1] - curve.x[0];
@@ -34,7 +34,7 @@ TEST(KernelDensity, RecoversStandardNormal) {
 // at the bounds, keeps its whole mass, and is right at the bounds, where an
 // unbounded estimate gives half the density and spills over.
 TEST(KernelDensity, CutAtBoundsWithTheMassReflected) {
-  const std::vector<double> normal = testing::ar1_series(20000, 0.0, 8);
+  const std::vector<double> normal = testing::Ar1Series(20000, 0.0, 8);
   struct Case {
     const char* what;
     double lower, upper, density_at_lower;
@@ -48,7 +48,7 @@ TEST(KernelDensity, CutAtBoundsWithTheMassReflected) {
   }
   for (Case& c : cases) {
     std::sort(c.draws.begin(), c.draws.end());
-    const DensityCurve curve = kernel_density(c.draws, 256, c.lower, c.upper);
+    const DensityCurve curve = KernelDensity(c.draws, 256, c.lower, c.upper);
     EXPECT_EQ(curve.x.front(), c.lower) << c.what;
     if (std::isfinite(c.upper)) {
       EXPECT_EQ(curve.x.back(), c.upper) << c.what;
@@ -62,7 +62,7 @@ TEST(KernelDensity, CutAtBoundsWithTheMassReflected) {
 }
 
 TEST(KernelDensity, EmptyForConstantDraws) {
-  EXPECT_TRUE(kernel_density(std::vector<double>(50, 1.0)).x.empty());
+  EXPECT_TRUE(KernelDensity(std::vector<double>(50, 1.0)).x.empty());
 }
 
 }  // namespace

@@ -27,7 +27,7 @@ struct Reference {
   double hpd_lower, hpd_upper;
 };
 
-double pooled_sd(const Chains& chains) {
+double PooledSd(const Chains& chains) {
   double sum = 0, n = 0;
   for (const auto& c : chains)
     for (double v : c) sum += v, n += 1;
@@ -64,18 +64,18 @@ TEST(Vehtari2021, SmallFixedChainsMatchTheReferenceScript) {
   for (const Reference& r : kReferences) {
     SCOPED_TRACE(r.name);
     const auto near = [](double actual, double expected) { EXPECT_NEAR(actual / expected, 1.0, 1e-12) << actual; };
-    const ConvergenceFigures f = convergence_figures(r.chains);
+    const ConvergenceFigures f = ConvergenceFiguresOf(r.chains);
     near(f.ess_bulk, r.ess_bulk);
     near(f.ess_tail, r.ess_tail);
     near(f.ess_mean, r.ess_mean);
-    near(pooled_sd(r.chains) / std::sqrt(f.ess_mean), r.mcse_mean);
+    near(PooledSd(r.chains) / std::sqrt(f.ess_mean), r.mcse_mean);
     near(f.bulk_rhat, r.bulk_rhat);
     near(f.folded_rhat, r.folded_rhat);
     near(f.rhat, std::max(r.bulk_rhat, r.folded_rhat));
     std::vector<double> pooled;
     for (const auto& c : r.chains) pooled.insert(pooled.end(), c.begin(), c.end());
     std::sort(pooled.begin(), pooled.end());
-    const Interval hpd = highest_density_interval(pooled, 0.95);
+    const Interval hpd = HighestDensityInterval(pooled, 0.95);
     EXPECT_EQ(hpd.lower, r.hpd_lower);
     EXPECT_EQ(hpd.upper, r.hpd_upper);
   }
@@ -94,8 +94,8 @@ TEST(Vehtari2021, Ar1ChainsGiveTheKnownEffectiveSampleSizes) {
   };
   for (const Case& c : {Case{0.5, 13333.3, 23718.6}, Case{0.9, 2105.26, 4668.05}}) {
     Chains chains;
-    for (std::uint64_t seed = 21; seed <= 24; ++seed) chains.push_back(testing::ar1_series(10000, c.rho, seed));
-    const ConvergenceFigures f = convergence_figures(chains);
+    for (std::uint64_t seed = 21; seed <= 24; ++seed) chains.push_back(testing::Ar1Series(10000, c.rho, seed));
+    const ConvergenceFigures f = ConvergenceFiguresOf(chains);
     EXPECT_NEAR(f.ess_mean / c.mean_ess, 1.0, 0.12) << c.rho;
     EXPECT_NEAR(f.ess_bulk / c.mean_ess, 1.0, 0.12) << c.rho;
     EXPECT_NEAR(f.ess_tail / c.tail_ess, 1.0, 0.12) << c.rho;
@@ -108,20 +108,20 @@ TEST(Vehtari2021, Ar1ChainsGiveTheKnownEffectiveSampleSizes) {
 TEST(Vehtari2021, FoldedRhatCatchesAChainOfOtherSpread) {
   Chains chains;
   for (std::uint64_t seed = 1; seed <= 4; ++seed) {
-    std::vector<double> chain = testing::ar1_series(2000, 0.3, seed);
+    std::vector<double> chain = testing::Ar1Series(2000, 0.3, seed);
     if (seed == 4)
       for (double& v : chain) v *= 4.0;
     chains.push_back(chain);
   }
-  EXPECT_LT(convergence_figures(chains).bulk_rhat, 1.01);
-  EXPECT_GT(convergence_figures(chains).rhat, 1.1);
+  EXPECT_LT(ConvergenceFiguresOf(chains).bulk_rhat, 1.01);
+  EXPECT_GT(ConvergenceFiguresOf(chains).rhat, 1.1);
 }
 
 TEST(Vehtari2021, NaNForConstantDrawsOrTooShortChains) {
-  const ConvergenceFigures constant = convergence_figures({std::vector<double>(50, 1.5)});
+  const ConvergenceFigures constant = ConvergenceFiguresOf({std::vector<double>(50, 1.5)});
   for (double v : {constant.ess_bulk, constant.ess_tail, constant.ess_mean, constant.rhat}) EXPECT_TRUE(std::isnan(v));
-  EXPECT_TRUE(std::isnan(convergence_figures({{1, 2, 3, 4, 5}}).ess_mean));
-  EXPECT_TRUE(std::isnan(convergence_figures({{1, 2, 3}}).rhat));
+  EXPECT_TRUE(std::isnan(ConvergenceFiguresOf({{1, 2, 3, 4, 5}}).ess_mean));
+  EXPECT_TRUE(std::isnan(ConvergenceFiguresOf({{1, 2, 3}}).rhat));
 }
 
 }  // namespace

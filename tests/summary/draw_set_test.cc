@@ -10,7 +10,7 @@
 namespace summary {
 namespace {
 
-ResultsTable chain(std::size_t rows, std::vector<std::string> labels = {"ef1lev1"}) {
+ResultsTable Chain(std::size_t rows, std::vector<std::string> labels = {"ef1lev1"}) {
   ResultsTable f;
   f.path = "chain.txt";
   f.columnNames = {"VE", "RSD", "VA", "VPe", "MEAN"};
@@ -29,7 +29,7 @@ ResultsTable chain(std::size_t rows, std::vector<std::string> labels = {"ef1lev1
   return f;
 }
 
-const ParameterDraws& find(const DrawSet& set, const std::string& name) {
+const ParameterDraws& Find(const DrawSet& set, const std::string& name) {
   for (const auto& p : set.parameters)
     if (p.name == name) return p;
   throw std::runtime_error("no parameter " + name);
@@ -37,28 +37,28 @@ const ParameterDraws& find(const DrawSet& set, const std::string& name) {
 
 TEST(DrawSet, BurnInThenThinningKeepsTheRightRows) {
   // rows 0..9, burn 3, thin 3: rows 3, 6, 9 -> MEAN 53, 56, 59
-  const DrawSet set = select_draws({chain(10)}, {3, 3});
-  EXPECT_EQ(find(set, "MEAN").chains[0], (std::vector<double>{53, 56, 59}));
-  EXPECT_EQ(select_draws({chain(3)}, {5, 1}).parameters[0].chains[0].size(), 0u);
+  const DrawSet set = SelectDraws({Chain(10)}, {3, 3});
+  EXPECT_EQ(Find(set, "MEAN").chains[0], (std::vector<double>{53, 56, 59}));
+  EXPECT_EQ(SelectDraws({Chain(3)}, {5, 1}).parameters[0].chains[0].size(), 0u);
 }
 
 TEST(DrawSet, VariancesAndDerivedParametersComeFirstAndArePerDraw) {
-  const DrawSet set = select_draws({chain(3)}, {});
+  const DrawSet set = SelectDraws({Chain(3)}, {});
   std::vector<std::string> order;
   for (const auto& p : set.parameters) order.push_back(p.name);
   EXPECT_EQ(order, (std::vector<std::string>{"VE", "RSD", "VA", "VPe", "VP", "h2", "rep", "c2", "MEAN", "ef1lev1"}));
   // Row 1: VE 2, VA 4, VPe 0.5 -> VP 6.5
-  EXPECT_DOUBLE_EQ(find(set, "VP").chains[0][1], 6.5);
-  EXPECT_DOUBLE_EQ(find(set, "h2").chains[0][1], 4.0 / 6.5);
-  EXPECT_DOUBLE_EQ(find(set, "rep").chains[0][1], 4.5 / 6.5);
-  EXPECT_DOUBLE_EQ(find(set, "c2").chains[0][1], 0.5 / 6.5);
+  EXPECT_DOUBLE_EQ(Find(set, "VP").chains[0][1], 6.5);
+  EXPECT_DOUBLE_EQ(Find(set, "h2").chains[0][1], 4.0 / 6.5);
+  EXPECT_DOUBLE_EQ(Find(set, "rep").chains[0][1], 4.5 / 6.5);
+  EXPECT_DOUBLE_EQ(Find(set, "c2").chains[0][1], 0.5 / 6.5);
 }
 
 TEST(DrawSet, ChainsWithDifferentColumnsAreRefused) {
-  ResultsTable other = chain(5, {"ef1lev1", "cov1"});
+  ResultsTable other = Chain(5, {"ef1lev1", "cov1"});
   other.path = "other.txt";
   try {
-    select_draws({chain(5), other}, {});
+    SelectDraws({Chain(5), other}, {});
     FAIL();
   } catch (const InputError& e) {
     EXPECT_NE(std::string(e.what()).find("other.txt:1: header column 8: expected no column as in chain.txt, found 'cov1'"),
@@ -69,9 +69,9 @@ TEST(DrawSet, ChainsWithDifferentColumnsAreRefused) {
 // An unreadable VA must make VA and everything derived from it NA, name the
 // file and line, and leave VE alone; one in the burn-in does not matter.
 TEST(DrawSet, UnreadableValuesMakeTheirParametersNa) {
-  ResultsTable f = chain(30);
+  ResultsTable f = Chain(30);
   f.columns[2][20] = NAN;
-  const SummaryReport report = summarise_draws(select_draws({f}, {}));
+  const SummaryReport report = SummariseDraws(SelectDraws({f}, {}));
   for (const auto& row : report.rows) {
     const bool affected = row.name == "VA" || row.name == "VP" || row.name == "h2" || row.name == "rep" || row.name == "c2";
     EXPECT_EQ(std::isnan(row.mean), affected) << row.name;
@@ -81,7 +81,7 @@ TEST(DrawSet, UnreadableValuesMakeTheirParametersNa) {
   for (const auto& note : report.notes) named |= note.find("VA: 1 kept value(s) printed as ************") != std::string::npos &&
                                                   note.find("chain.txt, line 22") != std::string::npos;
   EXPECT_TRUE(named);
-  const SummaryReport burnt = summarise_draws(select_draws({f}, {21, 1}));
+  const SummaryReport burnt = SummariseDraws(SelectDraws({f}, {21, 1}));
   EXPECT_FALSE(std::isnan(burnt.rows[2].mean));
 }
 
@@ -89,9 +89,9 @@ TEST(DrawSet, UnreadableValuesMakeTheirParametersNa) {
 // ratios 0/0. Their figures must be NA with the cause, not statistics of
 // NaN draws (a median and an HPD end came out before).
 TEST(DrawSet, RatiosOfThreeZeroVariancesAreNaWithTheCause) {
-  ResultsTable f = chain(30);
+  ResultsTable f = Chain(30);
   for (std::size_t j : {0u, 1u, 2u, 3u}) f.columns[j][12] = 0.0;
-  const SummaryReport report = summarise_draws(select_draws({f}, {}));
+  const SummaryReport report = SummariseDraws(SelectDraws({f}, {}));
   for (const auto& row : report.rows) {
     const bool ratio = row.name == "h2" || row.name == "rep" || row.name == "c2";
     for (double v : {row.mean, row.median, row.hpd_upper, row.rhat}) EXPECT_EQ(std::isnan(v), ratio) << row.name;

@@ -11,7 +11,7 @@
 namespace summary {
 namespace {
 
-using testing::ar1_series;
+using testing::Ar1Series;
 
 // For a stationary AR(1) chain the integrated autocorrelation time is
 // (1 + rho) / (1 - rho), so ESS = n (1 - rho) / (1 + rho). With n = 40000
@@ -22,7 +22,7 @@ TEST(EffectiveSampleSize, MatchesAr1TheoryWithinTwelvePercent) {
   const std::size_t n = 40000;
   for (double rho : {0.0, 0.5, 0.9, 0.95, -0.3}) {
     const double expected = double(n) * (1.0 - rho) / (1.0 + rho);
-    const double ess = effective_sample_size({ar1_series(n, rho, 11)});
+    const double ess = EffectiveSampleSize({Ar1Series(n, rho, 11)});
     EXPECT_NEAR(ess / expected, 1.0, 0.12) << "rho " << rho << ": ESS " << ess << ", expected " << expected;
   }
 }
@@ -33,9 +33,9 @@ TEST(EffectiveSampleSize, ChainsOfOneDistributionAddUp) {
   const std::size_t n = 10000;
   const double rho = 0.8;
   std::vector<std::vector<double>> chains;
-  for (std::uint64_t seed = 1; seed <= 4; ++seed) chains.push_back(ar1_series(n, rho, seed));
+  for (std::uint64_t seed = 1; seed <= 4; ++seed) chains.push_back(Ar1Series(n, rho, seed));
   const double expected = 4.0 * double(n) * (1.0 - rho) / (1.0 + rho);
-  EXPECT_NEAR(effective_sample_size(chains) / expected, 1.0, 0.12);
+  EXPECT_NEAR(EffectiveSampleSize(chains) / expected, 1.0, 0.12);
 }
 
 // Chains stuck at different levels carry less information than their
@@ -43,11 +43,11 @@ TEST(EffectiveSampleSize, ChainsOfOneDistributionAddUp) {
 TEST(EffectiveSampleSize, DisagreeingChainsLowerIt) {
   std::vector<std::vector<double>> chains;
   for (std::uint64_t seed = 1; seed <= 4; ++seed) {
-    std::vector<double> chain = ar1_series(5000, 0.5, seed);
+    std::vector<double> chain = Ar1Series(5000, 0.5, seed);
     for (double& v : chain) v += double(seed);
     chains.push_back(chain);
   }
-  EXPECT_LT(effective_sample_size(chains), 0.1 * 4 * 5000 / 3.0);
+  EXPECT_LT(EffectiveSampleSize(chains), 0.1 * 4 * 5000 / 3.0);
 }
 
 // MCSE = SD / sqrt(ESS) must predict how much chain means scatter between
@@ -58,13 +58,13 @@ TEST(EffectiveSampleSize, McseMatchesScatterOfReplicateMeans) {
   const double rho = 0.9;
   double sum = 0, sum_sq = 0, mcse_sq = 0;
   for (std::size_t r = 0; r < replicates; ++r) {
-    const std::vector<double> x = ar1_series(n, rho, 1000 + r);
+    const std::vector<double> x = Ar1Series(n, rho, 1000 + r);
     double mean = 0, ss = 0;
     for (double v : x) mean += v;
     mean /= double(n);
     for (double v : x) ss += (v - mean) * (v - mean);
     const double sd = std::sqrt(ss / double(n - 1));
-    mcse_sq += sd * sd / effective_sample_size({x});
+    mcse_sq += sd * sd / EffectiveSampleSize({x});
     sum += mean;
     sum_sq += mean * mean;
   }
@@ -77,19 +77,19 @@ TEST(EffectiveSampleSize, McseMatchesScatterOfReplicateMeans) {
 }
 
 TEST(EffectiveSampleSize, NaNForTooFewOrConstantDraws) {
-  EXPECT_TRUE(std::isnan(effective_sample_size({{1, 2}})));
-  EXPECT_TRUE(std::isnan(effective_sample_size({std::vector<double>(100, 2.5)})));
-  EXPECT_FALSE(std::isnan(effective_sample_size({{1, 3, 2}})));
+  EXPECT_TRUE(std::isnan(EffectiveSampleSize({{1, 2}})));
+  EXPECT_TRUE(std::isnan(EffectiveSampleSize({std::vector<double>(100, 2.5)})));
+  EXPECT_FALSE(std::isnan(EffectiveSampleSize({{1, 3, 2}})));
   // Split into halves, the named estimators need 6 draws per chain.
-  EXPECT_TRUE(std::isnan(convergence_figures({{1, 2, 3, 4, 5}}).ess_mean));
-  EXPECT_FALSE(std::isnan(convergence_figures({{1, 3, 2, 5, 4, 6}}).ess_mean));
+  EXPECT_TRUE(std::isnan(ConvergenceFiguresOf({{1, 2, 3, 4, 5}}).ess_mean));
+  EXPECT_FALSE(std::isnan(ConvergenceFiguresOf({{1, 3, 2, 5, 4, 6}}).ess_mean));
 }
 
 // For independent draws, S(0) is the variance itself.
 TEST(SpectralDensityAtZero, EqualsVarianceTimesAutocorrelationTime) {
   const std::size_t n = 40000;
-  EXPECT_NEAR(spectral_density_at_zero(ar1_series(n, 0.0, 5)), 1.0, 0.1);
-  EXPECT_NEAR(spectral_density_at_zero(ar1_series(n, 0.6, 5)) / 4.0, 1.0, 0.12);
+  EXPECT_NEAR(SpectralDensityAtZero(Ar1Series(n, 0.0, 5)), 1.0, 0.1);
+  EXPECT_NEAR(SpectralDensityAtZero(Ar1Series(n, 0.6, 5)) / 4.0, 1.0, 0.12);
 }
 
 }  // namespace

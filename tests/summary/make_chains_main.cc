@@ -21,7 +21,7 @@ int main(int argc, char** argv) {
   for (int c = 1; c <= chains; ++c) {
     settings.seed = static_cast<std::uint64_t>(c);
     std::ofstream out(dir + "/chain" + std::to_string(c) + ".txt");
-    out << summary::testing::synthetic_results_text(settings);
+    out << summary::testing::SyntheticResultsText(settings);
     if (!out) {
       std::cerr << "cannot write " << dir << "/chain" << c << ".txt\n";
       return 1;

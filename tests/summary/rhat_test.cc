@@ -10,10 +10,10 @@
 namespace summary {
 namespace {
 
-std::vector<std::vector<double>> four_chains(double shift_of_last, double rho = 0.5) {
+std::vector<std::vector<double>> FourChains(double shift_of_last, double rho = 0.5) {
   std::vector<std::vector<double>> chains;
   for (std::uint64_t seed = 1; seed <= 4; ++seed) {
-    std::vector<double> chain = testing::ar1_series(1000, rho, seed);
+    std::vector<double> chain = testing::Ar1Series(1000, rho, seed);
     if (seed == 4)
       for (double& v : chain) v += shift_of_last;
     chains.push_back(chain);
@@ -22,46 +22,46 @@ std::vector<std::vector<double>> four_chains(double shift_of_last, double rho = 
 }
 
 TEST(SplitRhat, NearOneForChainsOfOneDistribution) {
-  const double r = convergence_figures(four_chains(0.0)).rhat;
+  const double r = ConvergenceFiguresOf(FourChains(0.0)).rhat;
   EXPECT_GT(r, 0.995);
   EXPECT_LT(r, 1.01);
 }
 
 TEST(SplitRhat, AboveOnePointOneWhenOneChainSitsElsewhere) {
-  EXPECT_GT(convergence_figures(four_chains(1.0)).rhat, 1.1);
+  EXPECT_GT(ConvergenceFiguresOf(FourChains(1.0)).rhat, 1.1);
 }
 
 // A single chain drifting upwards: its two halves disagree.
 TEST(SplitRhat, DetectsTrendWithinOneChain) {
-  std::vector<double> chain = testing::ar1_series(1000, 0.5, 9);
+  std::vector<double> chain = testing::Ar1Series(1000, 0.5, 9);
   for (std::size_t i = 0; i < chain.size(); ++i) chain[i] += 3.0 * double(i) / 1000.0;
-  EXPECT_GT(convergence_figures({chain}).rhat, 1.1);
+  EXPECT_GT(ConvergenceFiguresOf({chain}).rhat, 1.1);
 }
 
 // Ranks make R-hat blind to monotone transformations: the same on the
 // variance scale as on the log scale, and finite for heavy tails.
 TEST(SplitRhat, InvariantUnderMonotoneTransformation) {
-  auto chains = four_chains(0.3);
-  const double on_log_scale = convergence_figures(chains).rhat;
+  auto chains = FourChains(0.3);
+  const double on_log_scale = ConvergenceFiguresOf(chains).rhat;
   for (auto& chain : chains)
     for (double& v : chain) v = std::exp(3.0 * v);
-  EXPECT_DOUBLE_EQ(convergence_figures(chains).rhat, on_log_scale);
+  EXPECT_DOUBLE_EQ(ConvergenceFiguresOf(chains).rhat, on_log_scale);
 }
 
 TEST(NormalQuantile, MatchesKnownValuesAndInvertsErfc) {
-  EXPECT_NEAR(normal_quantile(0.975), 1.959963984540054, 1e-14);
-  EXPECT_NEAR(normal_quantile(0.5), 0.0, 1e-15);
-  EXPECT_NEAR(normal_quantile(1e-10), -6.361340902404056, 1e-12);
+  EXPECT_NEAR(NormalQuantile(0.975), 1.959963984540054, 1e-14);
+  EXPECT_NEAR(NormalQuantile(0.5), 0.0, 1e-15);
+  EXPECT_NEAR(NormalQuantile(1e-10), -6.361340902404056, 1e-12);
   for (double p : {1e-300, 1e-8, 0.01, 0.02425, 0.3, 0.7, 0.97575, 0.999999})
-    EXPECT_NEAR(0.5 * std::erfc(-normal_quantile(p) / std::sqrt(2.0)) / p, 1.0, 1e-12) << p;
+    EXPECT_NEAR(0.5 * std::erfc(-NormalQuantile(p) / std::sqrt(2.0)) / p, 1.0, 1e-12) << p;
 }
 
 // Blom offsets with average ranks for ties.
 TEST(RankNormalise, UsesAverageRanksForTies) {
-  const auto z = rank_normalise({{3.0, 1.0}, {3.0, 2.0}});
-  EXPECT_DOUBLE_EQ(z[0][1], normal_quantile((1 - 0.375) / 4.25));
-  EXPECT_DOUBLE_EQ(z[1][1], normal_quantile((2 - 0.375) / 4.25));
-  EXPECT_DOUBLE_EQ(z[0][0], normal_quantile((3.5 - 0.375) / 4.25));
+  const auto z = RankNormalise({{3.0, 1.0}, {3.0, 2.0}});
+  EXPECT_DOUBLE_EQ(z[0][1], NormalQuantile((1 - 0.375) / 4.25));
+  EXPECT_DOUBLE_EQ(z[1][1], NormalQuantile((2 - 0.375) / 4.25));
+  EXPECT_DOUBLE_EQ(z[0][0], NormalQuantile((3.5 - 0.375) / 4.25));
   EXPECT_EQ(z[0][0], z[1][0]);
 }
 

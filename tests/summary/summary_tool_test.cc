@@ -16,7 +16,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string read_all(const fs::path& path) {
+std::string ReadAll(const fs::path& path) {
   std::ifstream in(path);
   std::ostringstream s;
   s << in.rdbuf();
@@ -28,17 +28,17 @@ struct ToolRun {
   std::string out, err;
 };
 
-ToolRun run_tool(const std::vector<std::string>& args) {
+ToolRun RunTool(const std::vector<std::string>& args) {
   std::ostringstream out, err;
-  const int status = run_summary_tool(args, out, err);
+  const int status = RunSummaryTool(args, out, err);
   return {status, out.str(), err.str()};
 }
 
 class SummaryTool : public ::testing::Test {
  protected:
-  std::string write_chain(const std::string& name, const testing::SyntheticResults& settings) {
+  std::string WriteChain(const std::string& name, const testing::SyntheticResults& settings) {
     const fs::path path = dir / name;
-    std::ofstream(path) << testing::synthetic_results_text(settings);
+    std::ofstream(path) << testing::SyntheticResultsText(settings);
     return path.string();
   }
   TempDir scratch{"summary-tool"};
@@ -56,12 +56,12 @@ class SummaryTool : public ::testing::Test {
 // of another stem or a malformed number are not chains.
 TEST_F(SummaryTool, RunDirectoryGivesEveryChainOfTheRun) {
   testing::SyntheticResults settings;
-  write_chain("Results.txt", settings);
-  write_chain("Results.chain10.txt", settings);
-  write_chain("Results.chain2.txt", settings);
-  write_chain("Results.chain02.txt", settings);
-  write_chain("Solutions.chain3.txt", settings);
-  const ToolRun run = run_tool({dir.string()});
+  WriteChain("Results.txt", settings);
+  WriteChain("Results.chain10.txt", settings);
+  WriteChain("Results.chain2.txt", settings);
+  WriteChain("Results.chain02.txt", settings);
+  WriteChain("Solutions.chain3.txt", settings);
+  const ToolRun run = RunTool({dir.string()});
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_NE(run.out.find("of 3 chains"), std::string::npos) << run.out;
   const auto at = [&](const char* name) { return run.out.find((dir / name).string() + ","); };
@@ -70,7 +70,7 @@ TEST_F(SummaryTool, RunDirectoryGivesEveryChainOfTheRun) {
   EXPECT_NE(at("Results.chain10.txt"), std::string::npos);
 
   fs::remove(dir / "Results.txt");
-  const ToolRun missing = run_tool({dir.string()});
+  const ToolRun missing = RunTool({dir.string()});
   EXPECT_EQ(missing.status, 2);
   EXPECT_NE(missing.err.find("a directory without Results.txt"), std::string::npos) << missing.err;
 }
@@ -81,8 +81,8 @@ TEST_F(SummaryTool, ChainsThatShareNumbersOrInputsAreNamed) {
   const auto run = [&](const std::string& name, const std::string& generator, double seed, const std::string& chains,
                        const std::string& data, int nped = 10000) {
     fs::create_directories(dir / name);
-    write_chain(name + "/Results.txt", {});
-    write_chain(name + "/Results.chain2.txt", {});
+    WriteChain(name + "/Results.txt", {});
+    WriteChain(name + "/Results.chain2.txt", {});
     std::ofstream(dir / name / "run.json")
         << R"({"status": "finished", "generator": {"name": ")" << generator << R"(", "seed": )" << seed
         << R"(, "stream": null}, "answers": {"ndata": 4000, "nped": )" << nped << R"(, "nanimdata": 660, "levels": [100.0],
@@ -115,7 +115,7 @@ TEST_F(SummaryTool, ChainsThatShareNumbersOrInputsAreNamed) {
       {{x, y}, "come from different inputs (their run records name another data.txt)"},
   };
   for (const Case& c : cases) {
-    const ToolRun r = run_tool(c.files);
+    const ToolRun r = RunTool(c.files);
     ASSERT_EQ(r.status, 0) << r.err;
     if (c.note.empty()) {
       EXPECT_EQ(r.out.find("not independent"), std::string::npos) << r.out;
@@ -127,9 +127,9 @@ TEST_F(SummaryTool, ChainsThatShareNumbersOrInputsAreNamed) {
 
 TEST_F(SummaryTool, GoldenRunGivesStoredCsv) {
   const fs::path csv = dir / "summary.csv";
-  const ToolRun run = run_tool({std::string(SUMMARY_FIXTURES) + "/given_seed_105_37_10_Results.txt", "--csv", csv.string()});
+  const ToolRun run = RunTool({std::string(SUMMARY_FIXTURES) + "/given_seed_105_37_10_Results.txt", "--csv", csv.string()});
   ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(read_all(csv), read_all(std::string(SUMMARY_FIXTURES) + "/given_seed_105_37_10_summary.csv"));
+  EXPECT_EQ(ReadAll(csv), ReadAll(std::string(SUMMARY_FIXTURES) + "/given_seed_105_37_10_summary.csv"));
   EXPECT_NE(run.out.find("the 95 % HPD interval needs at least 20 draws in all, there are 7: NA"), std::string::npos);
   EXPECT_EQ(run.out.find("nan"), std::string::npos);
 }
@@ -140,18 +140,18 @@ TEST_F(SummaryTool, SeveralChainsGiveTableCsvAndHtml) {
   std::vector<std::string> args;
   for (std::uint64_t seed = 1; seed <= 3; ++seed) {
     settings.seed = seed;
-    args.push_back(write_chain("chain" + std::to_string(seed) + ".txt", settings));
+    args.push_back(WriteChain("chain" + std::to_string(seed) + ".txt", settings));
   }
   for (const std::string& a : {std::string("--burn"), std::string("100"), std::string("--thin"), std::string("2"),
                                std::string("--csv"), (dir / "s.csv").string(), std::string("--html"), (dir / "r.html").string()})
     args.push_back(a);
-  const ToolRun run = run_tool(args);
+  const ToolRun run = RunTool(args);
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_NE(run.out.find("3 chains (extra burn-in 100 samples, thinning 2), 450 draws in all"), std::string::npos) << run.out;
-  const std::string csv = read_all(dir / "s.csv");
+  const std::string csv = ReadAll(dir / "s.csv");
   EXPECT_NE(csv.find("\nh2,450,"), std::string::npos);
   EXPECT_EQ(csv.find("NA"), std::string::npos) << csv;  // enough draws for every figure
-  const std::string html = read_all(dir / "r.html");
+  const std::string html = ReadAll(dir / "r.html");
   EXPECT_NE(html.find("<svg"), std::string::npos);
   EXPECT_EQ(html.find("<script"), std::string::npos);
   EXPECT_EQ(html.find("http://"), html.find("http://www.w3.org/2000/svg"));  // no external resource
@@ -162,15 +162,15 @@ TEST_F(SummaryTool, SeveralChainsGiveTableCsvAndHtml) {
 TEST_F(SummaryTool, TornLastRowIsLeftOutWithANote) {
   testing::SyntheticResults settings;
   settings.rows = 30;
-  std::string text = testing::synthetic_results_text(settings);
+  std::string text = testing::SyntheticResultsText(settings);
   text.resize(text.size() - 40);  // the last row loses its end and its line end
   const fs::path path = dir / "Results.txt";
   std::ofstream(path) << text;
-  const ToolRun run = run_tool({path.string(), "--csv", (dir / "s.csv").string()});
+  const ToolRun run = RunTool({path.string(), "--csv", (dir / "s.csv").string()});
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_NE(run.out.find("29 samples read"), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("Results.txt:31: ignored an incomplete last line"), std::string::npos) << run.out;
-  EXPECT_NE(read_all(dir / "s.csv").find("\nVE,29,"), std::string::npos);
+  EXPECT_NE(ReadAll(dir / "s.csv").find("\nVE,29,"), std::string::npos);
 }
 
 // h2 = 0.0007/(3 x 0.0007) and 1/(1+1+1) differ by rounding only: an axis a
@@ -185,9 +185,9 @@ TEST_F(SummaryTool, HtmlOfAParameterWithARangeOfAFewUlps) {
   }
   const fs::path path = dir / "Results.txt";
   std::ofstream(path) << text;
-  const ToolRun run = run_tool({path.string(), "--html", (dir / "r.html").string()});
+  const ToolRun run = RunTool({path.string(), "--html", (dir / "r.html").string()});
   ASSERT_EQ(run.status, 0) << run.err;
-  const std::string html = read_all(dir / "r.html");
+  const std::string html = ReadAll(dir / "r.html");
   EXPECT_NE(html.find("h2"), std::string::npos);
   EXPECT_TRUE(html.ends_with("</html>\n"));
 }
@@ -197,13 +197,13 @@ TEST_F(SummaryTool, HtmlOfAParameterWithARangeOfAFewUlps) {
 TEST_F(SummaryTool, ReportNamesParametersNotYetTrustworthyAndWhatToDo) {
   testing::SyntheticResults settings;
   settings.rows = 200;
-  const std::string first = write_chain("c1.txt", settings);
+  const std::string first = WriteChain("c1.txt", settings);
   settings.seed = 2;
   settings.variance_shift = 1.0;
-  const std::string second = write_chain("c2.txt", settings);
-  const ToolRun run = run_tool({first, second, "--html", (dir / "r.html").string()});
+  const std::string second = WriteChain("c2.txt", settings);
+  const ToolRun run = RunTool({first, second, "--html", (dir / "r.html").string()});
   ASSERT_EQ(run.status, 0) << run.err;
-  const std::string html = read_all(dir / "r.html");
+  const std::string html = ReadAll(dir / "r.html");
   const std::size_t verdict = html.find("<b>VA is not yet trustworthy:</b> ESS bulk ");
   ASSERT_NE(verdict, std::string::npos);
   EXPECT_LT(verdict, html.find("<svg"));  // at the top, before the plots
@@ -221,16 +221,16 @@ TEST_F(SummaryTool, DrawsCsvHasOneTidyRowPerDraw) {
   testing::SyntheticResults settings;
   settings.rows = 20;
   settings.covariates = 2;
-  const std::string first = write_chain("c1.txt", settings);
+  const std::string first = WriteChain("c1.txt", settings);
   settings.seed = 2;
-  std::string text = testing::synthetic_results_text(settings);
+  std::string text = testing::SyntheticResultsText(settings);
   const std::size_t row3 = text.find("\n       3") + 1;
   text.replace(row3 + 8 + 12 * 4, 12, std::string(12, '*'));  // MEAN of sample 3
   std::ofstream(dir / "c2.txt") << text;
-  const ToolRun run = run_tool({first, (dir / "c2.txt").string(), "--burn", "2", "--thin", "3", "--draws-csv",
+  const ToolRun run = RunTool({first, (dir / "c2.txt").string(), "--burn", "2", "--thin", "3", "--draws-csv",
                                 (dir / "draws.csv").string()});
   ASSERT_EQ(run.status, 0) << run.err;
-  std::istringstream csv(read_all(dir / "draws.csv"));
+  std::istringstream csv(ReadAll(dir / "draws.csv"));
   std::vector<std::string> lines;
   for (std::string line; std::getline(csv, line);) lines.push_back(line);
   ASSERT_EQ(lines.size(), 1u + 2 * 6);  // samples 3, 6, ..., 18 of each chain
@@ -248,17 +248,17 @@ TEST_F(SummaryTool, DrawsCsvHasOneTidyRowPerDraw) {
 TEST_F(SummaryTool, ReportRanksBreedingValuesAndNumbersSweeps) {
   testing::SyntheticResults settings;
   settings.rows = 100;
-  const std::string chain = write_chain("Results.txt", settings);
+  const std::string chain = WriteChain("Results.txt", settings);
   std::string solutions = "position kind effect level animal mean sd reliability\n1 mean 0 0 0 50.1 0.2 NA\n";
   for (int a = 1; a <= 25; ++a)
     solutions += std::to_string(a + 1) + " additive 0 0 " + std::to_string(a) + " " + std::to_string(0.1 * (a % 7) - 0.3) +
                  " 0.5 " + (a == 4 ? "0" : "0.4") + "\n";
   std::ofstream(dir / "Solutions.txt") << solutions;
   const std::string html_path = (dir / "r.html").string();
-  ToolRun run = run_tool({chain, "--solutions", (dir / "Solutions.txt").string(), "--burn-in", "1000", "--lag", "10",
+  ToolRun run = RunTool({chain, "--solutions", (dir / "Solutions.txt").string(), "--burn-in", "1000", "--lag", "10",
                           "--html", html_path});
   ASSERT_EQ(run.status, 0) << run.err;
-  std::string html = read_all(html_path);
+  std::string html = ReadAll(html_path);
   EXPECT_NE(html.find("<h2>Breeding values</h2>"), std::string::npos);
   EXPECT_NE(html.find("25 animals from"), std::string::npos);
   // Animal 6 has the highest value (0.1 * 6 - 0.3), 7 the lowest.
@@ -272,14 +272,14 @@ TEST_F(SummaryTool, ReportRanksBreedingValuesAndNumbersSweeps) {
   EXPECT_NE(html.find("sweep (burn-in 1000, lag 10)"), std::string::npos);
 
   std::ofstream(dir / "run.json") << R"({"status": "finished", "answers": {"burn_in": 500, "lag": 5}})";
-  run = run_tool({chain, "--html", html_path});
+  run = RunTool({chain, "--html", html_path});
   ASSERT_EQ(run.status, 0) << run.err;
-  html = read_all(html_path);
+  html = ReadAll(html_path);
   EXPECT_NE(html.find("sweep (burn-in 500, lag 5)"), std::string::npos);
   EXPECT_EQ(html.find("Breeding values"), std::string::npos);
 
   std::ofstream(dir / "Solutions.txt") << "position kind effect level animal mean sd reliability\n2 additive 0 0 1 x 0.5 NA\n";
-  run = run_tool({chain, "--solutions", (dir / "Solutions.txt").string(), "--html", html_path});
+  run = RunTool({chain, "--solutions", (dir / "Solutions.txt").string(), "--html", html_path});
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.err.find("Solutions.txt:2: field mean: expected a number, found 'x'"), std::string::npos) << run.err;
 }
@@ -292,7 +292,7 @@ struct ErrorCase {
 };
 
 TEST_F(SummaryTool, ErrorsGiveStatusAndMessageWithoutOutputFiles) {
-  const std::string good = write_chain("good.txt", {});
+  const std::string good = WriteChain("good.txt", {});
   std::ofstream(dir / "bad.txt") << "    ITER        VE\n";
   const std::string csv = (dir / "out.csv").string();
   const std::vector<ErrorCase> cases = {
@@ -317,10 +317,10 @@ TEST_F(SummaryTool, ErrorsGiveStatusAndMessageWithoutOutputFiles) {
       {"csv and draws the same", {good, "--csv", csv, "--draws-csv", csv}, 2, "--csv and --draws-csv name the same file"},
       {"draws over solutions", {good, "--solutions", good, "--draws-csv", good}, 2, "is the input"},
   };
-  const std::string goodText = read_all(good);
+  const std::string goodText = ReadAll(good);
   for (const ErrorCase& c : cases) {
-    const ToolRun run = run_tool(c.args);
-    EXPECT_EQ(read_all(good), goodText) << c.what;
+    const ToolRun run = RunTool(c.args);
+    EXPECT_EQ(ReadAll(good), goodText) << c.what;
     EXPECT_EQ(run.status, c.status) << c.what;
     EXPECT_NE(run.err.find(c.message), std::string::npos) << c.what << ": " << run.err;
     EXPECT_FALSE(fs::exists(csv)) << c.what;
@@ -331,7 +331,7 @@ TEST_F(SummaryTool, ErrorsGiveStatusAndMessageWithoutOutputFiles) {
 }
 
 TEST_F(SummaryTool, HelpExplainsOptions) {
-  const ToolRun run = run_tool({"--help"});
+  const ToolRun run = RunTool({"--help"});
   EXPECT_EQ(run.status, 0);
   for (const char* option : {"--burn", "--thin", "--csv", "--html"}) EXPECT_NE(run.out.find(option), std::string::npos);
 }

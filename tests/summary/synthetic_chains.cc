@@ -8,7 +8,7 @@
 
 namespace summary::testing {
 
-std::vector<double> ar1_series(std::size_t n, double rho, std::uint64_t seed) {
+std::vector<double> Ar1Series(std::size_t n, double rho, std::uint64_t seed) {
   std::mt19937_64 engine(seed);
   std::normal_distribution<double> normal(0.0, 1.0);
   std::vector<double> x(n);
@@ -22,14 +22,14 @@ std::vector<double> ar1_series(std::size_t n, double rho, std::uint64_t seed) {
 }
 
 namespace {
-void append_value(std::string& row, double v) {
+void AppendValue(std::string& row, double v) {
   char field[64];
   std::snprintf(field, sizeof field, "%12.4f", v);
   row += std::string(field).size() > 12 ? std::string(12, '*') : std::string(field);
 }
 }  // namespace
 
-std::string synthetic_results_text(const SyntheticResults& s) {
+std::string SyntheticResultsText(const SyntheticResults& s) {
   std::vector<std::string> labels;
   for (std::size_t e = 0; e < s.effect_levels.size(); ++e)
     for (std::size_t l = 1; l <= s.effect_levels[e]; ++l)
@@ -41,7 +41,7 @@ std::string synthetic_results_text(const SyntheticResults& s) {
 
   const std::size_t columns = 4 + labels.size();  // VE, VA, VPe, MEAN, labels
   std::vector<std::vector<double>> series;
-  for (std::size_t j = 0; j < columns; ++j) series.push_back(ar1_series(s.rows, s.rho, s.seed * 1000 + j));
+  for (std::size_t j = 0; j < columns; ++j) series.push_back(Ar1Series(s.rows, s.rho, s.seed * 1000 + j));
   for (std::size_t i = 0; i < s.rows; ++i) {
     const double ve = 1.5 * std::exp(0.15 * series[0][i]);
     const double va = 2.0 * std::exp(0.25 * series[1][i] + s.variance_shift);
@@ -49,8 +49,8 @@ std::string synthetic_results_text(const SyntheticResults& s) {
     char iter[32];
     std::snprintf(iter, sizeof iter, "%8zu", i + 1);
     std::string row = iter;
-    for (double v : {ve, std::sqrt(ve), va, vpe, 50.0 + 0.3 * series[3][i]}) append_value(row, v);
-    for (std::size_t j = 4; j < columns; ++j) append_value(row, 0.5 * series[j][i]);
+    for (double v : {ve, std::sqrt(ve), va, vpe, 50.0 + 0.3 * series[3][i]}) AppendValue(row, v);
+    for (std::size_t j = 4; j < columns; ++j) AppendValue(row, 0.5 * series[j][i]);
     text += row + '\n';
   }
   return text;

@@ -10,7 +10,7 @@ namespace summary::testing {
 // Stationary Gaussian AR(1): x_t = rho x_{t-1} + e_t, e_t ~ N(0, 1 - rho^2),
 // started from N(0, 1), so every x_t is N(0, 1) and the chain's ESS is
 // n (1 - rho) / (1 + rho).
-std::vector<double> ar1_series(std::size_t n, double rho, std::uint64_t seed);
+std::vector<double> Ar1Series(std::size_t n, double rho, std::uint64_t seed);
 
 struct SyntheticResults {
   std::size_t rows = 1000;
@@ -22,6 +22,6 @@ struct SyntheticResults {
 };
 
 // A Results.txt as repgibbs writes it, with plausible variance components.
-std::string synthetic_results_text(const SyntheticResults& settings);
+std::string SyntheticResultsText(const SyntheticResults& settings);
 
 }  // namespace summary::testing
