@@ -19,8 +19,8 @@ using Complex = std::complex<double>;
 // multiplication, so rounding does not build up along a stage; cached per
 // size because the same few sizes recur for every column.
 const std::vector<Complex>& StageTwiddles(std::size_t n) {
-  thread_local std::map<std::size_t, std::vector<Complex>> twiddles_by_size;
-  std::vector<Complex>& twiddle = twiddles_by_size[n];
+  thread_local std::map<std::size_t, std::vector<Complex>> twiddlesBySize;
+  std::vector<Complex>& twiddle = twiddlesBySize[n];
   if (twiddle.size() != n) {
     twiddle.resize(n);
     for (std::size_t len = 2; len <= n; len <<= 1) {
@@ -150,10 +150,10 @@ std::vector<std::vector<double>> Autocovariances(const std::vector<std::vector<d
       acovs[c + 1] = Autocovariance(y);
       continue;
     }
-    const double mean_x = MeanOf(x), mean_y = MeanOf(y);
+    const double meanX = MeanOf(x), meanY = MeanOf(y);
     const std::size_t size = PaddedSize(n);
     std::vector<Complex> z(size, Complex(0.0, 0.0));
-    for (std::size_t i = 0; i < n; ++i) z[i] = Complex(x[i] - mean_x, y[i] - mean_y);
+    for (std::size_t i = 0; i < n; ++i) z[i] = Complex(x[i] - meanX, y[i] - meanY);
     ForwardToBitReversed(z);
     std::vector<Complex> power(size);
     for (std::size_t k = 0; k < size; ++k) {
@@ -183,11 +183,11 @@ double AutocorrelationAt(const std::vector<double>& x, std::size_t lag) {
   const std::size_t n = x.size();
   if (lag >= n) return std::numeric_limits<double>::quiet_NaN();
   const double mean = MeanOf(x);
-  double at_zero = 0.0, at_lag = 0.0;
-  for (std::size_t i = 0; i < n; ++i) at_zero += (x[i] - mean) * (x[i] - mean);
-  for (std::size_t i = 0; i + lag < n; ++i) at_lag += (x[i] - mean) * (x[i + lag] - mean);
-  if (!(at_zero > 0.0)) return std::numeric_limits<double>::quiet_NaN();
-  return at_lag / at_zero;
+  double atZero = 0.0, atLag = 0.0;
+  for (std::size_t i = 0; i < n; ++i) atZero += (x[i] - mean) * (x[i] - mean);
+  for (std::size_t i = 0; i + lag < n; ++i) atLag += (x[i] - mean) * (x[i + lag] - mean);
+  if (!(atZero > 0.0)) return std::numeric_limits<double>::quiet_NaN();
+  return atLag / atZero;
 }
 
 LaggedAutocovariances::LaggedAutocovariances(const std::vector<std::vector<double>>& chains) : chains_(chains) {

@@ -52,15 +52,15 @@ std::string BreedingValuesHtml(const BreedingValues& values, std::size_t shown) 
     reliabilities.push_back(r.reliability);
     zero += r.reliability == 0.0;
   }
-  double mean_reliability = 0.0;
-  for (double v : reliabilities) mean_reliability += v;
-  mean_reliability /= double(std::max<std::size_t>(1, reliabilities.size()));
+  double meanReliability = 0.0;
+  for (double v : reliabilities) meanReliability += v;
+  meanReliability /= double(std::max<std::size_t>(1, reliabilities.size()));
 
   std::string html = "<h2>Breeding values</h2>\n<p class='sub'>" + std::to_string(n) + " animals from " +
                      EscapeHtml(values.source) + ", ranked by the posterior mean of the additive genetic effect "
                      "(breeding value). Reliability = max(0, 1 &minus; PEV/VA): 0 for an animal whose own and "
                      "relatives' records say little about it. Mean reliability " +
-                     FormatOrNa("%.3f", reliabilities.empty() ? NAN : mean_reliability) + "; " +
+                     FormatOrNa("%.3f", reliabilities.empty() ? NAN : meanReliability) + "; " +
                      std::to_string(zero) + " animals at 0.</p>\n<div class='rankings'>";
   const std::size_t top = std::min(shown, n);
   html += RankingTable(ranked, 0, top, "Top " + std::to_string(top));

@@ -45,14 +45,14 @@ std::string ClassicOverlap(const Origin& a, const Origin& b) {
 
 }  // namespace
 
-std::vector<std::string> ChainOriginNotes(const std::vector<std::string>& result_files) {
+std::vector<std::string> ChainOriginNotes(const std::vector<std::string>& resultFiles) {
   std::vector<Origin> origins;
-  for (std::size_t i = 0; i < result_files.size(); ++i) {
-    const std::filesystem::path file(result_files[i]);
+  for (std::size_t i = 0; i < resultFiles.size(); ++i) {
+    const std::filesystem::path file(resultFiles[i]);
     const std::filesystem::path record = file.parent_path() / "run.json";
     std::error_code ignored;
     if (!std::filesystem::is_regular_file(record, ignored)) continue;
-    Origin o{i + 1, result_files[i], {}, {}};
+    Origin o{i + 1, resultFiles[i], {}, {}};
     std::string error;
     if (!ReadRunRecordInputs(record.string(), &o.run, &error)) continue;
     for (const RecordedChainOrigin& c : o.run.chains) {

@@ -11,6 +11,6 @@
 namespace summary {
 
 // One note per problem found; none when the records are missing or agree.
-std::vector<std::string> ChainOriginNotes(const std::vector<std::string>& result_files);
+std::vector<std::string> ChainOriginNotes(const std::vector<std::string>& resultFiles);
 
 }  // namespace summary

@@ -91,17 +91,17 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     else if (name == "--version") cl.version = true;
     else if (name == "--burn") cl.selection.burn = WholeNumber(name, value, 0);
     else if (name == "--thin") cl.selection.thin = WholeNumber(name, value, 1);
-    else if (name == "--csv") cl.csv_path = value;
-    else if (name == "--html") cl.html_path = value;
-    else if (name == "--draws-csv") cl.draws_csv_path = value;
-    else if (name == "--solutions") cl.solutions_path = value;
-    else if (name == "--burn-in") cl.run_burn_in = static_cast<long>(WholeNumber(name, value, 0));
-    else if (name == "--lag") cl.run_lag = static_cast<long>(WholeNumber(name, value, 1));
-    else cl.result_files.push_back(value);
+    else if (name == "--csv") cl.csvPath = value;
+    else if (name == "--html") cl.htmlPath = value;
+    else if (name == "--draws-csv") cl.drawsCsvPath = value;
+    else if (name == "--solutions") cl.solutionsPath = value;
+    else if (name == "--burn-in") cl.runBurnIn = static_cast<long>(WholeNumber(name, value, 0));
+    else if (name == "--lag") cl.runLag = static_cast<long>(WholeNumber(name, value, 1));
+    else cl.resultFiles.push_back(value);
   }
-  if ((cl.run_burn_in >= 0) != (cl.run_lag >= 0))
+  if ((cl.runBurnIn >= 0) != (cl.runLag >= 0))
     throw InputError("options --burn-in and --lag go together (the run's burn-in and lag, in sweeps)");
-  if (!cl.help && !cl.version && cl.result_files.empty())
+  if (!cl.help && !cl.version && cl.resultFiles.empty())
     throw InputError("no Results.txt file given (see --help)");
   return cl;
 }

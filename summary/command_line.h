@@ -8,13 +8,13 @@
 namespace summary {
 
 struct CommandLine {
-  std::vector<std::string> result_files;  // one Results.txt per chain
+  std::vector<std::string> resultFiles;  // one Results.txt per chain
   DrawSelection selection;
-  std::string csv_path;   // empty: no CSV
-  std::string html_path;  // empty: no HTML
-  std::string draws_csv_path;  // empty: no table of the draws
-  std::string solutions_path;  // empty: no breeding values in the report
-  long run_burn_in = -1, run_lag = -1;  // the run's burn-in and lag in sweeps; -1: not given
+  std::string csvPath;   // empty: no CSV
+  std::string htmlPath;  // empty: no HTML
+  std::string drawsCsvPath;  // empty: no table of the draws
+  std::string solutionsPath;  // empty: no breeding values in the report
+  long runBurnIn = -1, runLag = -1;  // the run's burn-in and lag in sweeps; -1: not given
   bool help = false;
   bool version = false;
 };

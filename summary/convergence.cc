@@ -12,14 +12,14 @@
 
 namespace summary {
 
-ConvergenceFigures ConvergenceFiguresOf(const Chains& all_chains) {
+ConvergenceFigures ConvergenceFiguresOf(const Chains& allChains) {
   constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
   ConvergenceFigures f{kNaN, kNaN, kNaN, kNaN, kNaN, kNaN};
-  if (all_chains.empty()) return f;
-  std::size_t n = all_chains.front().size();
-  for (const auto& chain : all_chains) n = std::min(n, chain.size());
+  if (allChains.empty()) return f;
+  std::size_t n = allChains.front().size();
+  for (const auto& chain : allChains) n = std::min(n, chain.size());
   Chains chains;
-  for (const auto& chain : all_chains) chains.emplace_back(chain.begin(), chain.begin() + n);
+  for (const auto& chain : allChains) chains.emplace_back(chain.begin(), chain.begin() + n);
 
   // Quantiles of all draws, before the split leaves out the middle draw of
   // an odd chain.
@@ -30,16 +30,16 @@ ConvergenceFigures ConvergenceFiguresOf(const Chains& all_chains) {
   const Chains split = SplitChains(chains);
   const Chains ranked = RankNormalise(split);
   if (n >= kMinDrawsForEss) {
-    f.ess_bulk = EffectiveSampleSize(ranked);
-    f.ess_mean = EffectiveSampleSize(split);
+    f.essBulk = EffectiveSampleSize(ranked);
+    f.essMean = EffectiveSampleSize(split);
     const double lower = EffectiveSampleSize(SplitChains(IndicatorAtMost(chains, SortedQuantile(sorted, 0.05))));
     const double upper = EffectiveSampleSize(SplitChains(IndicatorAtMost(chains, SortedQuantile(sorted, 0.95))));
-    f.ess_tail = std::isnan(lower) || std::isnan(upper) ? kNaN : std::min(lower, upper);
+    f.essTail = std::isnan(lower) || std::isnan(upper) ? kNaN : std::min(lower, upper);
   }
   if (n >= kMinDrawsForRhat) {
-    f.bulk_rhat = BasicRhat(ranked);
-    f.folded_rhat = BasicRhat(RankNormalise(SplitChains(FoldAbout(chains, SortedQuantile(sorted, 0.5)))));
-    if (!std::isnan(f.bulk_rhat) && !std::isnan(f.folded_rhat)) f.rhat = std::max(f.bulk_rhat, f.folded_rhat);
+    f.bulkRhat = BasicRhat(ranked);
+    f.foldedRhat = BasicRhat(RankNormalise(SplitChains(FoldAbout(chains, SortedQuantile(sorted, 0.5)))));
+    if (!std::isnan(f.bulkRhat) && !std::isnan(f.foldedRhat)) f.rhat = std::max(f.bulkRhat, f.foldedRhat);
   }
   return f;
 }

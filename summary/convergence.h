@@ -12,13 +12,13 @@ namespace summary {
 
 struct ConvergenceFigures {
   // Geyer's estimator (effective_sample_size.h) on transformed split chains:
-  double ess_bulk;  // rank-normalised (section 4.1, eq. 14): the centre of the distribution
-  double ess_tail;  // smaller of the 5 % and 95 % quantile indicators (section 4.3)
-  double ess_mean;  // values as they are (sections 3.1-3.2): the MCSE of the mean rests on it
+  double essBulk;  // rank-normalised (section 4.1, eq. 14): the centre of the distribution
+  double essTail;  // smaller of the 5 % and 95 % quantile indicators (section 4.3)
+  double essMean;  // values as they are (sections 3.1-3.2): the MCSE of the mean rests on it
   // Split-R-hat (eqs. 1-4) of the rank-normalised split chains (bulk) and
   // of the same folded about the median (section 4.2: the spread, which
   // the bulk value misses), and the reported R-hat, the larger of the two.
-  double bulk_rhat, folded_rhat, rhat;
+  double bulkRhat, foldedRhat, rhat;
 };
 
 // Uses the first n draws of every chain, n the shortest. Works with a single

@@ -62,8 +62,8 @@ DensityCurve KernelDensity(const std::vector<double>& sorted, int points, double
   if (!(curve.bandwidth > 0.0) || points < 2) return curve;
   const double h = curve.bandwidth;
   const double lo = sorted.front() - 3.0 * h, hi = sorted.back() + 3.0 * h;
-  const bool cut_low = lower > lo, cut_high = upper < hi;
-  if (!cut_low && !cut_high) {
+  const bool cutLow = lower > lo, cutHigh = upper < hi;
+  if (!cutLow && !cutHigh) {
     curve.density = BinnedDensity(sorted, h, lo, hi, points);
     curve.x.resize(points);
     const double step = (hi - lo) / double(points - 1);
@@ -72,26 +72,26 @@ DensityCurve KernelDensity(const std::vector<double>& sorted, int points, double
   }
   // Estimate on a grid that reaches as far beyond each bound as the curve
   // does inside it, then fold what lies beyond back in: f(x) + f(2b - x).
-  const double from = cut_low ? std::min(lo, 2.0 * lower - std::min(hi, upper)) : lo;
-  const double to = cut_high ? std::max(hi, 2.0 * upper - std::max(lo, lower)) : hi;
+  const double from = cutLow ? std::min(lo, 2.0 * lower - std::min(hi, upper)) : lo;
+  const double to = cutHigh ? std::max(hi, 2.0 * upper - std::max(lo, lower)) : hi;
   const int fine = points * 4;
   const std::vector<double> f = BinnedDensity(sorted, h, from, to, fine);
-  const double fine_step = (to - from) / double(fine - 1);
+  const double fineStep = (to - from) / double(fine - 1);
   const auto at = [&](double x) {  // linear interpolation, 0 outside
-    const double pos = (x - from) / fine_step;
+    const double pos = (x - from) / fineStep;
     if (pos < 0.0 || pos > double(fine - 1)) return 0.0;
     const int k = std::min(int(pos), fine - 2);
     return f[k] + (pos - double(k)) * (f[k + 1] - f[k]);
   };
-  const double left = cut_low ? lower : lo, right = cut_high ? upper : hi;
+  const double left = cutLow ? lower : lo, right = cutHigh ? upper : hi;
   const double step = (right - left) / double(points - 1);
   curve.x.resize(points);
   curve.density.resize(points);
   for (int i = 0; i < points; ++i) {
     const double x = left + step * double(i);
     double d = at(x);
-    if (cut_low) d += at(2.0 * lower - x);
-    if (cut_high) d += at(2.0 * upper - x);
+    if (cutLow) d += at(2.0 * lower - x);
+    if (cutHigh) d += at(2.0 * upper - x);
     curve.x[i] = x;
     curve.density[i] = d;
   }

@@ -59,16 +59,16 @@ DrawSet SelectDraws(const std::vector<ResultsTable>& files, const DrawSelection&
       while (j < f.columnNames.size() && j < reference.columnNames.size() &&
              f.columnNames[j] == reference.columnNames[j])
         ++j;
-      const auto name_at = [](const ResultsTable& r, std::size_t k) {
+      const auto nameAt = [](const ResultsTable& r, std::size_t k) {
         return k < r.columnNames.size() ? "'" + r.columnNames[k] + "'" : std::string("no column");
       };
       throw InputError(FileLine(f.path, 1) + "header column " + std::to_string(j + 2) + ": expected " +
-                       name_at(reference, j) + " as in " + reference.path + ", found " + name_at(f, j) +
+                       nameAt(reference, j) + " as in " + reference.path + ", found " + nameAt(f, j) +
                        " (all chains must come from the same model)");
     }
     set.sources.push_back(f.path);
-    set.reading_notes.insert(set.reading_notes.end(), f.notes.begin(), f.notes.end());
-    set.rows_read.push_back(f.columns.empty() ? 0 : f.rowLines.size());
+    set.readingNotes.insert(set.readingNotes.end(), f.notes.begin(), f.notes.end());
+    set.rowsRead.push_back(f.columns.empty() ? 0 : f.rowLines.size());
   }
   std::vector<std::vector<std::size_t>> kept;
   for (const ResultsTable& f : files) kept.push_back(KeptRows(f.rowLines.size(), selection));
@@ -85,7 +85,7 @@ DrawSet SelectDraws(const std::vector<ResultsTable>& files, const DrawSelection&
       for (std::size_t r : kept[c]) chain.push_back(files[c].columns[j][r]);
       p.chains.push_back(std::move(chain));
     }
-    p.unreadable_note = UnreadableNote(p.name, files, kept, j);
+    p.unreadableNote = UnreadableNote(p.name, files, kept, j);
     columns.push_back(std::move(p));
   }
 
@@ -99,26 +99,26 @@ DrawSet SelectDraws(const std::vector<ResultsTable>& files, const DrawSelection&
                           const std::function<double(const VarianceDraw&)>& f) {
     ParameterDraws p{name, meaning, true, {}, ""};
     std::size_t undefined = 0;  // readable components, but a ratio 0/0
-    std::string first_undefined;
+    std::string firstUndefined;
     for (std::size_t c = 0; c < files.size(); ++c) {
       std::vector<double> chain(ve.chains[c].size());
       for (std::size_t i = 0; i < chain.size(); ++i) {
         chain[i] = f({ve.chains[c][i], va.chains[c][i], vpe.chains[c][i]});
         if (std::isnan(chain[i]) && !std::isnan(ve.chains[c][i]) && !std::isnan(va.chains[c][i]) &&
             !std::isnan(vpe.chains[c][i]) && undefined++ == 0)
-          first_undefined = files[c].path + ", line " + std::to_string(files[c].rowLines[kept[c][i]]);
+          firstUndefined = files[c].path + ", line " + std::to_string(files[c].rowLines[kept[c][i]]);
       }
       p.chains.push_back(std::move(chain));
     }
     for (const ParameterDraws* source : {&ve, &va, &vpe})
-      if (!source->unreadable_note.empty())
-        p.unreadable_note = name + ": NA because " + source->name + " has unreadable values";
+      if (!source->unreadableNote.empty())
+        p.unreadableNote = name + ": NA because " + source->name + " has unreadable values";
     // VA, VPe and VE all printed as 0.0000 leave the ratio undefined; its
     // statistics would rest on NaN draws, so they are NA, with the cause.
-    if (p.unreadable_note.empty() && undefined > 0)
-      p.unreadable_note = name + ": " + std::to_string(undefined) +
+    if (p.unreadableNote.empty() && undefined > 0)
+      p.unreadableNote = name + ": " + std::to_string(undefined) +
                           " kept draw(s) have VA, VPe and VE all 0.0000 in Results.txt, where the ratio is "
-                          "undefined, first at " + first_undefined +
+                          "undefined, first at " + firstUndefined +
                           "; its statistics are NA (the observations are probably on too small a scale: "
                           "rescale them, e.g. to other units)";
     return p;
@@ -127,13 +127,13 @@ DrawSet SelectDraws(const std::vector<ResultsTable>& files, const DrawSelection&
   std::vector<ParameterDraws>& out = set.parameters;
   for (const char* name : {"VE", "RSD", "VA", "VPe"}) out.push_back(find(name));
   out.push_back(derive("VP", "phenotypic variance VA+VPe+VE", PhenotypicVariance));
-  for (ParameterDraws& p : out) p.lower_bound = 0.0;  // variances and the residual SD
+  for (ParameterDraws& p : out) p.lowerBound = 0.0;  // variances and the residual SD
   out.push_back(derive("h2", "heritability VA/VP", Heritability));
   out.push_back(derive("rep", "repeatability (VA+VPe)/VP", Repeatability));
   out.push_back(derive("c2", "permanent environmental ratio VPe/VP", PermanentRatio));
   for (std::size_t i = out.size() - 3; i < out.size(); ++i) {
-    out[i].lower_bound = 0.0;
-    out[i].upper_bound = 1.0;
+    out[i].lowerBound = 0.0;
+    out[i].upperBound = 1.0;
   }
   for (const ParameterDraws& p : columns)
     if (p.name != "VE" && p.name != "RSD" && p.name != "VA" && p.name != "VPe") out.push_back(p);

@@ -23,18 +23,18 @@ struct ParameterDraws {
   std::vector<std::vector<double>> chains;  // draws per chain; NaN = unreadable value
   // Non-empty when some kept draws could not be read (printed as asterisks):
   // every statistic of this parameter is then NA.
-  std::string unreadable_note;
+  std::string unreadableNote;
   // Range of the parameter itself (a variance >= 0, a ratio in [0, 1]):
   // its density plot is cut there.
-  double lower_bound = -std::numeric_limits<double>::infinity();
-  double upper_bound = std::numeric_limits<double>::infinity();
+  double lowerBound = -std::numeric_limits<double>::infinity();
+  double upperBound = std::numeric_limits<double>::infinity();
 };
 
 struct DrawSet {
   std::vector<std::string> sources;        // one file per chain
-  std::vector<std::size_t> rows_read;      // rows per file before selection
+  std::vector<std::size_t> rowsRead;      // rows per file before selection
   DrawSelection selection;
-  std::vector<std::string> reading_notes;  // from the files, e.g. a torn last row
+  std::vector<std::string> readingNotes;  // from the files, e.g. a torn last row
   std::vector<ParameterDraws> parameters;  // in report order
 };
 

@@ -30,52 +30,52 @@ double EffectiveSampleSize(LaggedAutocovariances& acovs) {
   if (chains == 0) return kNaN;
   const std::size_t n = acovs.Length();
   if (n < kMinDrawsPerEstimatorChain) return kNaN;
-  const std::vector<double>& chain_means = acovs.Means();
+  const std::vector<double>& chainMeans = acovs.Means();
 
   const double nd = double(n);
-  double mean_var = 0.0;  // W: mean of the unbiased chain variances
-  for (std::size_t c = 0; c < chains; ++c) mean_var += acovs.At(c, 0) * nd / (nd - 1.0);
-  mean_var /= double(chains);
-  double var_plus = mean_var * (nd - 1.0) / nd;
+  double meanVar = 0.0;  // W: mean of the unbiased chain variances
+  for (std::size_t c = 0; c < chains; ++c) meanVar += acovs.At(c, 0) * nd / (nd - 1.0);
+  meanVar /= double(chains);
+  double varPlus = meanVar * (nd - 1.0) / nd;
   if (chains > 1) {
     double grand = 0.0;
-    for (double m : chain_means) grand += m;
+    for (double m : chainMeans) grand += m;
     grand /= double(chains);
     double between = 0.0;
-    for (double m : chain_means) between += (m - grand) * (m - grand);
-    var_plus += between / double(chains - 1);
+    for (double m : chainMeans) between += (m - grand) * (m - grand);
+    varPlus += between / double(chains - 1);
   }
-  if (!(var_plus > 0.0) || !std::isfinite(var_plus)) return kNaN;
+  if (!(varPlus > 0.0) || !std::isfinite(varPlus)) return kNaN;
 
-  const auto rho_at = [&](std::size_t lag) {
-    double mean_acov = 0.0;
-    for (std::size_t c = 0; c < chains; ++c) mean_acov += acovs.At(c, lag);
-    mean_acov /= double(chains);
-    return 1.0 - (mean_var - mean_acov) / var_plus;
+  const auto rhoAt = [&](std::size_t lag) {
+    double meanAcov = 0.0;
+    for (std::size_t c = 0; c < chains; ++c) meanAcov += acovs.At(c, lag);
+    meanAcov /= double(chains);
+    return 1.0 - (meanVar - meanAcov) / varPlus;
   };
 
   std::vector<double> rho(n, 0.0);
-  double rho_even = 1.0;
-  double rho_odd = rho_at(1);
-  rho[0] = rho_even;
-  rho[1] = rho_odd;
+  double rhoEven = 1.0;
+  double rhoOdd = rhoAt(1);
+  rho[0] = rhoEven;
+  rho[1] = rhoOdd;
   // Initial positive sequence; the loop stops short of the last lags, whose
   // estimates rest on very few products.
   std::size_t t = 0;
-  while (t + 5 < n && rho_even + rho_odd > 0.0) {
+  while (t + 5 < n && rhoEven + rhoOdd > 0.0) {
     t += 2;
-    rho_even = rho_at(t);
-    rho_odd = rho_at(t + 1);
-    if (rho_even + rho_odd >= 0.0) {
-      rho[t] = rho_even;
-      rho[t + 1] = rho_odd;
+    rhoEven = rhoAt(t);
+    rhoOdd = rhoAt(t + 1);
+    if (rhoEven + rhoOdd >= 0.0) {
+      rho[t] = rhoEven;
+      rho[t + 1] = rhoOdd;
     }
   }
-  const std::size_t max_t = t;
-  if (rho_even > 0.0) rho[max_t] = rho_even;
+  const std::size_t maxT = t;
+  if (rhoEven > 0.0) rho[maxT] = rhoEven;
 
   // Initial monotone sequence: no pair sum may exceed the one before it.
-  for (t = 2; t + 2 <= max_t; t += 2) {
+  for (t = 2; t + 2 <= maxT; t += 2) {
     if (rho[t] + rho[t + 1] > rho[t - 2] + rho[t - 1]) {
       rho[t] = (rho[t - 2] + rho[t - 1]) / 2.0;
       rho[t + 1] = rho[t];
@@ -83,9 +83,9 @@ double EffectiveSampleSize(LaggedAutocovariances& acovs) {
   }
 
   double sum = 0.0;
-  for (std::size_t k = 0; k < max_t; ++k) sum += rho[k];
+  for (std::size_t k = 0; k < maxT; ++k) sum += rho[k];
   const double total = double(chains) * nd;
-  double tau = -1.0 + 2.0 * sum + rho[max_t];
+  double tau = -1.0 + 2.0 * sum + rho[maxT];
   tau = std::max(tau, 1.0 / std::log10(total));
   return total / tau;
 }

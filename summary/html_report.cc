@@ -50,8 +50,8 @@ std::string RhatClass(double r) { return !std::isfinite(r) ? "" : r > 1.1 ? "bad
 std::string EssClass(double e) { return !std::isfinite(e) ? "" : e < 100 ? "bad" : e < 400 ? "warn" : ""; }
 std::string ZClass(double z) { return !std::isfinite(z) ? "" : std::abs(z) > 3 ? "bad" : std::abs(z) > 2 ? "warn" : ""; }
 
-std::string Cell(const std::string& text, const std::string& css_class = "") {
-  return css_class.empty() ? "<td>" + text + "</td>" : "<td class='" + css_class + "'>" + text + "</td>";
+std::string Cell(const std::string& text, const std::string& cssClass = "") {
+  return cssClass.empty() ? "<td>" + text + "</td>" : "<td class='" + cssClass + "'>" + text + "</td>";
 }
 
 // Where the draws sit on the trace plot's x axis: sweep numbers when the
@@ -59,17 +59,17 @@ std::string Cell(const std::string& text, const std::string& css_class = "") {
 // (burn-in/lag + k) * lag), otherwise the saved-sample numbers.
 DrawAxis DrawAxisOf(const SummaryReport& report) {
   const DrawSelection& selection = report.draws.selection;
-  const double first_sample = double(selection.burn + 1), step = double(selection.thin);
-  if (report.run.lag < 1) return {first_sample, step, "saved sample (number in Results.txt)"};
-  const double lag = double(report.run.lag), burn_cycles = double(report.run.burn_in / report.run.lag);
-  return {(burn_cycles + first_sample) * lag, step * lag,
-          "sweep (burn-in " + std::to_string(report.run.burn_in) + ", lag " + std::to_string(report.run.lag) + ")"};
+  const double firstSample = double(selection.burn + 1), step = double(selection.thin);
+  if (report.run.lag < 1) return {firstSample, step, "saved sample (number in Results.txt)"};
+  const double lag = double(report.run.lag), burnCycles = double(report.run.burnIn / report.run.lag);
+  return {(burnCycles + firstSample) * lag, step * lag,
+          "sweep (burn-in " + std::to_string(report.run.burnIn) + ", lag " + std::to_string(report.run.lag) + ")"};
 }
 
 DensityCurve DensityOf(std::vector<double> draws, const ParameterDraws& p) {
   std::erase_if(draws, [](double v) { return !std::isfinite(v); });
   std::sort(draws.begin(), draws.end());
-  return KernelDensity(draws, 256, p.lower_bound, p.upper_bound);
+  return KernelDensity(draws, 256, p.lowerBound, p.upperBound);
 }
 
 std::string ParameterCard(const ParameterDraws& draws, const ParameterSummary& s, const DrawAxis& axis) {
@@ -77,17 +77,17 @@ std::string ParameterCard(const ParameterDraws& draws, const ParameterSummary& s
   for (const auto& chain : draws.chains) pooled.insert(pooled.end(), chain.begin(), chain.end());
   const bool plotted = s.notes.empty();
   const DensityCurve curve = plotted ? DensityOf(std::move(pooled), draws) : DensityCurve{};
-  std::vector<DensityCurve> chain_curves;
+  std::vector<DensityCurve> chainCurves;
   if (plotted && draws.chains.size() > 1)
-    for (const auto& chain : draws.chains) chain_curves.push_back(DensityOf(chain, draws));
+    for (const auto& chain : draws.chains) chainCurves.push_back(DensityOf(chain, draws));
   std::string html = "<div class='card'><h3>" + Escape(s.name) + " <span class='meaning'>" +
                      Escape(s.meaning) + "</span></h3>";
   html += "<div class='key'>mean <b>" + Fixed(s.mean, 4) + "</b> &nbsp; SD " + Fixed(s.sd, 4) +
-          " &nbsp; 95% HPD <b>[" + Fixed(s.hpd_lower, 4) + ", " + Fixed(s.hpd_upper, 4) + "]</b> &nbsp; ESS " +
-          Fixed(s.ess_bulk, 0) + " (bulk), " + Fixed(s.ess_tail, 0) + " (tail) &nbsp; R-hat " + Fixed(s.rhat, 3);
+          " &nbsp; 95% HPD <b>[" + Fixed(s.hpdLower, 4) + ", " + Fixed(s.hpdUpper, 4) + "]</b> &nbsp; ESS " +
+          Fixed(s.essBulk, 0) + " (bulk), " + Fixed(s.essTail, 0) + " (tail) &nbsp; R-hat " + Fixed(s.rhat, 3);
   if (curve.bandwidth > 0) html += " &nbsp; <span class='meaning'>KDE bandwidth " + FormatOrNa("%.4g", curve.bandwidth) + "</span>";
   html += "</div><div class='plots'>" + TracePlotSvg(draws.chains, "Trace of " + Escape(s.name), axis, Escape(s.name)) +
-          DensityPlotSvg(curve, chain_curves, s.hpd_lower, s.hpd_upper, s.mean,
+          DensityPlotSvg(curve, chainCurves, s.hpdLower, s.hpdUpper, s.mean,
                            "Posterior density of " + Escape(s.name), Escape(s.name)) +
           "</div></div>\n";
   return html;
@@ -103,12 +103,12 @@ std::string StatisticsTable(const SummaryReport& report) {
     const bool group = report.draws.parameters[i].plotted;
     html += group ? "<tr class='group'>" : "<tr>";
     html += "<td title='" + Escape(r.meaning) + "'>" + Escape(r.name) + "</td>";
-    for (double v : {r.mean, r.sd, r.median, r.q025, r.q975, r.hpd_lower, r.hpd_upper}) html += Cell(Fixed(v, 4));
-    for (double ess : {r.ess_bulk, r.ess_tail}) html += Cell(Fixed(ess, 0), EssClass(ess));
-    html += Cell(Fixed(r.ess_mean, 0)) + Cell(Fixed(r.mcse_mean, 4));
-    html += Cell(Fixed(r.geweke_z, 2) + (r.geweke_chain ? " <small>(" + std::to_string(r.geweke_chain) + ")</small>" : ""),
-                 ZClass(r.geweke_z));
-    for (double v : {r.ac_lag1, r.ac_lag10, r.ac_lag50}) html += Cell(Fixed(v, 3));
+    for (double v : {r.mean, r.sd, r.median, r.q025, r.q975, r.hpdLower, r.hpdUpper}) html += Cell(Fixed(v, 4));
+    for (double ess : {r.essBulk, r.essTail}) html += Cell(Fixed(ess, 0), EssClass(ess));
+    html += Cell(Fixed(r.essMean, 0)) + Cell(Fixed(r.mcseMean, 4));
+    html += Cell(Fixed(r.gewekeZ, 2) + (r.gewekeChain ? " <small>(" + std::to_string(r.gewekeChain) + ")</small>" : ""),
+                 ZClass(r.gewekeZ));
+    for (double v : {r.acLag1, r.acLag10, r.acLag50}) html += Cell(Fixed(v, 3));
     html += Cell(Fixed(r.rhat, 3), RhatClass(r.rhat)) + "</tr>\n";
   }
   return html + "</table>\n";
@@ -127,20 +127,20 @@ std::string VerdictCards(const SummaryReport& report) {
   }
   std::string html = "<div class='verdict'>";
   std::string others;
-  std::size_t other_count = 0;
+  std::size_t otherCount = 0;
   for (const Concern& c : verdict.concerns) {
     std::string reasons;
     for (std::size_t k = 0; k < c.reasons.size(); ++k) reasons += (k ? "; " : "") + Escape(c.reasons[k]);
     if (c.plotted) {
       html += "<div class='doubt'><b>" + Escape(c.parameter) + " is not yet trustworthy:</b> " + reasons + ".</div>";
     } else {
-      ++other_count;
+      ++otherCount;
       others += "<li><b>" + Escape(c.parameter) + "</b>: " + reasons + "</li>";
     }
   }
-  if (other_count > 0)
-    html += "<div class='doubt others'><b>" + std::to_string(other_count) +
-            (other_count == 1 ? " other parameter is" : " other parameters are") + " not yet trustworthy:</b><ul>" +
+  if (otherCount > 0)
+    html += "<div class='doubt others'><b>" + std::to_string(otherCount) +
+            (otherCount == 1 ? " other parameter is" : " other parameters are") + " not yet trustworthy:</b><ul>" +
             others + "</ul></div>";
   html += "<div class='todo'><b>What to do</b><ul>";
   for (const std::string& advice : verdict.advice) html += "<li>" + Escape(advice) + "</li>";
@@ -178,7 +178,7 @@ std::string RenderHtmlReport(const SummaryReport& report) {
   for (std::size_t c = 0; c < draws.sources.size(); ++c) {
     const std::size_t kept = draws.parameters.empty() ? 0 : draws.parameters.front().chains[c].size();
     html += "<span><span class='swatch' style='background:" + std::string(ChainColour(c)) + "'></span>chain " +
-            std::to_string(c + 1) + ": " + Escape(draws.sources[c]) + " (" + std::to_string(draws.rows_read[c]) +
+            std::to_string(c + 1) + ": " + Escape(draws.sources[c]) + " (" + std::to_string(draws.rowsRead[c]) +
             " read, " + std::to_string(kept) + " kept)</span>";
   }
   html += "</div>\n";
@@ -192,7 +192,7 @@ std::string RenderHtmlReport(const SummaryReport& report) {
   for (std::size_t i = 0; i < draws.parameters.size(); ++i)
     if (draws.parameters[i].plotted) html += ParameterCard(draws.parameters[i], report.rows[i], DrawAxisOf(report));
   html += "<h2>All parameters</h2>\n" + StatisticsTable(report);
-  html += BreedingValuesHtml(report.breeding_values);
+  html += BreedingValuesHtml(report.breedingValues);
   html += kHelp;
   html += "</body></html>\n";
   return html;

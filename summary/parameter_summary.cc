@@ -20,8 +20,8 @@ ParameterSummary AllNa(const ParameterDraws& p) {
   ParameterSummary s{};
   s.name = p.name;
   s.meaning = p.meaning;
-  for (double* v : {&s.mean, &s.sd, &s.median, &s.q025, &s.q975, &s.hpd_lower, &s.hpd_upper, &s.ess_bulk,
-                    &s.ess_tail, &s.ess_mean, &s.mcse_mean, &s.geweke_z, &s.ac_lag1, &s.ac_lag10, &s.ac_lag50, &s.rhat})
+  for (double* v : {&s.mean, &s.sd, &s.median, &s.q025, &s.q975, &s.hpdLower, &s.hpdUpper, &s.essBulk,
+                    &s.essTail, &s.essMean, &s.mcseMean, &s.gewekeZ, &s.acLag1, &s.acLag10, &s.acLag50, &s.rhat})
     *v = kNaN;
   for (const auto& chain : p.chains) s.draws += chain.size();
   return s;
@@ -42,8 +42,8 @@ double MeanAutocorrelation(const std::vector<std::vector<double>>& chains, std::
 
 ParameterSummary SummariseParameter(const ParameterDraws& p) {
   ParameterSummary s = AllNa(p);
-  if (!p.unreadable_note.empty()) {
-    s.notes.push_back(p.unreadable_note);
+  if (!p.unreadableNote.empty()) {
+    s.notes.push_back(p.unreadableNote);
     return s;
   }
   std::vector<double> pooled;
@@ -68,8 +68,8 @@ ParameterSummary SummariseParameter(const ParameterDraws& p) {
     s.q975 = SortedQuantile(pooled, 0.975);
   }
   const Interval hpd = HighestDensityInterval(pooled, 0.95);
-  s.hpd_lower = hpd.lower;
-  s.hpd_upper = hpd.upper;
+  s.hpdLower = hpd.lower;
+  s.hpdUpper = hpd.upper;
 
   if (pooled.front() == pooled.back()) {
     s.notes.push_back(p.name + ": the same value in every draw (a fixed parameter, e.g. the only "
@@ -81,18 +81,18 @@ ParameterSummary SummariseParameter(const ParameterDraws& p) {
   std::vector<std::vector<double>> equal;
   for (const auto& chain : p.chains) equal.emplace_back(chain.begin(), chain.begin() + shortest);
   const ConvergenceFigures convergence = ConvergenceFiguresOf(equal);
-  s.ess_bulk = convergence.ess_bulk;
-  s.ess_tail = convergence.ess_tail;
-  s.ess_mean = convergence.ess_mean;
-  s.mcse_mean = s.sd / std::sqrt(s.ess_mean);
-  s.ac_lag1 = MeanAutocorrelation(equal, 1);
-  s.ac_lag10 = MeanAutocorrelation(equal, 10);
-  s.ac_lag50 = MeanAutocorrelation(equal, 50);
+  s.essBulk = convergence.essBulk;
+  s.essTail = convergence.essTail;
+  s.essMean = convergence.essMean;
+  s.mcseMean = s.sd / std::sqrt(s.essMean);
+  s.acLag1 = MeanAutocorrelation(equal, 1);
+  s.acLag10 = MeanAutocorrelation(equal, 10);
+  s.acLag50 = MeanAutocorrelation(equal, 50);
   for (std::size_t c = 0; c < p.chains.size(); ++c) {
     const double z = GewekeZ(p.chains[c]);
-    if (std::isfinite(z) && (s.geweke_chain == 0 || std::abs(z) > std::abs(s.geweke_z))) {
-      s.geweke_z = z;
-      s.geweke_chain = c + 1;
+    if (std::isfinite(z) && (s.gewekeChain == 0 || std::abs(z) > std::abs(s.gewekeZ))) {
+      s.gewekeZ = z;
+      s.gewekeChain = c + 1;
     }
   }
   s.rhat = convergence.rhat;
@@ -109,7 +109,7 @@ std::vector<std::string> SampleSizeNotes(const DrawSet& draws) {
     longest = std::max(longest, chain.size());
   }
   const std::size_t shortest = ShortestChain(draws);
-  const std::string per_chain = "the shortest chain has " + std::to_string(shortest) +
+  const std::string perChain = "the shortest chain has " + std::to_string(shortest) +
                                 " draws after burn-in and thinning";
   if (pooled == 0)
     notes.push_back("no draws left after burn-in and thinning: every statistic is NA");
@@ -120,17 +120,17 @@ std::vector<std::string> SampleSizeNotes(const DrawSet& draws) {
                     " draws in all, there are " + std::to_string(pooled) + ": NA");
   if (pooled > 0 && shortest < kMinDrawsForEss)
     notes.push_back("ESS (bulk, tail, mean) and MCSE need at least " + std::to_string(kMinDrawsForEss) +
-                    " draws per chain, " + per_chain + ": NA");
+                    " draws per chain, " + perChain + ": NA");
   if (pooled > 0 && shortest < kMinDrawsForGeweke)
     notes.push_back("Geweke z needs at least " + std::to_string(kMinDrawsForGeweke) +
-                    " draws per chain, " + per_chain + ": NA");
+                    " draws per chain, " + perChain + ": NA");
   if (pooled > 0 && shortest < kMinDrawsForRhat)
     notes.push_back("R-hat needs at least " + std::to_string(kMinDrawsForRhat) + " draws per chain, " +
-                    per_chain + ": NA");
+                    perChain + ": NA");
   for (std::size_t lag : {1, 10, 50})
     if (pooled > 0 && shortest < kMinDrawsPerLag * lag)
       notes.push_back("the autocorrelation at lag " + std::to_string(lag) + " needs at least " +
-                      std::to_string(kMinDrawsPerLag * lag) + " draws per chain, " + per_chain + ": NA");
+                      std::to_string(kMinDrawsPerLag * lag) + " draws per chain, " + perChain + ": NA");
   if (shortest != longest)
     notes.push_back("the chains have different lengths (" + std::to_string(shortest) + " to " +
                     std::to_string(longest) + " draws): ESS, autocorrelations and R-hat use the first " +

@@ -14,13 +14,13 @@ struct ParameterSummary {
   std::string meaning;
   std::size_t draws = 0;  // pooled over chains
   double mean, sd, median, q025, q975;
-  double hpd_lower, hpd_upper;  // 95 % highest posterior density interval
+  double hpdLower, hpdUpper;  // 95 % highest posterior density interval
   // Effective sample sizes of the bulk, the tails (5 % and 95 % quantiles)
-  // and the mean, and the Monte Carlo standard error of the mean, SD/sqrt(ess_mean).
-  double ess_bulk, ess_tail, ess_mean, mcse_mean;
-  double geweke_z;              // the chain with the largest |z|
-  std::size_t geweke_chain = 0; // 1-based; 0 when NA
-  double ac_lag1, ac_lag10, ac_lag50;  // mean over chains of the autocorrelations
+  // and the mean, and the Monte Carlo standard error of the mean, SD/sqrt(essMean).
+  double essBulk, essTail, essMean, mcseMean;
+  double gewekeZ;              // the chain with the largest |z|
+  std::size_t gewekeChain = 0; // 1-based; 0 when NA
+  double acLag1, acLag10, acLag50;  // mean over chains of the autocorrelations
   double rhat;                  // larger of the bulk and the folded rank-normalised split-R-hat
   std::vector<std::string> notes;
 };

@@ -24,13 +24,13 @@ double NormalQuantile(double p) {
                              -2.549732539343734e+00, 4.374664141464968e+00,  2.938163982698783e+00};
   static const double d[] = {7.784695709041462e-03, 3.224671290700398e-01, 2.445134137142996e+00,
                              3.754408661907416e+00};
-  constexpr double p_low = 0.02425;
+  constexpr double kPLow = 0.02425;
   double x;
-  if (p < p_low) {
+  if (p < kPLow) {
     const double q = std::sqrt(-2.0 * std::log(p));
     x = (((((c[0] * q + c[1]) * q + c[2]) * q + c[3]) * q + c[4]) * q + c[5]) /
         ((((d[0] * q + d[1]) * q + d[2]) * q + d[3]) * q + 1.0);
-  } else if (p <= 1.0 - p_low) {
+  } else if (p <= 1.0 - kPLow) {
     const double q = p - 0.5;
     const double r = q * q;
     x = (((((a[0] * r + a[1]) * r + a[2]) * r + a[3]) * r + a[4]) * r + a[5]) * q /
@@ -52,11 +52,11 @@ namespace {
 // built once and the ranks of untied draws cost a look-up.
 const std::vector<double>& WholeRankScores(std::size_t s) {
   thread_local std::vector<double> table;
-  thread_local std::size_t table_draws = 0;
-  if (table_draws != s) {
+  thread_local std::size_t tableDraws = 0;
+  if (tableDraws != s) {
     table.resize(s);
     for (std::size_t r = 1; r <= s; ++r) table[r - 1] = NormalQuantile((double(r) - 0.375) / (double(s) + 0.25));
-    table_draws = s;
+    tableDraws = s;
   }
   return table;
 }
@@ -66,9 +66,9 @@ const std::vector<double>& WholeRankScores(std::size_t s) {
 std::vector<std::vector<double>> RankNormalise(const std::vector<std::vector<double>>& chains) {
   // (value, position in the chains laid end to end); 16 bytes sort fast.
   std::vector<std::pair<double, std::size_t>> all;
-  std::vector<std::size_t> chain_start;
+  std::vector<std::size_t> chainStart;
   for (const auto& chain : chains) {
-    chain_start.push_back(all.size());
+    chainStart.push_back(all.size());
     for (double v : chain) all.emplace_back(v, all.size());
   }
   std::sort(all.begin(), all.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
@@ -88,7 +88,7 @@ std::vector<std::vector<double>> RankNormalise(const std::vector<std::vector<dou
   }
   std::vector<std::vector<double>> z(chains.size());
   for (std::size_t c = 0; c < chains.size(); ++c)
-    z[c].assign(flat.begin() + chain_start[c], flat.begin() + chain_start[c] + chains[c].size());
+    z[c].assign(flat.begin() + chainStart[c], flat.begin() + chainStart[c] + chains[c].size());
   return z;
 }
 

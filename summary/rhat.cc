@@ -31,8 +31,8 @@ double BasicRhat(const std::vector<std::vector<double>>& chains) {
   for (double v : means) between += (v - grand) * (v - grand);
   between *= nd / (m - 1.0);
   if (!(within > 0.0)) return kNaN;
-  const double var_plus = (nd - 1.0) / nd * within + between / nd;  // eq. 3
-  return std::sqrt(var_plus / within);                                // eq. 4
+  const double varPlus = (nd - 1.0) / nd * within + between / nd;  // eq. 3
+  return std::sqrt(varPlus / within);                                // eq. 4
 }
 
 }  // namespace summary

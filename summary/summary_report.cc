@@ -20,13 +20,13 @@ std::vector<ParameterSummary> SummariseInParallel(const std::vector<ParameterDra
   const std::size_t workers =
       std::min<std::size_t>({std::max(1u, std::thread::hardware_concurrency()), kMaxSummaryThreads, rows.size()});
   std::atomic<std::size_t> next{0};
-  std::mutex failure_lock;
+  std::mutex failureLock;
   std::exception_ptr failure;
   const auto work = [&] {
     try {
       for (std::size_t i; (i = next++) < rows.size();) rows[i] = SummariseParameter(parameters[i]);
     } catch (...) {
-      const std::lock_guard<std::mutex> lock(failure_lock);
+      const std::lock_guard<std::mutex> lock(failureLock);
       if (!failure) failure = std::current_exception();
       next = rows.size();
     }
@@ -43,7 +43,7 @@ std::vector<ParameterSummary> SummariseInParallel(const std::vector<ParameterDra
 
 SummaryReport SummariseDraws(DrawSet draws) {
   SummaryReport report;
-  report.notes = draws.reading_notes;
+  report.notes = draws.readingNotes;
   for (std::string& note : SampleSizeNotes(draws)) report.notes.push_back(std::move(note));
   report.rows = SummariseInParallel(draws.parameters);
   for (const ParameterSummary& row : report.rows)
@@ -52,10 +52,10 @@ SummaryReport SummariseDraws(DrawSet draws) {
   return report;
 }
 
-SummaryReport BuildSummaryReport(const std::vector<std::string>& result_files,
+SummaryReport BuildSummaryReport(const std::vector<std::string>& resultFiles,
                                    const DrawSelection& selection) {
   std::vector<ResultsTable> files;
-  for (const std::string& path : result_files) files.push_back(ReadResultsFile(path));
+  for (const std::string& path : resultFiles) files.push_back(ReadResultsFile(path));
   return SummariseDraws(SelectDraws(files, selection));
 }
 

@@ -26,20 +26,20 @@ namespace {
 // wrong command line: nothing is read or written.
 void CheckOutputPaths(const CommandLine& cl) {
   const std::pair<const char*, const std::string*> outputs[] = {
-      {"--csv", &cl.csv_path}, {"--html", &cl.html_path}, {"--draws-csv", &cl.draws_csv_path}};
+      {"--csv", &cl.csvPath}, {"--html", &cl.htmlPath}, {"--draws-csv", &cl.drawsCsvPath}};
   for (const auto& [option, path] : outputs) {
     if (path->empty()) continue;
     if (const std::string problem = DirectoryProblem(*path); !problem.empty()) {
       throw InputError(std::string(option) + " " + *path + problem + "; give the name of the file to write");
     }
-    for (const std::string& input : cl.result_files) {
+    for (const std::string& input : cl.resultFiles) {
       if (SameFile(*path, input)) {
         throw InputError(std::string(option) + " " + *path + " is the input " + input +
                          ": writing it would overwrite the chain; give another file name");
       }
     }
-    if (!cl.solutions_path.empty() && SameFile(*path, cl.solutions_path)) {
-      throw InputError(std::string(option) + " " + *path + " is the input " + cl.solutions_path +
+    if (!cl.solutionsPath.empty() && SameFile(*path, cl.solutionsPath)) {
+      throw InputError(std::string(option) + " " + *path + " is the input " + cl.solutionsPath +
                        " (--solutions): writing it would overwrite the breeding values; give another file name");
     }
   }
@@ -57,8 +57,8 @@ void CheckOutputPaths(const CommandLine& cl) {
 // The run's burn-in and lag: from the command line, or from the run record
 // that repgibbs writes beside Results.txt; unknown otherwise.
 RunChainSettings RunChainSettingsOf(const CommandLine& cl) {
-  if (cl.run_lag >= 1) return {cl.run_burn_in, cl.run_lag, "command line"};
-  const std::filesystem::path record = std::filesystem::path(cl.result_files.front()).parent_path() / "run.json";
+  if (cl.runLag >= 1) return {cl.runBurnIn, cl.runLag, "command line"};
+  const std::filesystem::path record = std::filesystem::path(cl.resultFiles.front()).parent_path() / "run.json";
   RunRecordInputs inputs;
   std::string error;
   std::error_code ignored;
@@ -74,7 +74,7 @@ int RunSummaryTool(const std::vector<std::string>& arguments, std::ostream& out,
   CommandLine cl;
   try {
     cl = ParseCommandLine(arguments);
-    cl.result_files = ExpandRunDirectories(cl.result_files);
+    cl.resultFiles = ExpandRunDirectories(cl.resultFiles);
     CheckOutputPaths(cl);
   } catch (const InputError& e) {
     err << "repgibbs-summary: " << e.what() << '\n';
@@ -89,15 +89,15 @@ int RunSummaryTool(const std::vector<std::string>& arguments, std::ostream& out,
     return 0;
   }
   try {
-    SummaryReport report = BuildSummaryReport(cl.result_files, cl.selection);
+    SummaryReport report = BuildSummaryReport(cl.resultFiles, cl.selection);
     report.run = RunChainSettingsOf(cl);
-    const std::vector<std::string> origins = ChainOriginNotes(cl.result_files);
+    const std::vector<std::string> origins = ChainOriginNotes(cl.resultFiles);
     report.notes.insert(report.notes.begin(), origins.begin(), origins.end());
-    if (!cl.solutions_path.empty()) report.breeding_values = ReadBreedingValues(cl.solutions_path);
+    if (!cl.solutionsPath.empty()) report.breedingValues = ReadBreedingValues(cl.solutionsPath);
     WriteTextTable(report, out);
-    if (!cl.csv_path.empty()) WriteFileAtomically(cl.csv_path, FormatCsv(report));
-    if (!cl.draws_csv_path.empty()) WriteFileAtomically(cl.draws_csv_path, FormatDrawsCsv(report.draws));
-    if (!cl.html_path.empty()) WriteFileAtomically(cl.html_path, RenderHtmlReport(report));
+    if (!cl.csvPath.empty()) WriteFileAtomically(cl.csvPath, FormatCsv(report));
+    if (!cl.drawsCsvPath.empty()) WriteFileAtomically(cl.drawsCsvPath, FormatDrawsCsv(report.draws));
+    if (!cl.htmlPath.empty()) WriteFileAtomically(cl.htmlPath, RenderHtmlReport(report));
     return 0;
   } catch (const InputError& e) {
     err << "repgibbs-summary: " << e.what() << '\n';

@@ -14,8 +14,8 @@ constexpr std::size_t kTraceBuckets = 600;
 
 struct Axis {
   double lo, hi;  // data range mapped onto the plot
-  double pixel_lo, pixel_hi;
-  double Map(double v) const { return pixel_lo + (v - lo) / (hi - lo) * (pixel_hi - pixel_lo); }
+  double pixelLo, pixelHi;
+  double Map(double v) const { return pixelLo + (v - lo) / (hi - lo) * (pixelHi - pixelLo); }
 };
 
 std::string Num(double v) {
@@ -57,8 +57,8 @@ std::string TickLabel(double v, double step) {
   return b;
 }
 
-std::string Frame(const Axis& x, const Axis& y, const std::string& title, const std::string& x_label,
-                  const std::string& y_label) {
+std::string Frame(const Axis& x, const Axis& y, const std::string& title, const std::string& xLabel,
+                  const std::string& yLabel) {
   std::string s = "<rect x='" + Num(kLeft) + "' y='" + Num(kTop) + "' width='" +
                   Num(kWidth - kLeft - kRight) + "' height='" + Num(kHeight - kTop - kBottom) +
                   "' fill='#fbfbfd' stroke='#c8ccd4'/>";
@@ -72,7 +72,7 @@ std::string Frame(const Axis& x, const Axis& y, const std::string& title, const 
          TickLabel(t, step) + "</text>";
   }
   s += "<text x='" + Num((kLeft + kWidth - kRight) / 2) + "' y='" + Num(kHeight - 3) +
-       "' text-anchor='middle' class='l'>" + x_label + "</text>";
+       "' text-anchor='middle' class='l'>" + xLabel + "</text>";
   for (double t : NiceTicks(y.lo, y.hi, 5, step)) {
     const double py = y.Map(t);
     s += "<line x1='" + Num(kLeft) + "' y1='" + Num(py) + "' x2='" + Num(kWidth - kRight) + "' y2='" +
@@ -82,7 +82,7 @@ std::string Frame(const Axis& x, const Axis& y, const std::string& title, const 
   }
   const double middle = (kTop + kHeight - kBottom) / 2;
   s += "<text x='12' y='" + Num(middle) + "' transform='rotate(-90 12 " + Num(middle) +
-       ")' text-anchor='middle' class='l'>" + y_label + "</text>";
+       ")' text-anchor='middle' class='l'>" + yLabel + "</text>";
   return s;
 }
 
@@ -91,13 +91,13 @@ std::string OpenSvg() {
          "' role='img'>";
 }
 
-Axis Padded(double lo, double hi, double pixel_lo, double pixel_hi) {
+Axis Padded(double lo, double hi, double pixelLo, double pixelHi) {
   if (!(hi > lo)) {
     const double half = std::max(std::abs(lo) * 0.05, 0.5);
-    return {lo - half, hi + half, pixel_lo, pixel_hi};
+    return {lo - half, hi + half, pixelLo, pixelHi};
   }
   const double pad = (hi - lo) * 0.04;
-  return {lo - pad, hi + pad, pixel_lo, pixel_hi};
+  return {lo - pad, hi + pad, pixelLo, pixelHi};
 }
 
 }  // namespace
@@ -106,13 +106,13 @@ Axis Padded(double lo, double hi, double pixel_lo, double pixel_hi) {
 // with any of the common colour vision deficiencies tell apart; the yellow
 // comes last, being faint on white.
 const char* ChainColour(std::size_t chain) {
-  static const char* const palette[] = {"#0072B2", "#D55E00", "#009E73", "#CC79A7",
+  static const char* const kPalette[] = {"#0072B2", "#D55E00", "#009E73", "#CC79A7",
                                         "#E69F00", "#56B4E9", "#000000", "#F0E442"};
-  return palette[chain % std::size(palette)];
+  return kPalette[chain % std::size(kPalette)];
 }
 
 std::string TracePlotSvg(const std::vector<std::vector<double>>& chains, const std::string& title,
-                           const DrawAxis& draw_axis, const std::string& y_label) {
+                           const DrawAxis& drawAxis, const std::string& yLabel) {
   double lo = std::numeric_limits<double>::infinity(), hi = -lo;
   std::size_t longest = 0;
   for (const auto& chain : chains) {
@@ -122,16 +122,16 @@ std::string TracePlotSvg(const std::vector<std::vector<double>>& chains, const s
   }
   std::string s = OpenSvg();
   if (longest == 0 || !std::isfinite(lo)) return s + "<text x='20' y='40'>no draws to plot</text></svg>";
-  const auto at = [&](std::size_t i) { return draw_axis.first + double(i) * draw_axis.step; };
-  const Axis x{at(0), longest > 1 ? at(longest - 1) : at(0) + draw_axis.step, kLeft, kWidth - kRight};
+  const auto at = [&](std::size_t i) { return drawAxis.first + double(i) * drawAxis.step; };
+  const Axis x{at(0), longest > 1 ? at(longest - 1) : at(0) + drawAxis.step, kLeft, kWidth - kRight};
   const Axis y = Padded(lo, hi, kHeight - kBottom, kTop);
-  s += Frame(x, y, title, draw_axis.label, y_label);
+  s += Frame(x, y, title, drawAxis.label, yLabel);
   for (std::size_t c = 0; c < chains.size(); ++c) {
     const auto& chain = chains[c];
-    const std::size_t per_bucket = std::max<std::size_t>(1, (chain.size() + kTraceBuckets - 1) / kTraceBuckets);
+    const std::size_t perBucket = std::max<std::size_t>(1, (chain.size() + kTraceBuckets - 1) / kTraceBuckets);
     std::string points;
-    for (std::size_t start = 0; start < chain.size(); start += per_bucket) {
-      const std::size_t end = std::min(chain.size(), start + per_bucket);
+    for (std::size_t start = 0; start < chain.size(); start += perBucket) {
+      const std::size_t end = std::min(chain.size(), start + perBucket);
       std::size_t first = start, second = start;  // positions of min and max, in draw order
       for (std::size_t i = start; i < end; ++i) {
         if (chain[i] < chain[first]) first = i;
@@ -150,18 +150,18 @@ std::string TracePlotSvg(const std::vector<std::vector<double>>& chains, const s
   return s + "</svg>";
 }
 
-std::string DensityPlotSvg(const DensityCurve& curve, const std::vector<DensityCurve>& chain_curves,
-                             double hpd_lower, double hpd_upper, double mean, const std::string& title,
-                             const std::string& x_label) {
+std::string DensityPlotSvg(const DensityCurve& curve, const std::vector<DensityCurve>& chainCurves,
+                             double hpdLower, double hpdUpper, double mean, const std::string& title,
+                             const std::string& xLabel) {
   std::string s = OpenSvg();
   if (curve.x.empty()) return s + "<text x='20' y='40'>density not available (constant or too few draws)</text></svg>";
   double top = *std::max_element(curve.density.begin(), curve.density.end());
-  for (const DensityCurve& c : chain_curves)
+  for (const DensityCurve& c : chainCurves)
     for (std::size_t i = 0; i < c.x.size(); ++i)
       if (c.x[i] >= curve.x.front() && c.x[i] <= curve.x.back()) top = std::max(top, c.density[i]);
   const Axis x{curve.x.front(), curve.x.back(), kLeft, kWidth - kRight};
   const Axis y{0.0, top * 1.08, kHeight - kBottom, kTop};
-  s += Frame(x, y, title, x_label, "density");
+  s += Frame(x, y, title, xLabel, "density");
   const auto area = [&](double from, double to) {
     std::string path = std::string("M").append(Num(x.Map(from))).append(",").append(Num(y.Map(0.0)));
     for (std::size_t i = 0; i < curve.x.size(); ++i)
@@ -170,19 +170,19 @@ std::string DensityPlotSvg(const DensityCurve& curve, const std::vector<DensityC
     return path + " L" + Num(x.Map(to)) + "," + Num(y.Map(0.0)) + " Z";
   };
   s += "<path d='" + area(curve.x.front(), curve.x.back()) + "' fill='#dbe6f3' stroke='none'/>";
-  if (std::isfinite(hpd_lower) && std::isfinite(hpd_upper)) {
-    s += "<path d='" + area(hpd_lower, hpd_upper) + "' fill='#a9c4e2' stroke='none'/>";
-    for (double b : {hpd_lower, hpd_upper})
+  if (std::isfinite(hpdLower) && std::isfinite(hpdUpper)) {
+    s += "<path d='" + area(hpdLower, hpdUpper) + "' fill='#a9c4e2' stroke='none'/>";
+    for (double b : {hpdLower, hpdUpper})
       s += "<line x1='" + Num(x.Map(b)) + "' y1='" + Num(y.Map(0.0)) + "' x2='" + Num(x.Map(b)) + "' y2='" +
            Num(kTop) + "' stroke='#0072B2' stroke-dasharray='4 3'/>";
   }
   // Each chain's own density, thin and in its colour: chains that disagree
   // show as curves apart from each other and from the pooled one.
-  for (std::size_t c = 0; c < chain_curves.size() && chain_curves.size() > 1; ++c) {
+  for (std::size_t c = 0; c < chainCurves.size() && chainCurves.size() > 1; ++c) {
     std::string line;
-    for (std::size_t i = 0; i < chain_curves[c].x.size(); ++i)
-      if (chain_curves[c].x[i] >= curve.x.front() && chain_curves[c].x[i] <= curve.x.back())
-        line += Num(x.Map(chain_curves[c].x[i])) + "," + Num(y.Map(chain_curves[c].density[i])) + " ";
+    for (std::size_t i = 0; i < chainCurves[c].x.size(); ++i)
+      if (chainCurves[c].x[i] >= curve.x.front() && chainCurves[c].x[i] <= curve.x.back())
+        line += Num(x.Map(chainCurves[c].x[i])) + "," + Num(y.Map(chainCurves[c].density[i])) + " ";
     s += "<polyline fill='none' stroke='" + std::string(ChainColour(c)) +
          "' stroke-width='1' stroke-opacity='0.85' points='" + line + "'/>";
   }
@@ -197,7 +197,7 @@ std::string DensityPlotSvg(const DensityCurve& curve, const std::vector<DensityC
 }
 
 std::string HistogramSvg(const std::vector<double>& values, double lo, double hi, std::size_t bins,
-                          const std::string& title, const std::string& x_label, const std::string& y_label) {
+                          const std::string& title, const std::string& xLabel, const std::string& yLabel) {
   std::string s = OpenSvg();
   if (values.empty() || bins == 0 || !(hi > lo)) return s + "<text x='20' y='40'>no values to plot</text></svg>";
   std::vector<std::size_t> counts(bins, 0);
@@ -209,7 +209,7 @@ std::string HistogramSvg(const std::vector<double>& values, double lo, double hi
   const double top = double(*std::max_element(counts.begin(), counts.end()));
   const Axis x{lo, hi, kLeft, kWidth - kRight};
   const Axis y{0.0, std::max(1.0, top) * 1.08, kHeight - kBottom, kTop};
-  s += Frame(x, y, title, x_label, y_label);
+  s += Frame(x, y, title, xLabel, yLabel);
   const double width = (hi - lo) / double(bins);
   for (std::size_t b = 0; b < bins; ++b) {
     if (counts[b] == 0) continue;

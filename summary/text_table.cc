@@ -34,7 +34,7 @@ void WriteTextTable(const SummaryReport& report, std::ostream& out) {
       << " (extra burn-in " << draws.selection.burn << " samples, thinning " << draws.selection.thin
       << "), " << pooled << " draws in all\n";
   for (std::size_t c = 0; c < chains; ++c) {
-    out << "  chain " << c + 1 << ": " << draws.sources[c] << ", " << draws.rows_read[c] << " samples read, "
+    out << "  chain " << c + 1 << ": " << draws.sources[c] << ", " << draws.rowsRead[c] << " samples read, "
         << (draws.parameters.empty() ? 0 : draws.parameters.front().chains[c].size()) << " kept\n";
   }
 
@@ -46,7 +46,7 @@ void WriteTextTable(const SummaryReport& report, std::ostream& out) {
   out << '\n';
   for (const auto& r : report.rows) {
     out << PadRight(r.name, w);
-    for (double v : {r.mean, r.sd, r.median, r.q025, r.q975, r.hpd_lower, r.hpd_upper})
+    for (double v : {r.mean, r.sd, r.median, r.q025, r.q975, r.hpdLower, r.hpdUpper})
       out << PadLeft(FormatOrNa("%.4f", v), 12);
     out << '\n';
   }
@@ -58,10 +58,10 @@ void WriteTextTable(const SummaryReport& report, std::ostream& out) {
   out << '\n';
   for (const auto& r : report.rows) {
     out << PadRight(r.name, w);
-    for (double v : {r.ess_bulk, r.ess_tail, r.ess_mean}) out << PadLeft(FormatOrNa("%.0f", v), 10);
-    out << PadLeft(FormatOrNa("%.4f", r.mcse_mean), 10) << PadLeft(FormatOrNa("%.2f", r.geweke_z), 10)
-        << PadLeft(r.geweke_chain == 0 ? std::string() : std::string("(").append(std::to_string(r.geweke_chain)).append(")"), 10);
-    for (double v : {r.ac_lag1, r.ac_lag10, r.ac_lag50}) out << PadLeft(FormatOrNa("%.3f", v), 10);
+    for (double v : {r.essBulk, r.essTail, r.essMean}) out << PadLeft(FormatOrNa("%.0f", v), 10);
+    out << PadLeft(FormatOrNa("%.4f", r.mcseMean), 10) << PadLeft(FormatOrNa("%.2f", r.gewekeZ), 10)
+        << PadLeft(r.gewekeChain == 0 ? std::string() : std::string("(").append(std::to_string(r.gewekeChain)).append(")"), 10);
+    for (double v : {r.acLag1, r.acLag10, r.acLag50}) out << PadLeft(FormatOrNa("%.3f", v), 10);
     out << PadLeft(FormatOrNa("%.3f", r.rhat), 10) << '\n';
   }
 

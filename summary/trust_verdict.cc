@@ -10,30 +10,30 @@ namespace summary {
 
 TrustVerdict JudgeTrust(const SummaryReport& report) {
   TrustVerdict verdict;
-  double lowest_ess = std::numeric_limits<double>::infinity();
-  bool any_ess = false, any_rhat = false, any_geweke = false;
+  double lowestEss = std::numeric_limits<double>::infinity();
+  bool anyEss = false, anyRhat = false, anyGeweke = false;
   for (std::size_t i = 0; i < report.rows.size(); ++i) {
     const ParameterSummary& r = report.rows[i];
     Concern concern{r.name, report.draws.parameters[i].plotted, {}};
-    for (const auto& [label, ess] : {std::pair{"ESS bulk", r.ess_bulk}, std::pair{"ESS tail", r.ess_tail}}) {
+    for (const auto& [label, ess] : {std::pair{"ESS bulk", r.essBulk}, std::pair{"ESS tail", r.essTail}}) {
       if (!(ess < kTrustedEss)) continue;  // NA is not a concern of its own: a note says why
       concern.reasons.push_back(std::string(label) + " " + FormatOrNa("%.0f", ess) + " (below 400)");
-      lowest_ess = std::min(lowest_ess, ess);
-      any_ess = true;
+      lowestEss = std::min(lowestEss, ess);
+      anyEss = true;
     }
     if (r.rhat > kTrustedRhat) {
       concern.reasons.push_back("R-hat " + FormatOrNa("%.3f", r.rhat) + " (above 1.01)");
-      any_rhat = true;
+      anyRhat = true;
     }
-    if (std::abs(r.geweke_z) > kTrustedGewekeZ) {
-      concern.reasons.push_back("Geweke z " + FormatOrNa("%.2f", r.geweke_z) + " in chain " +
-                                std::to_string(r.geweke_chain) + " (|z| above 2)");
-      any_geweke = true;
+    if (std::abs(r.gewekeZ) > kTrustedGewekeZ) {
+      concern.reasons.push_back("Geweke z " + FormatOrNa("%.2f", r.gewekeZ) + " in chain " +
+                                std::to_string(r.gewekeChain) + " (|z| above 2)");
+      anyGeweke = true;
     }
     if (!concern.reasons.empty()) verdict.concerns.push_back(std::move(concern));
   }
-  if (any_ess) {
-    const double factor = std::ceil(kTrustedEss / std::max(lowest_ess, 1.0));
+  if (anyEss) {
+    const double factor = std::ceil(kTrustedEss / std::max(lowestEss, 1.0));
     verdict.advice.push_back(
         "ESS below 400: the draws are too few or too autocorrelated for stable figures. The ESS grows about in "
         "proportion to the number of saved samples: run a chain about " + FormatOrNa("%.0f", factor) +
@@ -41,13 +41,13 @@ TrustVerdict JudgeTrust(const SummaryReport& report) {
         "--stream N of the long-period generator for jobs on a cluster; separate seeds of the default generator "
         "can share random numbers) and summarise them together (their ESS add up).");
   }
-  if (any_rhat) {
+  if (anyRhat) {
     verdict.advice.push_back(
         "R-hat above 1.01: the chains, or the first and second halves of a chain, do not yet agree. Run a longer "
         "chain, and run 4 or more chains (repgibbs --chains 4: over-dispersed starts on random numbers that never "
         "overlap) to see that they settle on the same distribution.");
   }
-  if (any_geweke) {
+  if (anyGeweke) {
     verdict.advice.push_back(
         "|Geweke z| above 2: the start of a chain differs from its end, usually because the burn-in was too "
         "short. Drop more samples here (--burn N) or rerun with a longer burn-in.");

@@ -25,7 +25,7 @@ const std::string& LongChainFile() {
     fs::create_directories(dir);
     SyntheticResults settings;
     settings.rows = 1000000;
-    settings.effect_levels = {3, 4};
+    settings.effectLevels = {3, 4};
     settings.covariates = 2;
     settings.rho = 0.8;
     const fs::path path = dir / "Results_long.txt";
@@ -44,7 +44,7 @@ const std::vector<std::string>& ChainFiles() {
     for (int c = 1; c <= 4; ++c) {
       SyntheticResults settings;
       settings.rows = 5000;
-      settings.effect_levels = {30, 20};
+      settings.effectLevels = {30, 20};
       settings.covariates = 5;
       settings.rho = 0.8;
       settings.seed = static_cast<std::uint64_t>(c);
@@ -61,17 +61,17 @@ struct NullBuffer : std::streambuf {
   int overflow(int c) override { return c; }
 };
 
-void Run(benchmark::State& state, std::vector<std::string> args, bool with_outputs) {
+void Run(benchmark::State& state, std::vector<std::string> args, bool withOutputs) {
   const fs::path dir = fs::temp_directory_path() / "repgibbs_summary_bench";
-  if (with_outputs) {
+  if (withOutputs) {
     for (const std::string& a : {std::string("--csv"), (dir / "summary.csv").string(), std::string("--html"),
                                  (dir / "report.html").string()})
       args.push_back(a);
   }
-  NullBuffer null_buffer;
-  std::ostream null_stream(&null_buffer);
+  NullBuffer nullBuffer;
+  std::ostream nullStream(&nullBuffer);
   for (auto _ : state) {
-    const int status = summary::RunSummaryTool(args, null_stream, null_stream);
+    const int status = summary::RunSummaryTool(args, nullStream, nullStream);
     if (status != 0) state.SkipWithError("repgibbs-summary failed");
   }
 }

@@ -37,7 +37,7 @@ TEST(KernelDensity, CutAtBoundsWithTheMassReflected) {
   const std::vector<double> normal = testing::Ar1Series(20000, 0.0, 8);
   struct Case {
     const char* what;
-    double lower, upper, density_at_lower;
+    double lower, upper, densityAtLower;
     std::vector<double> draws;
   } cases[] = {{"exponential", 0.0, std::numeric_limits<double>::infinity(), 1.0, {}},
                {"uniform", 0.0, 1.0, 1.0, {}}};
@@ -57,7 +57,7 @@ TEST(KernelDensity, CutAtBoundsWithTheMassReflected) {
     for (std::size_t i = 1; i < curve.x.size(); ++i)
       integral += (curve.density[i] + curve.density[i - 1]) / 2 * (curve.x[i] - curve.x[i - 1]);
     EXPECT_NEAR(integral, 1.0, 0.01) << c.what;
-    EXPECT_NEAR(curve.density.front(), c.density_at_lower, 0.1) << c.what;
+    EXPECT_NEAR(curve.density.front(), c.densityAtLower, 0.1) << c.what;
   }
 }
 

@@ -23,8 +23,8 @@ using Chains = std::vector<std::vector<double>>;
 struct Reference {
   const char* name;
   Chains chains;
-  double ess_bulk, ess_tail, ess_mean, mcse_mean, bulk_rhat, folded_rhat;
-  double hpd_lower, hpd_upper;
+  double essBulk, essTail, essMean, mcseMean, bulkRhat, foldedRhat;
+  double hpdLower, hpdUpper;
 };
 
 double PooledSd(const Chains& chains) {
@@ -65,19 +65,19 @@ TEST(Vehtari2021, SmallFixedChainsMatchTheReferenceScript) {
     SCOPED_TRACE(r.name);
     const auto near = [](double actual, double expected) { EXPECT_NEAR(actual / expected, 1.0, 1e-12) << actual; };
     const ConvergenceFigures f = ConvergenceFiguresOf(r.chains);
-    near(f.ess_bulk, r.ess_bulk);
-    near(f.ess_tail, r.ess_tail);
-    near(f.ess_mean, r.ess_mean);
-    near(PooledSd(r.chains) / std::sqrt(f.ess_mean), r.mcse_mean);
-    near(f.bulk_rhat, r.bulk_rhat);
-    near(f.folded_rhat, r.folded_rhat);
-    near(f.rhat, std::max(r.bulk_rhat, r.folded_rhat));
+    near(f.essBulk, r.essBulk);
+    near(f.essTail, r.essTail);
+    near(f.essMean, r.essMean);
+    near(PooledSd(r.chains) / std::sqrt(f.essMean), r.mcseMean);
+    near(f.bulkRhat, r.bulkRhat);
+    near(f.foldedRhat, r.foldedRhat);
+    near(f.rhat, std::max(r.bulkRhat, r.foldedRhat));
     std::vector<double> pooled;
     for (const auto& c : r.chains) pooled.insert(pooled.end(), c.begin(), c.end());
     std::sort(pooled.begin(), pooled.end());
     const Interval hpd = HighestDensityInterval(pooled, 0.95);
-    EXPECT_EQ(hpd.lower, r.hpd_lower);
-    EXPECT_EQ(hpd.upper, r.hpd_upper);
+    EXPECT_EQ(hpd.lower, r.hpdLower);
+    EXPECT_EQ(hpd.upper, r.hpdUpper);
   }
 }
 
@@ -90,15 +90,15 @@ TEST(Vehtari2021, SmallFixedChainsMatchTheReferenceScript) {
 // a missing factor.
 TEST(Vehtari2021, Ar1ChainsGiveTheKnownEffectiveSampleSizes) {
   struct Case {
-    double rho, mean_ess, tail_ess;
+    double rho, meanEss, tailEss;
   };
   for (const Case& c : {Case{0.5, 13333.3, 23718.6}, Case{0.9, 2105.26, 4668.05}}) {
     Chains chains;
     for (std::uint64_t seed = 21; seed <= 24; ++seed) chains.push_back(testing::Ar1Series(10000, c.rho, seed));
     const ConvergenceFigures f = ConvergenceFiguresOf(chains);
-    EXPECT_NEAR(f.ess_mean / c.mean_ess, 1.0, 0.12) << c.rho;
-    EXPECT_NEAR(f.ess_bulk / c.mean_ess, 1.0, 0.12) << c.rho;
-    EXPECT_NEAR(f.ess_tail / c.tail_ess, 1.0, 0.12) << c.rho;
+    EXPECT_NEAR(f.essMean / c.meanEss, 1.0, 0.12) << c.rho;
+    EXPECT_NEAR(f.essBulk / c.meanEss, 1.0, 0.12) << c.rho;
+    EXPECT_NEAR(f.essTail / c.tailEss, 1.0, 0.12) << c.rho;
     EXPECT_LT(f.rhat, 1.01) << c.rho;
   }
 }
@@ -113,14 +113,14 @@ TEST(Vehtari2021, FoldedRhatCatchesAChainOfOtherSpread) {
       for (double& v : chain) v *= 4.0;
     chains.push_back(chain);
   }
-  EXPECT_LT(ConvergenceFiguresOf(chains).bulk_rhat, 1.01);
+  EXPECT_LT(ConvergenceFiguresOf(chains).bulkRhat, 1.01);
   EXPECT_GT(ConvergenceFiguresOf(chains).rhat, 1.1);
 }
 
 TEST(Vehtari2021, NaNForConstantDrawsOrTooShortChains) {
   const ConvergenceFigures constant = ConvergenceFiguresOf({std::vector<double>(50, 1.5)});
-  for (double v : {constant.ess_bulk, constant.ess_tail, constant.ess_mean, constant.rhat}) EXPECT_TRUE(std::isnan(v));
-  EXPECT_TRUE(std::isnan(ConvergenceFiguresOf({{1, 2, 3, 4, 5}}).ess_mean));
+  for (double v : {constant.essBulk, constant.essTail, constant.essMean, constant.rhat}) EXPECT_TRUE(std::isnan(v));
+  EXPECT_TRUE(std::isnan(ConvergenceFiguresOf({{1, 2, 3, 4, 5}}).essMean));
   EXPECT_TRUE(std::isnan(ConvergenceFiguresOf({{1, 2, 3}}).rhat));
 }
 

@@ -94,7 +94,7 @@ TEST(DrawSet, RatiosOfThreeZeroVariancesAreNaWithTheCause) {
   const SummaryReport report = SummariseDraws(SelectDraws({f}, {}));
   for (const auto& row : report.rows) {
     const bool ratio = row.name == "h2" || row.name == "rep" || row.name == "c2";
-    for (double v : {row.mean, row.median, row.hpd_upper, row.rhat}) EXPECT_EQ(std::isnan(v), ratio) << row.name;
+    for (double v : {row.mean, row.median, row.hpdUpper, row.rhat}) EXPECT_EQ(std::isnan(v), ratio) << row.name;
   }
   bool named = false;
   for (const auto& note : report.notes)

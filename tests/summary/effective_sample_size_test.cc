@@ -56,7 +56,7 @@ TEST(EffectiveSampleSize, DisagreeingChainsLowerIt) {
 TEST(EffectiveSampleSize, McseMatchesScatterOfReplicateMeans) {
   const std::size_t n = 2000, replicates = 200;
   const double rho = 0.9;
-  double sum = 0, sum_sq = 0, mcse_sq = 0;
+  double sum = 0, sumSq = 0, mcseSq = 0;
   for (std::size_t r = 0; r < replicates; ++r) {
     const std::vector<double> x = Ar1Series(n, rho, 1000 + r);
     double mean = 0, ss = 0;
@@ -64,12 +64,12 @@ TEST(EffectiveSampleSize, McseMatchesScatterOfReplicateMeans) {
     mean /= double(n);
     for (double v : x) ss += (v - mean) * (v - mean);
     const double sd = std::sqrt(ss / double(n - 1));
-    mcse_sq += sd * sd / EffectiveSampleSize({x});
+    mcseSq += sd * sd / EffectiveSampleSize({x});
     sum += mean;
-    sum_sq += mean * mean;
+    sumSq += mean * mean;
   }
-  const double scatter = std::sqrt((sum_sq - sum * sum / replicates) / (replicates - 1));
-  const double mcse = std::sqrt(mcse_sq / replicates);
+  const double scatter = std::sqrt((sumSq - sum * sum / replicates) / (replicates - 1));
+  const double mcse = std::sqrt(mcseSq / replicates);
   const double known = std::sqrt((1 + rho) / (1 - rho) / double(n));
   EXPECT_NEAR(mcse / known, 1.0, 0.1);
   // The SD of 200 replicates is itself uncertain by about 5 %.
@@ -81,8 +81,8 @@ TEST(EffectiveSampleSize, NaNForTooFewOrConstantDraws) {
   EXPECT_TRUE(std::isnan(EffectiveSampleSize({std::vector<double>(100, 2.5)})));
   EXPECT_FALSE(std::isnan(EffectiveSampleSize({{1, 3, 2}})));
   // Split into halves, the named estimators need 6 draws per chain.
-  EXPECT_TRUE(std::isnan(ConvergenceFiguresOf({{1, 2, 3, 4, 5}}).ess_mean));
-  EXPECT_FALSE(std::isnan(ConvergenceFiguresOf({{1, 3, 2, 5, 4, 6}}).ess_mean));
+  EXPECT_TRUE(std::isnan(ConvergenceFiguresOf({{1, 2, 3, 4, 5}}).essMean));
+  EXPECT_FALSE(std::isnan(ConvergenceFiguresOf({{1, 3, 2, 5, 4, 6}}).essMean));
 }
 
 // For independent draws, S(0) is the variance itself.

@@ -14,17 +14,17 @@ namespace {
 // ignores autocorrelation would give an SD near 2 for rho = 0.7.
 TEST(Geweke, StationaryChainsGiveStandardNormalZ) {
   const std::size_t replicates = 400;
-  double sum = 0, sum_sq = 0;
+  double sum = 0, sumSq = 0;
   std::size_t beyond = 0;
   for (std::size_t r = 0; r < replicates; ++r) {
     const double z = GewekeZ(testing::Ar1Series(2000, 0.7, 500 + r));
     ASSERT_TRUE(std::isfinite(z));
     sum += z;
-    sum_sq += z * z;
+    sumSq += z * z;
     beyond += std::abs(z) > 1.959964;
   }
   const double mean = sum / replicates;
-  const double sd = std::sqrt((sum_sq - sum * sum / replicates) / (replicates - 1));
+  const double sd = std::sqrt((sumSq - sum * sum / replicates) / (replicates - 1));
   EXPECT_NEAR(mean, 0.0, 0.15);
   EXPECT_NEAR(sd, 1.0, 0.15);
   EXPECT_LT(double(beyond) / replicates, 0.10);

@@ -16,7 +16,7 @@ int main(int argc, char** argv) {
   const int chains = std::atoi(argv[2]);
   summary::testing::SyntheticResults settings;
   settings.rows = static_cast<std::size_t>(std::atol(argv[3]));
-  settings.effect_levels = {3, 4};
+  settings.effectLevels = {3, 4};
   settings.covariates = 2;
   for (int c = 1; c <= chains; ++c) {
     settings.seed = static_cast<std::uint64_t>(c);

@@ -10,12 +10,12 @@
 namespace summary {
 namespace {
 
-std::vector<std::vector<double>> FourChains(double shift_of_last, double rho = 0.5) {
+std::vector<std::vector<double>> FourChains(double shiftOfLast, double rho = 0.5) {
   std::vector<std::vector<double>> chains;
   for (std::uint64_t seed = 1; seed <= 4; ++seed) {
     std::vector<double> chain = testing::Ar1Series(1000, rho, seed);
     if (seed == 4)
-      for (double& v : chain) v += shift_of_last;
+      for (double& v : chain) v += shiftOfLast;
     chains.push_back(chain);
   }
   return chains;
@@ -42,10 +42,10 @@ TEST(SplitRhat, DetectsTrendWithinOneChain) {
 // variance scale as on the log scale, and finite for heavy tails.
 TEST(SplitRhat, InvariantUnderMonotoneTransformation) {
   auto chains = FourChains(0.3);
-  const double on_log_scale = ConvergenceFiguresOf(chains).rhat;
+  const double onLogScale = ConvergenceFiguresOf(chains).rhat;
   for (auto& chain : chains)
     for (double& v : chain) v = std::exp(3.0 * v);
-  EXPECT_DOUBLE_EQ(ConvergenceFiguresOf(chains).rhat, on_log_scale);
+  EXPECT_DOUBLE_EQ(ConvergenceFiguresOf(chains).rhat, onLogScale);
 }
 
 TEST(NormalQuantile, MatchesKnownValuesAndInvertsErfc) {

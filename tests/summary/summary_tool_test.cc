@@ -199,7 +199,7 @@ TEST_F(SummaryTool, ReportNamesParametersNotYetTrustworthyAndWhatToDo) {
   settings.rows = 200;
   const std::string first = WriteChain("c1.txt", settings);
   settings.seed = 2;
-  settings.variance_shift = 1.0;
+  settings.varianceShift = 1.0;
   const std::string second = WriteChain("c2.txt", settings);
   const ToolRun run = RunTool({first, second, "--html", (dir / "r.html").string()});
   ASSERT_EQ(run.status, 0) << run.err;
@@ -254,11 +254,11 @@ TEST_F(SummaryTool, ReportRanksBreedingValuesAndNumbersSweeps) {
     solutions += std::to_string(a + 1) + " additive 0 0 " + std::to_string(a) + " " + std::to_string(0.1 * (a % 7) - 0.3) +
                  " 0.5 " + (a == 4 ? "0" : "0.4") + "\n";
   std::ofstream(dir / "Solutions.txt") << solutions;
-  const std::string html_path = (dir / "r.html").string();
+  const std::string htmlPath = (dir / "r.html").string();
   ToolRun run = RunTool({chain, "--solutions", (dir / "Solutions.txt").string(), "--burn-in", "1000", "--lag", "10",
-                          "--html", html_path});
+                          "--html", htmlPath});
   ASSERT_EQ(run.status, 0) << run.err;
-  std::string html = ReadAll(html_path);
+  std::string html = ReadAll(htmlPath);
   EXPECT_NE(html.find("<h2>Breeding values</h2>"), std::string::npos);
   EXPECT_NE(html.find("25 animals from"), std::string::npos);
   // Animal 6 has the highest value (0.1 * 6 - 0.3), 7 the lowest.
@@ -272,14 +272,14 @@ TEST_F(SummaryTool, ReportRanksBreedingValuesAndNumbersSweeps) {
   EXPECT_NE(html.find("sweep (burn-in 1000, lag 10)"), std::string::npos);
 
   std::ofstream(dir / "run.json") << R"({"status": "finished", "answers": {"burn_in": 500, "lag": 5}})";
-  run = RunTool({chain, "--html", html_path});
+  run = RunTool({chain, "--html", htmlPath});
   ASSERT_EQ(run.status, 0) << run.err;
-  html = ReadAll(html_path);
+  html = ReadAll(htmlPath);
   EXPECT_NE(html.find("sweep (burn-in 500, lag 5)"), std::string::npos);
   EXPECT_EQ(html.find("Breeding values"), std::string::npos);
 
   std::ofstream(dir / "Solutions.txt") << "position kind effect level animal mean sd reliability\n2 additive 0 0 1 x 0.5 NA\n";
-  run = RunTool({chain, "--solutions", (dir / "Solutions.txt").string(), "--html", html_path});
+  run = RunTool({chain, "--solutions", (dir / "Solutions.txt").string(), "--html", htmlPath});
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.err.find("Solutions.txt:2: field mean: expected a number, found 'x'"), std::string::npos) << run.err;
 }

@@ -12,10 +12,10 @@ std::vector<double> Ar1Series(std::size_t n, double rho, std::uint64_t seed) {
   std::mt19937_64 engine(seed);
   std::normal_distribution<double> normal(0.0, 1.0);
   std::vector<double> x(n);
-  const double innovation_sd = std::sqrt(1.0 - rho * rho);
+  const double innovationSd = std::sqrt(1.0 - rho * rho);
   double previous = normal(engine);
   for (std::size_t t = 0; t < n; ++t) {
-    previous = t == 0 ? previous : rho * previous + innovation_sd * normal(engine);
+    previous = t == 0 ? previous : rho * previous + innovationSd * normal(engine);
     x[t] = previous;
   }
   return x;
@@ -31,8 +31,8 @@ void AppendValue(std::string& row, double v) {
 
 std::string SyntheticResultsText(const SyntheticResults& s) {
   std::vector<std::string> labels;
-  for (std::size_t e = 0; e < s.effect_levels.size(); ++e)
-    for (std::size_t l = 1; l <= s.effect_levels[e]; ++l)
+  for (std::size_t e = 0; e < s.effectLevels.size(); ++e)
+    for (std::size_t l = 1; l <= s.effectLevels[e]; ++l)
       labels.push_back(LevelLabel(std::int32_t(e + 1), std::int32_t(l)));
   for (std::size_t k = 1; k <= s.covariates; ++k) labels.push_back(CovariateLabel(std::int32_t(k)));
   for (std::string& label : labels) label.resize(kLabelWidth, ' ');
@@ -44,7 +44,7 @@ std::string SyntheticResultsText(const SyntheticResults& s) {
   for (std::size_t j = 0; j < columns; ++j) series.push_back(Ar1Series(s.rows, s.rho, s.seed * 1000 + j));
   for (std::size_t i = 0; i < s.rows; ++i) {
     const double ve = 1.5 * std::exp(0.15 * series[0][i]);
-    const double va = 2.0 * std::exp(0.25 * series[1][i] + s.variance_shift);
+    const double va = 2.0 * std::exp(0.25 * series[1][i] + s.varianceShift);
     const double vpe = 0.8 * std::exp(0.30 * series[2][i]);
     char iter[32];
     std::snprintf(iter, sizeof iter, "%8zu", i + 1);

@@ -14,10 +14,10 @@ std::vector<double> Ar1Series(std::size_t n, double rho, std::uint64_t seed);
 
 struct SyntheticResults {
   std::size_t rows = 1000;
-  std::vector<std::size_t> effect_levels = {3};
+  std::vector<std::size_t> effectLevels = {3};
   std::size_t covariates = 1;
   double rho = 0.7;           // autocorrelation of every column
-  double variance_shift = 0;  // added to log VA, to make chains disagree
+  double varianceShift = 0;  // added to log VA, to make chains disagree
   std::uint64_t seed = 1;
 };
 
