@@ -52,7 +52,7 @@ constexpr std::size_t kBlock = 4096;
 // and the stage's factor k.
 template <typename Butterfly>
 void RunStage(std::vector<Complex>& a, const std::vector<Complex>& twiddle, std::size_t len, std::size_t from,
-               std::size_t to, Butterfly butterfly) {
+              std::size_t to, Butterfly butterfly) {
   const std::size_t half = len / 2;
   const Complex* const table = twiddle.data() + half;
   for (std::size_t i = from; i < to; i += len) {

@@ -12,9 +12,10 @@ namespace summary {
 namespace {
 
 std::string RankingTable(const std::vector<SolutionRow>& ranked, std::size_t from, std::size_t to,
-                          const std::string& caption) {
-  std::string html = "<table class='ranking'><caption>" + caption +
-                     "</caption><tr><th>rank</th><th>animal</th><th>breeding value</th><th>SD</th><th>reliability</th></tr>";
+                         const std::string& caption) {
+  std::string html =
+      "<table class='ranking'><caption>" + caption +
+      "</caption><tr><th>rank</th><th>animal</th><th>breeding value</th><th>SD</th><th>reliability</th></tr>";
   for (std::size_t i = from; i < to; ++i) {
     const SolutionRow& r = ranked[i];
     html += "<tr><td>" + std::to_string(i + 1) + "</td><td>" + std::to_string(r.animal) + "</td><td>" +
@@ -33,8 +34,7 @@ BreedingValues ReadBreedingValues(const std::string& path) {
   BreedingValues values{path, {}};
   for (SolutionRow& row : rows)
     if (row.kind == "additive") values.ranked.push_back(std::move(row));
-  if (values.ranked.empty())
-    throw InputError(path + ": no row of kind 'additive' (breeding values) in the file");
+  if (values.ranked.empty()) throw InputError(path + ": no row of kind 'additive' (breeding values) in the file");
   // Ties keep the order of the file (animal number).
   std::stable_sort(values.ranked.begin(), values.ranked.end(),
                    [](const SolutionRow& a, const SolutionRow& b) { return a.mean > b.mean; });
@@ -57,17 +57,18 @@ std::string BreedingValuesHtml(const BreedingValues& values, std::size_t shown) 
   meanReliability /= double(std::max<std::size_t>(1, reliabilities.size()));
 
   std::string html = "<h2>Breeding values</h2>\n<p class='sub'>" + std::to_string(n) + " animals from " +
-                     EscapeHtml(values.source) + ", ranked by the posterior mean of the additive genetic effect "
+                     EscapeHtml(values.source) +
+                     ", ranked by the posterior mean of the additive genetic effect "
                      "(breeding value). Reliability = max(0, 1 &minus; PEV/VA): 0 for an animal whose own and "
                      "relatives' records say little about it. Mean reliability " +
-                     FormatOrNa("%.3f", reliabilities.empty() ? NAN : meanReliability) + "; " +
-                     std::to_string(zero) + " animals at 0.</p>\n<div class='rankings'>";
+                     FormatOrNa("%.3f", reliabilities.empty() ? NAN : meanReliability) + "; " + std::to_string(zero) +
+                     " animals at 0.</p>\n<div class='rankings'>";
   const std::size_t top = std::min(shown, n);
   html += RankingTable(ranked, 0, top, "Top " + std::to_string(top));
-  if (n > top) html += RankingTable(ranked, std::max(top, n - shown), n, "Bottom " + std::to_string(n - std::max(top, n - shown)));
+  if (n > top)
+    html += RankingTable(ranked, std::max(top, n - shown), n, "Bottom " + std::to_string(n - std::max(top, n - shown)));
   html += "</div>\n<div class='plots'>" +
-          HistogramSvg(reliabilities, 0.0, 1.0, 20, "Reliabilities of the breeding values", "reliability",
-                        "animals") +
+          HistogramSvg(reliabilities, 0.0, 1.0, 20, "Reliabilities of the breeding values", "reliability", "animals") +
           "</div>\n";
   return html;
 }

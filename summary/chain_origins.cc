@@ -37,8 +37,8 @@ std::string ClassicOverlap(const Origin& a, const Origin& b) {
   const unsigned long long draws = DrawsOf(a.run);
   if (distance >= draws) return "";
   return Name(b) + " starts " + std::to_string(distance) + " numbers after " + Name(a) +
-         " in the classic generator's cycle, within the about " + std::to_string(draws) + " numbers " +
-         "chain " + std::to_string(a.chain) +
+         " in the classic generator's cycle, within the about " + std::to_string(draws) + " numbers " + "chain " +
+         std::to_string(a.chain) +
          " draws: the two share random numbers and are not independent (R-hat cannot see it); run the chains "
          "with repgibbs --chains, or with --generator xoshiro256 and a --stream each";
 }

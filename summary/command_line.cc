@@ -9,18 +9,10 @@
 namespace summary {
 namespace {
 
-// One line per option; ParseCommandLine gives them their meaning.
+// One entry per option; ParseCommandLine gives them their meaning.
 constexpr OptionSpec kOptions[] = {
-    kHelpOption,
-    kVersionOption,
-    {"--burn", "N"},
-    {"--thin", "K"},
-    {"--csv", "FILE"},
-    {"--html", "FILE"},
-    {"--draws-csv", "FILE"},
-    {"--solutions", "FILE"},
-    {"--burn-in", "SWEEPS"},
-    {"--lag", "SWEEPS"},
+    kHelpOption,        kVersionOption,          {"--burn", "N"},         {"--thin", "K"},         {"--csv", "FILE"},
+    {"--html", "FILE"}, {"--draws-csv", "FILE"}, {"--solutions", "FILE"}, {"--burn-in", "SWEEPS"}, {"--lag", "SWEEPS"},
 };
 
 std::size_t WholeNumber(const std::string& option, const std::string& text, std::size_t minimum) {
@@ -29,8 +21,8 @@ std::size_t WholeNumber(const std::string& option, const std::string& text, std:
   const long long value = text.empty() || text[0] == '-' ? -1 : std::strtoll(text.c_str(), &end, 10);
   // strtoll clamps a number too large for it to LLONG_MAX and says so in errno.
   if (value < 0 || errno == ERANGE || end != text.c_str() + text.size() || static_cast<std::size_t>(value) < minimum)
-    throw InputError("option " + option + ": expected a whole number >= " + std::to_string(minimum) +
-                     ", found '" + text + "'");
+    throw InputError("option " + option + ": expected a whole number >= " + std::to_string(minimum) + ", found '" +
+                     text + "'");
   return static_cast<std::size_t>(value);
 }
 
@@ -87,22 +79,32 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     throw InputError(e.what());
   }
   for (const auto& [name, value] : split) {
-    if (name == "--help") cl.help = true;
-    else if (name == "--version") cl.version = true;
-    else if (name == "--burn") cl.selection.burn = WholeNumber(name, value, 0);
-    else if (name == "--thin") cl.selection.thin = WholeNumber(name, value, 1);
-    else if (name == "--csv") cl.csvPath = value;
-    else if (name == "--html") cl.htmlPath = value;
-    else if (name == "--draws-csv") cl.drawsCsvPath = value;
-    else if (name == "--solutions") cl.solutionsPath = value;
-    else if (name == "--burn-in") cl.runBurnIn = static_cast<long>(WholeNumber(name, value, 0));
-    else if (name == "--lag") cl.runLag = static_cast<long>(WholeNumber(name, value, 1));
-    else cl.resultFiles.push_back(value);
+    if (name == "--help")
+      cl.help = true;
+    else if (name == "--version")
+      cl.version = true;
+    else if (name == "--burn")
+      cl.selection.burn = WholeNumber(name, value, 0);
+    else if (name == "--thin")
+      cl.selection.thin = WholeNumber(name, value, 1);
+    else if (name == "--csv")
+      cl.csvPath = value;
+    else if (name == "--html")
+      cl.htmlPath = value;
+    else if (name == "--draws-csv")
+      cl.drawsCsvPath = value;
+    else if (name == "--solutions")
+      cl.solutionsPath = value;
+    else if (name == "--burn-in")
+      cl.runBurnIn = static_cast<long>(WholeNumber(name, value, 0));
+    else if (name == "--lag")
+      cl.runLag = static_cast<long>(WholeNumber(name, value, 1));
+    else
+      cl.resultFiles.push_back(value);
   }
   if ((cl.runBurnIn >= 0) != (cl.runLag >= 0))
     throw InputError("options --burn-in and --lag go together (the run's burn-in and lag, in sweeps)");
-  if (!cl.help && !cl.version && cl.resultFiles.empty())
-    throw InputError("no Results.txt file given (see --help)");
+  if (!cl.help && !cl.version && cl.resultFiles.empty()) throw InputError("no Results.txt file given (see --help)");
   return cl;
 }
 

@@ -10,10 +10,10 @@ namespace summary {
 struct CommandLine {
   std::vector<std::string> resultFiles;  // one Results.txt per chain
   DrawSelection selection;
-  std::string csvPath;   // empty: no CSV
-  std::string htmlPath;  // empty: no HTML
-  std::string drawsCsvPath;  // empty: no table of the draws
-  std::string solutionsPath;  // empty: no breeding values in the report
+  std::string csvPath;               // empty: no CSV
+  std::string htmlPath;              // empty: no HTML
+  std::string drawsCsvPath;          // empty: no table of the draws
+  std::string solutionsPath;         // empty: no breeding values in the report
   long runBurnIn = -1, runLag = -1;  // the run's burn-in and lag in sweeps; -1: not given
   bool help = false;
   bool version = false;

@@ -25,7 +25,7 @@ double SilvermanBandwidth(const std::vector<double>& sorted);
 // curve cut at them, and the kernel mass that would spill over is reflected
 // back (Silverman 1986, section 2.10): no VPe density below 0, and none lost.
 DensityCurve KernelDensity(const std::vector<double>& sorted, int points = 256,
-                            double lower = -std::numeric_limits<double>::infinity(),
-                            double upper = std::numeric_limits<double>::infinity());
+                           double lower = -std::numeric_limits<double>::infinity(),
+                           double upper = std::numeric_limits<double>::infinity());
 
 }  // namespace summary

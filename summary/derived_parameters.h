@@ -9,8 +9,8 @@ struct VarianceDraw {
 };
 
 double PhenotypicVariance(const VarianceDraw& d);  // VP = VA + VPe + VE
-double Heritability(const VarianceDraw& d);         // h2 = VA / VP
-double Repeatability(const VarianceDraw& d);        // rep = (VA + VPe) / VP
+double Heritability(const VarianceDraw& d);        // h2 = VA / VP
+double Repeatability(const VarianceDraw& d);       // rep = (VA + VPe) / VP
 double PermanentRatio(const VarianceDraw& d);      // c2 = VPe / VP
 
 }  // namespace summary

@@ -31,7 +31,7 @@ std::string MeaningOf(const std::string& name) {
 }
 
 std::string UnreadableNote(const std::string& name, const std::vector<ResultsTable>& files,
-                            const std::vector<std::vector<std::size_t>>& kept, std::size_t column) {
+                           const std::vector<std::vector<std::size_t>>& kept, std::size_t column) {
   std::size_t count = 0;
   std::string first;
   for (std::size_t c = 0; c < files.size(); ++c) {
@@ -43,7 +43,8 @@ std::string UnreadableNote(const std::string& name, const std::vector<ResultsTab
   if (count == 0) return "";
   return name + ": " + std::to_string(count) +
          " kept value(s) printed as ************ (too wide for the column; the chain has probably "
-         "diverged), first at " + first + "; its statistics are NA";
+         "diverged), first at " +
+         first + "; its statistics are NA";
 }
 
 }  // namespace
@@ -117,10 +118,11 @@ DrawSet SelectDraws(const std::vector<ResultsTable>& files, const DrawSelection&
     // statistics would rest on NaN draws, so they are NA, with the cause.
     if (p.unreadableNote.empty() && undefined > 0)
       p.unreadableNote = name + ": " + std::to_string(undefined) +
-                          " kept draw(s) have VA, VPe and VE all 0.0000 in Results.txt, where the ratio is "
-                          "undefined, first at " + firstUndefined +
-                          "; its statistics are NA (the observations are probably on too small a scale: "
-                          "rescale them, e.g. to other units)";
+                         " kept draw(s) have VA, VPe and VE all 0.0000 in Results.txt, where the ratio is "
+                         "undefined, first at " +
+                         firstUndefined +
+                         "; its statistics are NA (the observations are probably on too small a scale: "
+                         "rescale them, e.g. to other units)";
     return p;
   };
 

@@ -18,8 +18,8 @@ struct DrawSelection {
 
 struct ParameterDraws {
   std::string name;
-  std::string meaning;  // short explanation for the reader
-  bool plotted = false;  // variance or derived parameter: gets plots in the report
+  std::string meaning;                      // short explanation for the reader
+  bool plotted = false;                     // variance or derived parameter: gets plots in the report
   std::vector<std::vector<double>> chains;  // draws per chain; NaN = unreadable value
   // Non-empty when some kept draws could not be read (printed as asterisks):
   // every statistic of this parameter is then NA.
@@ -31,10 +31,10 @@ struct ParameterDraws {
 };
 
 struct DrawSet {
-  std::vector<std::string> sources;        // one file per chain
-  std::vector<std::size_t> rowsRead;      // rows per file before selection
+  std::vector<std::string> sources;   // one file per chain
+  std::vector<std::size_t> rowsRead;  // rows per file before selection
   DrawSelection selection;
-  std::vector<std::string> readingNotes;  // from the files, e.g. a torn last row
+  std::vector<std::string> readingNotes;   // from the files, e.g. a torn last row
   std::vector<ParameterDraws> parameters;  // in report order
 };
 

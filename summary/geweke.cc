@@ -19,8 +19,8 @@ double GewekeZ(const std::vector<double>& chain) {
   if (n < kMinDrawsForGeweke) return std::numeric_limits<double>::quiet_NaN();
   const std::vector<double> first(chain.begin(), chain.begin() + n / 10);
   const std::vector<double> last(chain.end() - n / 2, chain.end());
-  const double variance = SpectralDensityAtZero(first) / double(first.size()) +
-                          SpectralDensityAtZero(last) / double(last.size());
+  const double variance =
+      SpectralDensityAtZero(first) / double(first.size()) + SpectralDensityAtZero(last) / double(last.size());
   if (!(variance > 0.0)) return std::numeric_limits<double>::quiet_NaN();
   return (MeanOf(first) - MeanOf(last)) / std::sqrt(variance);
 }

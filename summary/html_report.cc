@@ -41,14 +41,14 @@ td.warn,tr.group td.warn{background:#fde2c4}td.bad,tr.group td.bad{background:#f
 .help dt{font-weight:bold;margin-top:6px}.help dd{margin:2px 0 0 18px}
 )";
 
-std::string Fixed(double v, int decimals) {
-  return FormatOrNa(("%." + std::to_string(decimals) + "f").c_str(), v);
-}
+std::string Fixed(double v, int decimals) { return FormatOrNa(("%." + std::to_string(decimals) + "f").c_str(), v); }
 
 // Cell classes flag figures a breeder should look at before trusting a run.
 std::string RhatClass(double r) { return !std::isfinite(r) ? "" : r > 1.1 ? "bad" : r > 1.01 ? "warn" : ""; }
 std::string EssClass(double e) { return !std::isfinite(e) ? "" : e < 100 ? "bad" : e < 400 ? "warn" : ""; }
-std::string ZClass(double z) { return !std::isfinite(z) ? "" : std::abs(z) > 3 ? "bad" : std::abs(z) > 2 ? "warn" : ""; }
+std::string ZClass(double z) {
+  return !std::isfinite(z) ? "" : std::abs(z) > 3 ? "bad" : std::abs(z) > 2 ? "warn" : "";
+}
 
 std::string Cell(const std::string& text, const std::string& cssClass = "") {
   return cssClass.empty() ? "<td>" + text + "</td>" : "<td class='" + cssClass + "'>" + text + "</td>";
@@ -80,24 +80,26 @@ std::string ParameterCard(const ParameterDraws& draws, const ParameterSummary& s
   std::vector<DensityCurve> chainCurves;
   if (plotted && draws.chains.size() > 1)
     for (const auto& chain : draws.chains) chainCurves.push_back(DensityOf(chain, draws));
-  std::string html = "<div class='card'><h3>" + Escape(s.name) + " <span class='meaning'>" +
-                     Escape(s.meaning) + "</span></h3>";
-  html += "<div class='key'>mean <b>" + Fixed(s.mean, 4) + "</b> &nbsp; SD " + Fixed(s.sd, 4) +
-          " &nbsp; 95% HPD <b>[" + Fixed(s.hpdLower, 4) + ", " + Fixed(s.hpdUpper, 4) + "]</b> &nbsp; ESS " +
-          Fixed(s.essBulk, 0) + " (bulk), " + Fixed(s.essTail, 0) + " (tail) &nbsp; R-hat " + Fixed(s.rhat, 3);
-  if (curve.bandwidth > 0) html += " &nbsp; <span class='meaning'>KDE bandwidth " + FormatOrNa("%.4g", curve.bandwidth) + "</span>";
+  std::string html =
+      "<div class='card'><h3>" + Escape(s.name) + " <span class='meaning'>" + Escape(s.meaning) + "</span></h3>";
+  html += "<div class='key'>mean <b>" + Fixed(s.mean, 4) + "</b> &nbsp; SD " + Fixed(s.sd, 4) + " &nbsp; 95% HPD <b>[" +
+          Fixed(s.hpdLower, 4) + ", " + Fixed(s.hpdUpper, 4) + "]</b> &nbsp; ESS " + Fixed(s.essBulk, 0) + " (bulk), " +
+          Fixed(s.essTail, 0) + " (tail) &nbsp; R-hat " + Fixed(s.rhat, 3);
+  if (curve.bandwidth > 0)
+    html += " &nbsp; <span class='meaning'>KDE bandwidth " + FormatOrNa("%.4g", curve.bandwidth) + "</span>";
   html += "</div><div class='plots'>" + TracePlotSvg(draws.chains, "Trace of " + Escape(s.name), axis, Escape(s.name)) +
-          DensityPlotSvg(curve, chainCurves, s.hpdLower, s.hpdUpper, s.mean,
-                           "Posterior density of " + Escape(s.name), Escape(s.name)) +
+          DensityPlotSvg(curve, chainCurves, s.hpdLower, s.hpdUpper, s.mean, "Posterior density of " + Escape(s.name),
+                         Escape(s.name)) +
           "</div></div>\n";
   return html;
 }
 
 std::string StatisticsTable(const SummaryReport& report) {
-  std::string html = "<table><tr><th>parameter</th><th>mean</th><th>SD</th><th>median</th><th>2.5%</th>"
-                     "<th>97.5%</th><th>HPD95 low</th><th>HPD95 high</th><th>ESS bulk</th><th>ESS tail</th>"
-                     "<th>ESS mean</th><th>MCSE mean</th>"
-                     "<th>Geweke z</th><th>ac lag 1</th><th>ac lag 10</th><th>ac lag 50</th><th>R-hat</th></tr>\n";
+  std::string html =
+      "<table><tr><th>parameter</th><th>mean</th><th>SD</th><th>median</th><th>2.5%</th>"
+      "<th>97.5%</th><th>HPD95 low</th><th>HPD95 high</th><th>ESS bulk</th><th>ESS tail</th>"
+      "<th>ESS mean</th><th>MCSE mean</th>"
+      "<th>Geweke z</th><th>ac lag 1</th><th>ac lag 10</th><th>ac lag 50</th><th>R-hat</th></tr>\n";
   for (std::size_t i = 0; i < report.rows.size(); ++i) {
     const ParameterSummary& r = report.rows[i];
     const bool group = report.draws.parameters[i].plotted;
@@ -168,13 +170,14 @@ std::string RenderHtmlReport(const SummaryReport& report) {
   std::size_t pooled = 0;
   if (!draws.parameters.empty())
     for (const auto& chain : draws.parameters.front().chains) pooled += chain.size();
-  std::string html = "<!DOCTYPE html>\n<html lang='en'><head><meta charset='utf-8'><title>repgibbs posterior summary</title><style>";
+  std::string html =
+      "<!DOCTYPE html>\n<html lang='en'><head><meta charset='utf-8'><title>repgibbs posterior summary</title><style>";
   html += kStyle;
   html += "</style></head><body>\n<h1>Posterior summary of the variance components</h1>\n";
   html += "<p class='sub'>" + std::to_string(draws.sources.size()) +
           (draws.sources.size() == 1 ? " chain" : " chains") + ", extra burn-in " +
-          std::to_string(draws.selection.burn) + " samples, thinning " + std::to_string(draws.selection.thin) +
-          ", " + std::to_string(pooled) + " draws in all.</p>\n<div class='chains'>";
+          std::to_string(draws.selection.burn) + " samples, thinning " + std::to_string(draws.selection.thin) + ", " +
+          std::to_string(pooled) + " draws in all.</p>\n<div class='chains'>";
   for (std::size_t c = 0; c < draws.sources.size(); ++c) {
     const std::size_t kept = draws.parameters.empty() ? 0 : draws.parameters.front().chains[c].size();
     html += "<span><span class='swatch' style='background:" + std::string(ChainColour(c)) + "'></span>chain " +

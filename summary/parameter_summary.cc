@@ -20,8 +20,8 @@ ParameterSummary AllNa(const ParameterDraws& p) {
   ParameterSummary s{};
   s.name = p.name;
   s.meaning = p.meaning;
-  for (double* v : {&s.mean, &s.sd, &s.median, &s.q025, &s.q975, &s.hpdLower, &s.hpdUpper, &s.essBulk,
-                    &s.essTail, &s.essMean, &s.mcseMean, &s.gewekeZ, &s.acLag1, &s.acLag10, &s.acLag50, &s.rhat})
+  for (double* v : {&s.mean, &s.sd, &s.median, &s.q025, &s.q975, &s.hpdLower, &s.hpdUpper, &s.essBulk, &s.essTail,
+                    &s.essMean, &s.mcseMean, &s.gewekeZ, &s.acLag1, &s.acLag10, &s.acLag50, &s.rhat})
     *v = kNaN;
   for (const auto& chain : p.chains) s.draws += chain.size();
   return s;
@@ -72,8 +72,9 @@ ParameterSummary SummariseParameter(const ParameterDraws& p) {
   s.hpdUpper = hpd.upper;
 
   if (pooled.front() == pooled.back()) {
-    s.notes.push_back(p.name + ": the same value in every draw (a fixed parameter, e.g. the only "
-                               "level of an effect); its spread and convergence figures are NA");
+    s.notes.push_back(p.name +
+                      ": the same value in every draw (a fixed parameter, e.g. the only "
+                      "level of an effect); its spread and convergence figures are NA");
     return s;
   }
 
@@ -109,8 +110,8 @@ std::vector<std::string> SampleSizeNotes(const DrawSet& draws) {
     longest = std::max(longest, chain.size());
   }
   const std::size_t shortest = ShortestChain(draws);
-  const std::string perChain = "the shortest chain has " + std::to_string(shortest) +
-                                " draws after burn-in and thinning";
+  const std::string perChain =
+      "the shortest chain has " + std::to_string(shortest) + " draws after burn-in and thinning";
   if (pooled == 0)
     notes.push_back("no draws left after burn-in and thinning: every statistic is NA");
   else if (pooled < kMinDrawsForSd)
@@ -122,11 +123,11 @@ std::vector<std::string> SampleSizeNotes(const DrawSet& draws) {
     notes.push_back("ESS (bulk, tail, mean) and MCSE need at least " + std::to_string(kMinDrawsForEss) +
                     " draws per chain, " + perChain + ": NA");
   if (pooled > 0 && shortest < kMinDrawsForGeweke)
-    notes.push_back("Geweke z needs at least " + std::to_string(kMinDrawsForGeweke) +
-                    " draws per chain, " + perChain + ": NA");
+    notes.push_back("Geweke z needs at least " + std::to_string(kMinDrawsForGeweke) + " draws per chain, " + perChain +
+                    ": NA");
   if (pooled > 0 && shortest < kMinDrawsForRhat)
-    notes.push_back("R-hat needs at least " + std::to_string(kMinDrawsForRhat) + " draws per chain, " +
-                    perChain + ": NA");
+    notes.push_back("R-hat needs at least " + std::to_string(kMinDrawsForRhat) + " draws per chain, " + perChain +
+                    ": NA");
   for (std::size_t lag : {1, 10, 50})
     if (pooled > 0 && shortest < kMinDrawsPerLag * lag)
       notes.push_back("the autocorrelation at lag " + std::to_string(lag) + " needs at least " +

@@ -16,10 +16,10 @@ double NormalQuantile(double p) {
     if (p == 1.0) return std::numeric_limits<double>::infinity();
     return std::numeric_limits<double>::quiet_NaN();
   }
-  static const double a[] = {-3.969683028665376e+01, 2.209460984245205e+02, -2.759285104469687e+02,
+  static const double a[] = {-3.969683028665376e+01, 2.209460984245205e+02,  -2.759285104469687e+02,
                              1.383577518672690e+02,  -3.066479806614716e+01, 2.506628277459239e+00};
   static const double b[] = {-5.447609879822406e+01, 1.615858368580409e+02, -1.556989798598866e+02,
-                             6.680131188771972e+01,  -1.328068155288572e+01};
+                             6.680131188771972e+01, -1.328068155288572e+01};
   static const double c[] = {-7.784894002430293e-03, -3.223964580411365e-01, -2.400758277161838e+00,
                              -2.549732539343734e+00, 4.374664141464968e+00,  2.938163982698783e+00};
   static const double d[] = {7.784695709041462e-03, 3.224671290700398e-01, 2.445134137142996e+00,
@@ -80,9 +80,10 @@ std::vector<std::vector<double>> RankNormalise(const std::vector<std::vector<dou
     std::size_t last = first;
     while (last + 1 < s && all[last + 1].first == all[first].first) ++last;
     // Ties get their average rank; an odd group's is a whole rank.
-    const double value = (last - first) % 2 == 0
-                             ? scores[(first + last) / 2]
-                             : NormalQuantile(((double(first) + double(last)) / 2.0 + 1.0 - 0.375) / (double(s) + 0.25));
+    const double value =
+        (last - first) % 2 == 0
+            ? scores[(first + last) / 2]
+            : NormalQuantile(((double(first) + double(last)) / 2.0 + 1.0 - 0.375) / (double(s) + 0.25));
     for (std::size_t k = first; k <= last; ++k) flat[all[k].second] = value;
     first = last + 1;
   }

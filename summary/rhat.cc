@@ -4,7 +4,6 @@
 #include <cmath>
 #include <limits>
 
-
 namespace summary {
 double BasicRhat(const std::vector<std::vector<double>>& chains) {
   constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -32,7 +31,7 @@ double BasicRhat(const std::vector<std::vector<double>>& chains) {
   between *= nd / (m - 1.0);
   if (!(within > 0.0)) return kNaN;
   const double varPlus = (nd - 1.0) / nd * within + between / nd;  // eq. 3
-  return std::sqrt(varPlus / within);                                // eq. 4
+  return std::sqrt(varPlus / within);                              // eq. 4
 }
 
 }  // namespace summary

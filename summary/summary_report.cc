@@ -52,8 +52,7 @@ SummaryReport SummariseDraws(DrawSet draws) {
   return report;
 }
 
-SummaryReport BuildSummaryReport(const std::vector<std::string>& resultFiles,
-                                   const DrawSelection& selection) {
+SummaryReport BuildSummaryReport(const std::vector<std::string>& resultFiles, const DrawSelection& selection) {
   std::vector<ResultsTable> files;
   for (const std::string& path : resultFiles) files.push_back(ReadResultsFile(path));
   return SummariseDraws(SelectDraws(files, selection));

@@ -15,21 +15,20 @@ namespace summary {
 // saved-sample numbers into sweep numbers on the plots.
 struct RunChainSettings {
   long burnIn = -1, lag = -1;  // -1: unknown
-  std::string source;           // "command line" or the run.json read
+  std::string source;          // "command line" or the run.json read
 };
 
 struct SummaryReport {
   DrawSet draws;
   RunChainSettings run;
-  BreedingValues breedingValues;  // empty source: no Solutions.txt given
+  BreedingValues breedingValues;       // empty source: no Solutions.txt given
   std::vector<ParameterSummary> rows;  // same order as draws.parameters
   std::vector<std::string> notes;      // run-wide, then per parameter
 };
 
 // Reads the Results files (one per chain) and summarises them. Throws
 // InputError for a missing or malformed file or chains that do not match.
-SummaryReport BuildSummaryReport(const std::vector<std::string>& resultFiles,
-                                   const DrawSelection& selection);
+SummaryReport BuildSummaryReport(const std::vector<std::string>& resultFiles, const DrawSelection& selection);
 
 // Summarises the parameters on up to kMaxSummaryThreads threads (a long
 // chain's parameters each hold some 100 MB of working arrays).

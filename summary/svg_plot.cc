@@ -59,9 +59,8 @@ std::string TickLabel(double v, double step) {
 
 std::string Frame(const Axis& x, const Axis& y, const std::string& title, const std::string& xLabel,
                   const std::string& yLabel) {
-  std::string s = "<rect x='" + Num(kLeft) + "' y='" + Num(kTop) + "' width='" +
-                  Num(kWidth - kLeft - kRight) + "' height='" + Num(kHeight - kTop - kBottom) +
-                  "' fill='#fbfbfd' stroke='#c8ccd4'/>";
+  std::string s = "<rect x='" + Num(kLeft) + "' y='" + Num(kTop) + "' width='" + Num(kWidth - kLeft - kRight) +
+                  "' height='" + Num(kHeight - kTop - kBottom) + "' fill='#fbfbfd' stroke='#c8ccd4'/>";
   s += "<text x='" + Num(kLeft) + "' y='16' class='t'>" + title + "</text>";
   double step;
   for (double t : NiceTicks(x.lo, x.hi, 6, step)) {
@@ -75,10 +74,9 @@ std::string Frame(const Axis& x, const Axis& y, const std::string& title, const 
        "' text-anchor='middle' class='l'>" + xLabel + "</text>";
   for (double t : NiceTicks(y.lo, y.hi, 5, step)) {
     const double py = y.Map(t);
-    s += "<line x1='" + Num(kLeft) + "' y1='" + Num(py) + "' x2='" + Num(kWidth - kRight) + "' y2='" +
-         Num(py) + "' stroke='#e3e6eb'/>";
-    s += "<text x='" + Num(kLeft - 5) + "' y='" + Num(py + 4) + "' text-anchor='end'>" +
-         TickLabel(t, step) + "</text>";
+    s += "<line x1='" + Num(kLeft) + "' y1='" + Num(py) + "' x2='" + Num(kWidth - kRight) + "' y2='" + Num(py) +
+         "' stroke='#e3e6eb'/>";
+    s += "<text x='" + Num(kLeft - 5) + "' y='" + Num(py + 4) + "' text-anchor='end'>" + TickLabel(t, step) + "</text>";
   }
   const double middle = (kTop + kHeight - kBottom) / 2;
   s += "<text x='12' y='" + Num(middle) + "' transform='rotate(-90 12 " + Num(middle) +
@@ -87,8 +85,7 @@ std::string Frame(const Axis& x, const Axis& y, const std::string& title, const 
 }
 
 std::string OpenSvg() {
-  return "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 " + Num(kWidth) + " " + Num(kHeight) +
-         "' role='img'>";
+  return "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 " + Num(kWidth) + " " + Num(kHeight) + "' role='img'>";
 }
 
 Axis Padded(double lo, double hi, double pixelLo, double pixelHi) {
@@ -107,12 +104,12 @@ Axis Padded(double lo, double hi, double pixelLo, double pixelHi) {
 // comes last, being faint on white.
 const char* ChainColour(std::size_t chain) {
   static const char* const kPalette[] = {"#0072B2", "#D55E00", "#009E73", "#CC79A7",
-                                        "#E69F00", "#56B4E9", "#000000", "#F0E442"};
+                                         "#E69F00", "#56B4E9", "#000000", "#F0E442"};
   return kPalette[chain % std::size(kPalette)];
 }
 
 std::string TracePlotSvg(const std::vector<std::vector<double>>& chains, const std::string& title,
-                           const DrawAxis& drawAxis, const std::string& yLabel) {
+                         const DrawAxis& drawAxis, const std::string& yLabel) {
   double lo = std::numeric_limits<double>::infinity(), hi = -lo;
   std::size_t longest = 0;
   for (const auto& chain : chains) {
@@ -150,9 +147,8 @@ std::string TracePlotSvg(const std::vector<std::vector<double>>& chains, const s
   return s + "</svg>";
 }
 
-std::string DensityPlotSvg(const DensityCurve& curve, const std::vector<DensityCurve>& chainCurves,
-                             double hpdLower, double hpdUpper, double mean, const std::string& title,
-                             const std::string& xLabel) {
+std::string DensityPlotSvg(const DensityCurve& curve, const std::vector<DensityCurve>& chainCurves, double hpdLower,
+                           double hpdUpper, double mean, const std::string& title, const std::string& xLabel) {
   std::string s = OpenSvg();
   if (curve.x.empty()) return s + "<text x='20' y='40'>density not available (constant or too few draws)</text></svg>";
   double top = *std::max_element(curve.density.begin(), curve.density.end());
@@ -173,8 +169,8 @@ std::string DensityPlotSvg(const DensityCurve& curve, const std::vector<DensityC
   if (std::isfinite(hpdLower) && std::isfinite(hpdUpper)) {
     s += "<path d='" + area(hpdLower, hpdUpper) + "' fill='#a9c4e2' stroke='none'/>";
     for (double b : {hpdLower, hpdUpper})
-      s += "<line x1='" + Num(x.Map(b)) + "' y1='" + Num(y.Map(0.0)) + "' x2='" + Num(x.Map(b)) + "' y2='" +
-           Num(kTop) + "' stroke='#0072B2' stroke-dasharray='4 3'/>";
+      s += "<line x1='" + Num(x.Map(b)) + "' y1='" + Num(y.Map(0.0)) + "' x2='" + Num(x.Map(b)) + "' y2='" + Num(kTop) +
+           "' stroke='#0072B2' stroke-dasharray='4 3'/>";
   }
   // Each chain's own density, thin and in its colour: chains that disagree
   // show as curves apart from each other and from the pooled one.
@@ -191,13 +187,13 @@ std::string DensityPlotSvg(const DensityCurve& curve, const std::vector<DensityC
     line += Num(x.Map(curve.x[i])) + "," + Num(y.Map(curve.density[i])) + " ";
   s += "<polyline fill='none' stroke='#1d2430' stroke-width='2' points='" + line + "'/>";
   if (std::isfinite(mean))
-    s += "<line x1='" + Num(x.Map(mean)) + "' y1='" + Num(y.Map(0.0)) + "' x2='" + Num(x.Map(mean)) +
-         "' y2='" + Num(kTop) + "' stroke='#000000' stroke-width='1.2' stroke-dasharray='6 2 1 2'/>";
+    s += "<line x1='" + Num(x.Map(mean)) + "' y1='" + Num(y.Map(0.0)) + "' x2='" + Num(x.Map(mean)) + "' y2='" +
+         Num(kTop) + "' stroke='#000000' stroke-width='1.2' stroke-dasharray='6 2 1 2'/>";
   return s + "</svg>";
 }
 
 std::string HistogramSvg(const std::vector<double>& values, double lo, double hi, std::size_t bins,
-                          const std::string& title, const std::string& xLabel, const std::string& yLabel) {
+                         const std::string& title, const std::string& xLabel, const std::string& yLabel) {
   std::string s = OpenSvg();
   if (values.empty() || bins == 0 || !(hi > lo)) return s + "<text x='20' y='40'>no values to plot</text></svg>";
   std::vector<std::size_t> counts(bins, 0);

@@ -24,18 +24,17 @@ struct DrawAxis {
 // spikes stay visible while the file stays small. `yLabel` names the
 // parameter.
 std::string TracePlotSvg(const std::vector<std::vector<double>>& chains, const std::string& title,
-                           const DrawAxis& drawAxis, const std::string& yLabel);
+                         const DrawAxis& drawAxis, const std::string& yLabel);
 
 // Posterior density of the pooled draws with the 95 % HPD interval shaded
 // and the posterior mean marked, and each chain's own density as a thin line
 // in its colour (when there are several). `xLabel` names the parameter.
-std::string DensityPlotSvg(const DensityCurve& curve, const std::vector<DensityCurve>& chainCurves,
-                             double hpdLower, double hpdUpper, double mean, const std::string& title,
-                             const std::string& xLabel);
+std::string DensityPlotSvg(const DensityCurve& curve, const std::vector<DensityCurve>& chainCurves, double hpdLower,
+                           double hpdUpper, double mean, const std::string& title, const std::string& xLabel);
 
 // Counts of `values` in `bins` equal bins from lo to hi (values outside go
 // to the end bins).
 std::string HistogramSvg(const std::vector<double>& values, double lo, double hi, std::size_t bins,
-                          const std::string& title, const std::string& xLabel, const std::string& yLabel);
+                         const std::string& title, const std::string& xLabel, const std::string& yLabel);
 
 }  // namespace summary

@@ -36,7 +36,8 @@ TrustVerdict JudgeTrust(const SummaryReport& report) {
     const double factor = std::ceil(kTrustedEss / std::max(lowestEss, 1.0));
     verdict.advice.push_back(
         "ESS below 400: the draws are too few or too autocorrelated for stable figures. The ESS grows about in "
-        "proportion to the number of saved samples: run a chain about " + FormatOrNa("%.0f", factor) +
+        "proportion to the number of saved samples: run a chain about " +
+        FormatOrNa("%.0f", factor) +
         " times as long (chain length, keeping the lag), or run more chains (repgibbs --chains N, or "
         "--stream N of the long-period generator for jobs on a cluster; separate seeds of the default generator "
         "can share random numbers) and summarise them together (their ESS add up).");

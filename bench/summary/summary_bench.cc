@@ -64,8 +64,8 @@ struct NullBuffer : std::streambuf {
 void Run(benchmark::State& state, std::vector<std::string> args, bool withOutputs) {
   const fs::path dir = fs::temp_directory_path() / "repgibbs_summary_bench";
   if (withOutputs) {
-    for (const std::string& a : {std::string("--csv"), (dir / "summary.csv").string(), std::string("--html"),
-                                 (dir / "report.html").string()})
+    for (const std::string& a :
+         {std::string("--csv"), (dir / "summary.csv").string(), std::string("--html"), (dir / "report.html").string()})
       args.push_back(a);
   }
   NullBuffer nullBuffer;

@@ -37,22 +37,24 @@ TEST(Autocovariance, MatchesDirectSumAtEveryLag) {
 // still get its own autocovariances (an odd count and a chain of another
 // length go alone).
 TEST(Autocovariance, PairedChainsMatchDirectSums) {
-  const std::vector<std::vector<double>> chains = {
-      testing::Ar1Series(333, 0.6, 1), testing::Ar1Series(333, -0.4, 2), testing::Ar1Series(333, 0.9, 3),
-      testing::Ar1Series(100, 0.2, 4), testing::Ar1Series(64, 0.5, 5)};
+  const std::vector<std::vector<double>> chains = {testing::Ar1Series(333, 0.6, 1), testing::Ar1Series(333, -0.4, 2),
+                                                   testing::Ar1Series(333, 0.9, 3), testing::Ar1Series(100, 0.2, 4),
+                                                   testing::Ar1Series(64, 0.5, 5)};
   const auto fast = Autocovariances(chains);
   ASSERT_EQ(fast.size(), chains.size());
   for (std::size_t c = 0; c < chains.size(); ++c) {
     const std::vector<double> slow = DirectAutocovariance(chains[c]);
     ASSERT_EQ(fast[c].size(), slow.size());
-    for (std::size_t k = 0; k < slow.size(); ++k) EXPECT_NEAR(fast[c][k], slow[k], 1e-12) << "chain " << c << " lag " << k;
+    for (std::size_t k = 0; k < slow.size(); ++k)
+      EXPECT_NEAR(fast[c][k], slow[k], 1e-12) << "chain " << c << " lag " << k;
   }
 }
 
 TEST(Autocovariance, DirectAutocorrelationAgreesWithTransform) {
   const std::vector<double> x = testing::Ar1Series(333, 0.6, 3);
   const std::vector<double> acov = Autocovariance(x);
-  for (std::size_t lag : {1u, 10u, 50u, 332u}) EXPECT_NEAR(AutocorrelationAt(x, lag), Autocorrelation(acov, lag), 1e-12);
+  for (std::size_t lag : {1u, 10u, 50u, 332u})
+    EXPECT_NEAR(AutocorrelationAt(x, lag), Autocorrelation(acov, lag), 1e-12);
   EXPECT_TRUE(std::isnan(AutocorrelationAt(std::vector<double>(10, 3.25), 1)));
   EXPECT_TRUE(std::isnan(AutocorrelationAt({1.0, 2.0, 4.0}, 3)));
 }

@@ -39,8 +39,7 @@ TEST(KernelDensity, CutAtBoundsWithTheMassReflected) {
     const char* what;
     double lower, upper, densityAtLower;
     std::vector<double> draws;
-  } cases[] = {{"exponential", 0.0, std::numeric_limits<double>::infinity(), 1.0, {}},
-               {"uniform", 0.0, 1.0, 1.0, {}}};
+  } cases[] = {{"exponential", 0.0, std::numeric_limits<double>::infinity(), 1.0, {}}, {"uniform", 0.0, 1.0, 1.0, {}}};
   for (double v : normal) {
     const double u = 0.5 * std::erfc(-v / std::sqrt(2.0));
     cases[0].draws.push_back(-std::log(u));
@@ -61,9 +60,7 @@ TEST(KernelDensity, CutAtBoundsWithTheMassReflected) {
   }
 }
 
-TEST(KernelDensity, EmptyForConstantDraws) {
-  EXPECT_TRUE(KernelDensity(std::vector<double>(50, 1.0)).x.empty());
-}
+TEST(KernelDensity, EmptyForConstantDraws) { EXPECT_TRUE(KernelDensity(std::vector<double>(50, 1.0)).x.empty()); }
 
 }  // namespace
 }  // namespace summary

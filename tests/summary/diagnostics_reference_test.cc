@@ -10,9 +10,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "convergence.h"
 #include "effective_sample_size.h"
 #include "quantiles.h"
-#include "convergence.h"
 #include "synthetic_chains.h"
 
 namespace summary {
@@ -37,6 +37,8 @@ double PooledSd(const Chains& chains) {
   return std::sqrt(ss / (n - 1));
 }
 
+// Laid out by hand: the figures of one reference in two rows.
+// clang-format off
 const std::vector<Reference> kReferences = {
     // Odd chains: the split leaves the middle draw out.
     {"two chains of 13",
@@ -59,6 +61,7 @@ const std::vector<Reference> kReferences = {
      26.020599913279625, 26.020599913279625, 26.020599913279625, 0.093678375929575175,
      0.94432923963116255, 1.8165347364332596, 0.1, 1.9},
 };
+// clang-format on
 
 TEST(Vehtari2021, SmallFixedChainsMatchTheReferenceScript) {
   for (const Reference& r : kReferences) {

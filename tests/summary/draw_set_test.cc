@@ -61,8 +61,10 @@ TEST(DrawSet, ChainsWithDifferentColumnsAreRefused) {
     SelectDraws({Chain(5), other}, {});
     FAIL();
   } catch (const InputError& e) {
-    EXPECT_NE(std::string(e.what()).find("other.txt:1: header column 8: expected no column as in chain.txt, found 'cov1'"),
-              std::string::npos) << e.what();
+    EXPECT_NE(
+        std::string(e.what()).find("other.txt:1: header column 8: expected no column as in chain.txt, found 'cov1'"),
+        std::string::npos)
+        << e.what();
   }
 }
 
@@ -73,13 +75,15 @@ TEST(DrawSet, UnreadableValuesMakeTheirParametersNa) {
   f.columns[2][20] = NAN;
   const SummaryReport report = SummariseDraws(SelectDraws({f}, {}));
   for (const auto& row : report.rows) {
-    const bool affected = row.name == "VA" || row.name == "VP" || row.name == "h2" || row.name == "rep" || row.name == "c2";
+    const bool affected =
+        row.name == "VA" || row.name == "VP" || row.name == "h2" || row.name == "rep" || row.name == "c2";
     EXPECT_EQ(std::isnan(row.mean), affected) << row.name;
   }
   ASSERT_FALSE(report.notes.empty());
   bool named = false;
-  for (const auto& note : report.notes) named |= note.find("VA: 1 kept value(s) printed as ************") != std::string::npos &&
-                                                  note.find("chain.txt, line 22") != std::string::npos;
+  for (const auto& note : report.notes)
+    named |= note.find("VA: 1 kept value(s) printed as ************") != std::string::npos &&
+             note.find("chain.txt, line 22") != std::string::npos;
   EXPECT_TRUE(named);
   const SummaryReport burnt = SummariseDraws(SelectDraws({f}, {21, 1}));
   EXPECT_FALSE(std::isnan(burnt.rows[2].mean));

@@ -1,11 +1,10 @@
 #include "effective_sample_size.h"
 
-#include "convergence.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 
+#include "convergence.h"
 #include "synthetic_chains.h"
 
 namespace summary {

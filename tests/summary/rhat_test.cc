@@ -1,9 +1,8 @@
-#include "convergence.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 
+#include "convergence.h"
 #include "rank_normal.h"
 #include "synthetic_chains.h"
 

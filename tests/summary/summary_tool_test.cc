@@ -83,23 +83,28 @@ TEST_F(SummaryTool, ChainsThatShareNumbersOrInputsAreNamed) {
     fs::create_directories(dir / name);
     WriteChain(name + "/Results.txt", {});
     WriteChain(name + "/Results.chain2.txt", {});
-    std::ofstream(dir / name / "run.json")
-        << R"({"status": "finished", "generator": {"name": ")" << generator << R"(", "seed": )" << seed
-        << R"(, "stream": null}, "answers": {"ndata": 4000, "nped": )" << nped << R"(, "nanimdata": 660, "levels": [100.0],
+    std::ofstream(dir / name / "run.json") << R"({"status": "finished", "generator": {"name": ")" << generator
+                                           << R"(", "seed": )" << seed
+                                           << R"(, "stream": null}, "answers": {"ndata": 4000, "nped": )" << nped
+                                           << R"(, "nanimdata": 660, "levels": [100.0],
         "ncov": 1, "seed": )" << seed << R"(, "chain_length": 60000, "burn_in": 10000, "lag": 10},
-        "inputs": {"data.txt": {"bytes": 1, "sha256": ")" << data << R"("}, "pedi.txt": {"bytes": 1, "sha256": "p"}},
+        "inputs": {"data.txt": {"bytes": 1, "sha256": ")"
+                                           << data << R"("}, "pedi.txt": {"bytes": 1, "sha256": "p"}},
         "chains": )" << chains << "}";
     return (dir / name / "Results.txt").string();
   };
   // The default seed and 777: 27 842 914 numbers apart, inside the 6.5e8 of
   // 60 000 sweeps of 10 761 equations.
-  const std::string a = run("a", "classic", 96761279, R"([{"chain": 1, "results": "Results.txt", "first_state": 96761279}])", "d");
-  const std::string b = run("b", "classic", 777, R"([{"chain": 1, "results": "Results.txt", "first_state": 777}])", "d");
+  const std::string a =
+      run("a", "classic", 96761279, R"([{"chain": 1, "results": "Results.txt", "first_state": 96761279}])", "d");
+  const std::string b =
+      run("b", "classic", 777, R"([{"chain": 1, "results": "Results.txt", "first_state": 777}])", "d");
   // Two chains of one --chains run of the classic generator: blocks of
   // 1073741823 numbers, each chain drawing about 10^8.
   run("c", "classic", 96761279,
       R"([{"chain": 1, "results": "Results.txt", "first_state": 96761279},
-          {"chain": 2, "results": "Results.chain2.txt", "first_state": 2050722368}])", "d", 1000);
+          {"chain": 2, "results": "Results.chain2.txt", "first_state": 2050722368}])",
+      "d", 1000);
   const std::string x = run("x", "xoshiro256", 5, R"([{"chain": 1, "results": "Results.txt", "stream": 3}])", "d");
   const std::string y = run("y", "xoshiro256", 5, R"([{"chain": 1, "results": "Results.txt", "stream": 3}])", "e");
   const std::string z = run("z", "xoshiro256", 5, R"([{"chain": 1, "results": "Results.txt", "stream": 3}])", "d");
@@ -108,7 +113,8 @@ TEST_F(SummaryTool, ChainsThatShareNumbersOrInputsAreNamed) {
     std::string note;  // empty: no note on the chains' origins
   };
   const Case cases[] = {
-      {{a, b}, "chain 2 (" + b + ") starts 27842914 numbers after chain 1 (" + a + ") in the classic generator's cycle"},
+      {{a, b},
+       "chain 2 (" + b + ") starts 27842914 numbers after chain 1 (" + a + ") in the classic generator's cycle"},
       {{b, a}, "chain 1 (" + b + ") starts 27842914 numbers after chain 2 (" + a + ")"},
       {{(dir / "c").string()}, ""},
       {{x, z}, "draw the same random numbers (xoshiro256, seed 5, stream 3)"},
@@ -127,7 +133,8 @@ TEST_F(SummaryTool, ChainsThatShareNumbersOrInputsAreNamed) {
 
 TEST_F(SummaryTool, GoldenRunGivesStoredCsv) {
   const fs::path csv = dir / "summary.csv";
-  const ToolRun run = RunTool({std::string(SUMMARY_FIXTURES) + "/given_seed_105_37_10_Results.txt", "--csv", csv.string()});
+  const ToolRun run =
+      RunTool({std::string(SUMMARY_FIXTURES) + "/given_seed_105_37_10_Results.txt", "--csv", csv.string()});
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(ReadAll(csv), ReadAll(std::string(SUMMARY_FIXTURES) + "/given_seed_105_37_10_summary.csv"));
   EXPECT_NE(run.out.find("the 95 % HPD interval needs at least 20 draws in all, there are 7: NA"), std::string::npos);
@@ -142,12 +149,14 @@ TEST_F(SummaryTool, SeveralChainsGiveTableCsvAndHtml) {
     settings.seed = seed;
     args.push_back(WriteChain("chain" + std::to_string(seed) + ".txt", settings));
   }
-  for (const std::string& a : {std::string("--burn"), std::string("100"), std::string("--thin"), std::string("2"),
-                               std::string("--csv"), (dir / "s.csv").string(), std::string("--html"), (dir / "r.html").string()})
+  for (const std::string& a :
+       {std::string("--burn"), std::string("100"), std::string("--thin"), std::string("2"), std::string("--csv"),
+        (dir / "s.csv").string(), std::string("--html"), (dir / "r.html").string()})
     args.push_back(a);
   const ToolRun run = RunTool(args);
   ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_NE(run.out.find("3 chains (extra burn-in 100 samples, thinning 2), 450 draws in all"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("3 chains (extra burn-in 100 samples, thinning 2), 450 draws in all"), std::string::npos)
+      << run.out;
   const std::string csv = ReadAll(dir / "s.csv");
   EXPECT_NE(csv.find("\nh2,450,"), std::string::npos);
   EXPECT_EQ(csv.find("NA"), std::string::npos) << csv;  // enough draws for every figure
@@ -227,8 +236,8 @@ TEST_F(SummaryTool, DrawsCsvHasOneTidyRowPerDraw) {
   const std::size_t row3 = text.find("\n       3") + 1;
   text.replace(row3 + 8 + 12 * 4, 12, std::string(12, '*'));  // MEAN of sample 3
   std::ofstream(dir / "c2.txt") << text;
-  const ToolRun run = RunTool({first, (dir / "c2.txt").string(), "--burn", "2", "--thin", "3", "--draws-csv",
-                                (dir / "draws.csv").string()});
+  const ToolRun run = RunTool(
+      {first, (dir / "c2.txt").string(), "--burn", "2", "--thin", "3", "--draws-csv", (dir / "draws.csv").string()});
   ASSERT_EQ(run.status, 0) << run.err;
   std::istringstream csv(ReadAll(dir / "draws.csv"));
   std::vector<std::string> lines;
@@ -251,12 +260,12 @@ TEST_F(SummaryTool, ReportRanksBreedingValuesAndNumbersSweeps) {
   const std::string chain = WriteChain("Results.txt", settings);
   std::string solutions = "position kind effect level animal mean sd reliability\n1 mean 0 0 0 50.1 0.2 NA\n";
   for (int a = 1; a <= 25; ++a)
-    solutions += std::to_string(a + 1) + " additive 0 0 " + std::to_string(a) + " " + std::to_string(0.1 * (a % 7) - 0.3) +
-                 " 0.5 " + (a == 4 ? "0" : "0.4") + "\n";
+    solutions += std::to_string(a + 1) + " additive 0 0 " + std::to_string(a) + " " +
+                 std::to_string(0.1 * (a % 7) - 0.3) + " 0.5 " + (a == 4 ? "0" : "0.4") + "\n";
   std::ofstream(dir / "Solutions.txt") << solutions;
   const std::string htmlPath = (dir / "r.html").string();
-  ToolRun run = RunTool({chain, "--solutions", (dir / "Solutions.txt").string(), "--burn-in", "1000", "--lag", "10",
-                          "--html", htmlPath});
+  ToolRun run = RunTool(
+      {chain, "--solutions", (dir / "Solutions.txt").string(), "--burn-in", "1000", "--lag", "10", "--html", htmlPath});
   ASSERT_EQ(run.status, 0) << run.err;
   std::string html = ReadAll(htmlPath);
   EXPECT_NE(html.find("<h2>Breeding values</h2>"), std::string::npos);
@@ -278,7 +287,8 @@ TEST_F(SummaryTool, ReportRanksBreedingValuesAndNumbersSweeps) {
   EXPECT_NE(html.find("sweep (burn-in 500, lag 5)"), std::string::npos);
   EXPECT_EQ(html.find("Breeding values"), std::string::npos);
 
-  std::ofstream(dir / "Solutions.txt") << "position kind effect level animal mean sd reliability\n2 additive 0 0 1 x 0.5 NA\n";
+  std::ofstream(dir / "Solutions.txt")
+      << "position kind effect level animal mean sd reliability\n2 additive 0 0 1 x 0.5 NA\n";
   run = RunTool({chain, "--solutions", (dir / "Solutions.txt").string(), "--html", htmlPath});
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.err.find("Solutions.txt:2: field mean: expected a number, found 'x'"), std::string::npos) << run.err;
@@ -299,7 +309,9 @@ TEST_F(SummaryTool, ErrorsGiveStatusAndMessageWithoutOutputFiles) {
       {"no file", {}, 2, "no Results.txt file given"},
       {"bad thin", {good, "--thin", "0"}, 2, "option --thin: expected a whole number >= 1, found '0'"},
       {"negative burn", {good, "--burn", "-4"}, 2, "option --burn: expected a whole number >= 0"},
-      {"burn past any count", {good, "--burn", "99999999999999999999"}, 2,
+      {"burn past any count",
+       {good, "--burn", "99999999999999999999"},
+       2,
        "option --burn: expected a whole number >= 0, found '99999999999999999999'"},
       {"missing value", {good, "--csv"}, 2, "option --csv needs a value (--csv FILE)"},
       {"unknown option", {good, "--chain", "3"}, 2, "unknown option '--chain'"},
@@ -310,11 +322,19 @@ TEST_F(SummaryTool, ErrorsGiveStatusAndMessageWithoutOutputFiles) {
       // A directory stands for the chains of a run; this one holds none.
       {"input is a directory", {good, dir.string(), "--csv", csv}, 2, ": a directory without Results.txt"},
       {"output is a directory", {good, "--csv", dir.string()}, 2, " is a directory, not a file; give the name of"},
-      {"output is an input", {good, "--csv", good}, 2, "good.txt is the input " + good + ": writing it would overwrite"},
-      {"output is an input spelled otherwise", {good, "--html", (dir / "." / "good.txt").string()}, 2,
+      {"output is an input",
+       {good, "--csv", good},
+       2,
+       "good.txt is the input " + good + ": writing it would overwrite"},
+      {"output is an input spelled otherwise",
+       {good, "--html", (dir / "." / "good.txt").string()},
+       2,
        ": writing it would overwrite the chain"},
       {"csv and html the same", {good, "--csv", csv, "--html", csv}, 2, "--csv and --html name the same file"},
-      {"csv and draws the same", {good, "--csv", csv, "--draws-csv", csv}, 2, "--csv and --draws-csv name the same file"},
+      {"csv and draws the same",
+       {good, "--csv", csv, "--draws-csv", csv},
+       2,
+       "--csv and --draws-csv name the same file"},
       {"draws over solutions", {good, "--solutions", good, "--draws-csv", good}, 2, "is the input"},
   };
   const std::string goodText = ReadAll(good);
@@ -326,7 +346,8 @@ TEST_F(SummaryTool, ErrorsGiveStatusAndMessageWithoutOutputFiles) {
     EXPECT_FALSE(fs::exists(csv)) << c.what;
   }
   std::size_t leftovers = 0;
-  for (const auto& entry : fs::recursive_directory_iterator(dir)) leftovers += entry.path().string().find(".partial") != std::string::npos;
+  for (const auto& entry : fs::recursive_directory_iterator(dir))
+    leftovers += entry.path().string().find(".partial") != std::string::npos;
   EXPECT_EQ(leftovers, 0u);
 }
 

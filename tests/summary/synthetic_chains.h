@@ -16,7 +16,7 @@ struct SyntheticResults {
   std::size_t rows = 1000;
   std::vector<std::size_t> effectLevels = {3};
   std::size_t covariates = 1;
-  double rho = 0.7;           // autocorrelation of every column
+  double rho = 0.7;          // autocorrelation of every column
   double varianceShift = 0;  // added to log VA, to make chains disagree
   std::uint64_t seed = 1;
 };
