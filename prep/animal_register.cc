@@ -2,19 +2,19 @@
 
 namespace prep {
 
-std::uint32_t register_animal(AnimalRegister& animals, std::string_view id) {
-  auto found = animals.index_of.find(id);
-  if (found != animals.index_of.end()) return found->second;
+std::uint32_t RegisterAnimal(AnimalRegister& animals, std::string_view id) {
+  auto found = animals.indexOf.find(id);
+  if (found != animals.indexOf.end()) return found->second;
   auto index = static_cast<std::uint32_t>(animals.ids.size());
-  auto inserted = animals.index_of.emplace(std::string(id), index).first;
+  auto inserted = animals.indexOf.emplace(std::string(id), index).first;
   animals.ids.push_back(inserted->first);
   animals.info.emplace_back();
   return index;
 }
 
-std::uint32_t find_animal(const AnimalRegister& animals, std::string_view id) {
-  auto found = animals.index_of.find(id);
-  return found == animals.index_of.end() ? kNoAnimal : found->second;
+std::uint32_t FindAnimal(const AnimalRegister& animals, std::string_view id) {
+  auto found = animals.indexOf.find(id);
+  return found == animals.indexOf.end() ? kNoAnimal : found->second;
 }
 
 }  // namespace prep

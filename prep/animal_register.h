@@ -16,11 +16,11 @@ inline constexpr std::uint32_t kNoAnimal = 0xFFFFFFFFu;
 struct AnimalInfo {
   std::uint32_t sire = kNoAnimal;
   std::uint32_t dam = kNoAnimal;
-  std::uint32_t pedigree_line = 0;   // line listing it as an animal; 0 = never
-  std::uint32_t as_sire_line = 0;    // first line naming it as a sire
-  std::uint32_t as_dam_line = 0;     // first line naming it as a dam
-  std::uint32_t first_data_line = 0; // first kept record; 0 = no record
-  std::uint32_t record_count = 0;
+  std::uint32_t pedigreeLine = 0;   // line listing it as an animal; 0 = never
+  std::uint32_t asSireLine = 0;    // first line naming it as a sire
+  std::uint32_t asDamLine = 0;     // first line naming it as a dam
+  std::uint32_t firstDataLine = 0; // first kept record; 0 = no record
+  std::uint32_t recordCount = 0;
 };
 
 struct TransparentHash {
@@ -29,14 +29,14 @@ struct TransparentHash {
 };
 
 struct AnimalRegister {
-  std::unordered_map<std::string, std::uint32_t, TransparentHash, std::equal_to<>> index_of;
+  std::unordered_map<std::string, std::uint32_t, TransparentHash, std::equal_to<>> indexOf;
   std::vector<std::string_view> ids;  // views of the map's keys (stable)
   std::vector<AnimalInfo> info;
 };
 
 // Index of `id`, registering it when new.
-std::uint32_t register_animal(AnimalRegister& animals, std::string_view id);
+std::uint32_t RegisterAnimal(AnimalRegister& animals, std::string_view id);
 // Index of `id`, or kNoAnimal.
-std::uint32_t find_animal(const AnimalRegister& animals, std::string_view id);
+std::uint32_t FindAnimal(const AnimalRegister& animals, std::string_view id);
 
 }  // namespace prep

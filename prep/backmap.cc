@@ -19,23 +19,23 @@
 namespace prep {
 namespace {
 
-enum class AnimalKind { recorded, ancestor, phantom };
+enum class AnimalKind { kRecorded, kAncestor, kPhantom };
 
 struct MappedAnimal {
   std::string id;
-  AnimalKind kind = AnimalKind::recorded;
+  AnimalKind kind = AnimalKind::kRecorded;
   bool seen = false;  // listed in the map
 };
 
 struct AnimalSolution {
-  bool has_additive = false;
+  bool hasAdditive = false;
   double ebv = 0.0;
-  std::string ebv_text, sd_text, reliability_text;
-  bool has_permanent = false;
-  std::string pe_text, pe_sd_text;
+  std::string ebvText, sdText, reliabilityText;
+  bool hasPermanent = false;
+  std::string peText, peSdText;
 };
 
-std::size_t header_column(const std::vector<std::string>& header, const std::string& name,
+std::size_t HeaderColumn(const std::vector<std::string>& header, const std::string& name,
                           const std::string& path) {
   auto it = std::find(header.begin(), header.end(), name);
   if (it == header.end())
@@ -43,37 +43,37 @@ std::size_t header_column(const std::vector<std::string>& header, const std::str
   return static_cast<std::size_t>(it - header.begin());
 }
 
-std::vector<MappedAnimal> read_animal_map(const std::string& path) {
-  TextFile file = read_text_file(path);
-  LineCursor cursor = start_lines(file.content);
+std::vector<MappedAnimal> ReadAnimalMap(const std::string& path) {
+  TextFile file = ReadTextFile(path);
+  LineCursor cursor = StartLines(file.content);
   std::string_view line;
   LineFields fields;
-  if (!next_line(cursor, line)) throw PrepError(path + ": empty file, expected an animal map");
-  split_line(line, Separator::comma, fields);
+  if (!NextLine(cursor, line)) throw PrepError(path + ": empty file, expected an animal map");
+  SplitLine(line, Separator::kComma, fields);
   std::vector<std::string> header(fields.fields.begin(), fields.fields.end());
-  const std::size_t number_col = header_column(header, "number", path);
-  const std::size_t id_col = header_column(header, "id", path);
-  const std::size_t kind_col = header_column(header, "kind", path);
-  const std::size_t needed = std::max({number_col, id_col, kind_col}) + 1;
+  const std::size_t numberCol = HeaderColumn(header, "number", path);
+  const std::size_t idCol = HeaderColumn(header, "id", path);
+  const std::size_t kindCol = HeaderColumn(header, "kind", path);
+  const std::size_t needed = std::max({numberCol, idCol, kindCol}) + 1;
   std::vector<MappedAnimal> map;
-  while (next_line(cursor, line)) {
-    if (is_blank_line(line)) continue;
-    const std::string where = FileLine(path, std::int64_t(cursor.line_number));
-    split_line(line, Separator::comma, fields);
+  while (NextLine(cursor, line)) {
+    if (IsBlankLine(line)) continue;
+    const std::string where = FileLine(path, std::int64_t(cursor.lineNumber));
+    SplitLine(line, Separator::kComma, fields);
     if (fields.fields.size() < needed)
       throw PrepError(where + "expected " + std::to_string(needed) + " fields, found " +
                       std::to_string(fields.fields.size()));
-    auto number = parse_whole(fields.fields[number_col]);
+    auto number = ParseWhole(fields.fields[numberCol]);
     if (!number || *number < 1 || *number > 0x7FFFFFFF)
       throw PrepError(where + "number must be a whole number >= 1, found \"" +
-                      std::string(fields.fields[number_col]) + "\"");
-    std::string_view kind = fields.fields[kind_col];
+                      std::string(fields.fields[numberCol]) + "\"");
+    std::string_view kind = fields.fields[kindCol];
     MappedAnimal animal;
-    animal.id = std::string(fields.fields[id_col]);
+    animal.id = std::string(fields.fields[idCol]);
     animal.seen = true;
-    if (kind == "recorded") animal.kind = AnimalKind::recorded;
-    else if (kind == "ancestor") animal.kind = AnimalKind::ancestor;
-    else if (kind == "phantom") animal.kind = AnimalKind::phantom;
+    if (kind == "recorded") animal.kind = AnimalKind::kRecorded;
+    else if (kind == "ancestor") animal.kind = AnimalKind::kAncestor;
+    else if (kind == "phantom") animal.kind = AnimalKind::kPhantom;
     else throw PrepError(where + "kind must be recorded, ancestor or phantom, found \"" + std::string(kind) + "\"");
     const auto index = static_cast<std::size_t>(*number - 1);
     if (map.size() <= index) map.resize(index + 1);
@@ -85,61 +85,61 @@ std::vector<MappedAnimal> read_animal_map(const std::string& path) {
   return map;
 }
 
-void read_solutions(const std::string& path, const std::string& map_path,
+void ReadSolutions(const std::string& path, const std::string& mapPath,
                     std::vector<AnimalSolution>& solutions) {
-  TextFile file = read_text_file(path);
-  LineCursor cursor = start_lines(file.content);
+  TextFile file = ReadTextFile(path);
+  LineCursor cursor = StartLines(file.content);
   std::string_view line;
   LineFields fields;
-  while (next_line(cursor, line) && is_blank_line(line)) {}
-  if (is_blank_line(line)) throw PrepError(path + ": empty file, expected the program's solutions");
-  split_line(line, Separator::whitespace, fields);
+  while (NextLine(cursor, line) && IsBlankLine(line)) {}
+  if (IsBlankLine(line)) throw PrepError(path + ": empty file, expected the program's solutions");
+  SplitLine(line, Separator::kWhitespace, fields);
   std::vector<std::string> header(fields.fields.begin(), fields.fields.end());
-  const std::size_t kind_col = header_column(header, "kind", path);
-  const std::size_t animal_col = header_column(header, "animal", path);
-  const std::size_t mean_col = header_column(header, "mean", path);
-  const std::size_t sd_col = header_column(header, "sd", path);
-  const std::size_t reliability_col = header_column(header, "reliability", path);
-  static const CodeSet no_missing{};
-  while (next_line(cursor, line)) {
-    if (is_blank_line(line)) continue;
-    const std::string where = FileLine(path, std::int64_t(cursor.line_number));
-    split_line(line, Separator::whitespace, fields);
+  const std::size_t kindCol = HeaderColumn(header, "kind", path);
+  const std::size_t animalCol = HeaderColumn(header, "animal", path);
+  const std::size_t meanCol = HeaderColumn(header, "mean", path);
+  const std::size_t sdCol = HeaderColumn(header, "sd", path);
+  const std::size_t reliabilityCol = HeaderColumn(header, "reliability", path);
+  static const CodeSet noMissing{};
+  while (NextLine(cursor, line)) {
+    if (IsBlankLine(line)) continue;
+    const std::string where = FileLine(path, std::int64_t(cursor.lineNumber));
+    SplitLine(line, Separator::kWhitespace, fields);
     if (fields.fields.size() != header.size())
       throw PrepError(where + "expected " + std::to_string(header.size()) + " fields, found " +
                       std::to_string(fields.fields.size()));
-    std::string_view kind = fields.fields[kind_col];
+    std::string_view kind = fields.fields[kindCol];
     const bool additive = kind == "additive";
     if (!additive && kind != "permanent") continue;
-    auto number = parse_whole(fields.fields[animal_col]);
+    auto number = ParseWhole(fields.fields[animalCol]);
     if (!number || *number < 1)
       throw PrepError(where + "animal must be a whole number >= 1, found \"" +
-                      std::string(fields.fields[animal_col]) + "\"");
+                      std::string(fields.fields[animalCol]) + "\"");
     if (static_cast<std::size_t>(*number) > solutions.size())
-      throw PrepError(where + "animal " + std::to_string(*number) + " is not in " + map_path + " (" +
+      throw PrepError(where + "animal " + std::to_string(*number) + " is not in " + mapPath + " (" +
                       std::to_string(solutions.size()) +
                       " animals): the solutions and the map come from different preparations");
     AnimalSolution& solution = solutions[static_cast<std::size_t>(*number - 1)];
     if (additive) {
-      if (solution.has_additive)
+      if (solution.hasAdditive)
         throw PrepError(where + "second additive row for animal " + std::to_string(*number));
-      if (parse_real(fields.fields[mean_col], no_missing, solution.ebv) != ValueStatus::ok)
-        throw PrepError(where + "mean must be a number, found \"" + std::string(fields.fields[mean_col]) + "\"");
-      solution.has_additive = true;
-      solution.ebv_text = std::string(fields.fields[mean_col]);
-      solution.sd_text = std::string(fields.fields[sd_col]);
-      solution.reliability_text = std::string(fields.fields[reliability_col]);
+      if (ParseReal(fields.fields[meanCol], noMissing, solution.ebv) != ValueStatus::kOk)
+        throw PrepError(where + "mean must be a number, found \"" + std::string(fields.fields[meanCol]) + "\"");
+      solution.hasAdditive = true;
+      solution.ebvText = std::string(fields.fields[meanCol]);
+      solution.sdText = std::string(fields.fields[sdCol]);
+      solution.reliabilityText = std::string(fields.fields[reliabilityCol]);
     } else {
-      if (solution.has_permanent)
+      if (solution.hasPermanent)
         throw PrepError(where + "second permanent row for animal " + std::to_string(*number));
-      solution.has_permanent = true;
-      solution.pe_text = std::string(fields.fields[mean_col]);
-      solution.pe_sd_text = std::string(fields.fields[sd_col]);
+      solution.hasPermanent = true;
+      solution.peText = std::string(fields.fields[meanCol]);
+      solution.peSdText = std::string(fields.fields[sdCol]);
     }
   }
 }
 
-std::string folder_of(const std::string& path) {
+std::string FolderOf(const std::string& path) {
   const std::string parent = std::filesystem::path(path).parent_path().string();
   return parent.empty() ? "." : parent;
 }
@@ -147,64 +147,64 @@ std::string folder_of(const std::string& path) {
 // The run that wrote the solutions must have read the data.txt and
 // pedi.txt of the preparation whose map is used: same counts are not
 // enough, a new preparation may number the same animals in another order.
-void check_same_preparation(const BackmapSettings& settings) {
+void CheckSamePreparation(const BackmapSettings& settings) {
   const std::string skip = "; give --skip-fingerprint-check to map it anyway";
-  const std::string prep_dir = folder_of(settings.animal_map_path);
-  const std::string fingerprint_path = prep_dir + "/" + kFingerprintFileName;
+  const std::string prepDir = FolderOf(settings.animalMapPath);
+  const std::string fingerprintPath = prepDir + "/" + kFingerprintFileName;
   std::string error;
   PreparationFingerprint prepared;
   {
-    std::ifstream in(fingerprint_path, std::ios::binary);
+    std::ifstream in(fingerprintPath, std::ios::binary);
     if (!in)
-      throw PrepError(fingerprint_path + ": cannot open: the preparation of " + settings.animal_map_path +
-                      " has no fingerprint (an older repgibbs-prep?), so " + settings.solutions_path +
+      throw PrepError(fingerprintPath + ": cannot open: the preparation of " + settings.animalMapPath +
+                      " has no fingerprint (an older repgibbs-prep?), so " + settings.solutionsPath +
                       " cannot be checked against it; prepare again" + skip);
     std::ostringstream text;
     text << in.rdbuf();
-    if (!ParseFingerprintFile(text.str(), &prepared, &error)) throw PrepError(fingerprint_path + ": " + error);
+    if (!ParseFingerprintFile(text.str(), &prepared, &error)) throw PrepError(fingerprintPath + ": " + error);
   }
-  const std::string run_path = folder_of(settings.solutions_path) + "/run.json";
-  if (!std::filesystem::exists(run_path))
-    throw PrepError("no run.json beside " + settings.solutions_path + ": cannot tell whether it comes from the "
-                    "preparation in " + prep_dir + " (fingerprint " + prepared.fingerprint +
+  const std::string runPath = FolderOf(settings.solutionsPath) + "/run.json";
+  if (!std::filesystem::exists(runPath))
+    throw PrepError("no run.json beside " + settings.solutionsPath + ": cannot tell whether it comes from the "
+                    "preparation in " + prepDir + " (fingerprint " + prepared.fingerprint +
                     "); run repgibbs on the prepared files again" + skip);
   RunRecordInputs run;
-  if (!ReadRunRecordInputs(run_path, &run, &error)) throw PrepError(error + skip);
+  if (!ReadRunRecordInputs(runPath, &run, &error)) throw PrepError(error + skip);
   if (run.status != "finished")
-    throw PrepError(run_path + ": the run that wrote " + settings.solutions_path + " is \"" + run.status +
+    throw PrepError(runPath + ": the run that wrote " + settings.solutionsPath + " is \"" + run.status +
                     "\", not finished" + skip);
   const std::string used = FingerprintOfInputs(run.dataSha256, run.pedigreeSha256);
   if (run.dataSha256.empty() || run.pedigreeSha256.empty() || used != prepared.fingerprint)
-    throw PrepError(settings.solutions_path + " does not belong to the current preparation: its run read inputs "
-                    "with fingerprint " + used + " (" + run_path + "), the preparation in " + prep_dir +
-                    " wrote fingerprint " + prepared.fingerprint + " (" + fingerprint_path +
+    throw PrepError(settings.solutionsPath + " does not belong to the current preparation: its run read inputs "
+                    "with fingerprint " + used + " (" + runPath + "), the preparation in " + prepDir +
+                    " wrote fingerprint " + prepared.fingerprint + " (" + fingerprintPath +
                     "); run repgibbs again on the prepared files, or map with the animal_map.csv of the "
                     "preparation that made them" + skip);
 }
 
 }  // namespace
 
-BackmapResult backmap_breeding_values(const BackmapSettings& settings) {
-  const std::filesystem::path out_file(settings.out_path);
-  check_outputs_apart(out_file.parent_path().string(), {out_file.filename().string()},
-                      {settings.solutions_path, settings.animal_map_path});
-  const std::vector<MappedAnimal> map = read_animal_map(settings.animal_map_path);
+BackmapResult BackmapBreedingValues(const BackmapSettings& settings) {
+  const std::filesystem::path outFile(settings.outPath);
+  CheckOutputsApart(outFile.parent_path().string(), {outFile.filename().string()},
+                      {settings.solutionsPath, settings.animalMapPath});
+  const std::vector<MappedAnimal> map = ReadAnimalMap(settings.animalMapPath);
   std::vector<AnimalSolution> solutions(map.size());
-  read_solutions(settings.solutions_path, settings.animal_map_path, solutions);
-  if (settings.check_fingerprint) check_same_preparation(settings);
+  ReadSolutions(settings.solutionsPath, settings.animalMapPath, solutions);
+  if (settings.checkFingerprint) CheckSamePreparation(settings);
 
   BackmapResult result;
   std::vector<std::uint32_t> order;
   for (std::size_t k = 0; k < map.size(); ++k) {
-    if (map[k].kind == AnimalKind::phantom) {
-      ++result.phantoms_left_out;
+    if (map[k].kind == AnimalKind::kPhantom) {
+      ++result.phantomsLeftOut;
       continue;
     }
-    if (!solutions[k].has_additive)
-      throw PrepError(settings.solutions_path + ": no additive row for animal " + std::to_string(k + 1) +
-                      " (" + map[k].id + " in " + settings.animal_map_path +
+    if (!solutions[k].hasAdditive)
+      throw PrepError(settings.solutionsPath + ": no additive row for animal " + std::to_string(k + 1) +
+                      " (" + map[k].id + " in " + settings.animalMapPath +
                       "): the solutions and the map come from different preparations");
-    if (settings.recorded_only && map[k].kind != AnimalKind::recorded) continue;
+    if (settings.recordedOnly && map[k].kind != AnimalKind::kRecorded) continue;
     order.push_back(static_cast<std::uint32_t>(k));
   }
   std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
@@ -214,21 +214,21 @@ BackmapResult backmap_breeding_values(const BackmapSettings& settings) {
   std::string out = "id,number,ebv,sd,reliability,pe,pe_sd\n";
   for (std::uint32_t k : order) {
     const AnimalSolution& s = solutions[k];
-    append_csv_field(out, map[k].id);
+    AppendCsvField(out, map[k].id);
     out += ',';
-    append_whole(out, k + 1);
-    out += ',' + s.ebv_text + ',' + s.sd_text + ',' + s.reliability_text + ',';
-    if (s.has_permanent) {
-      out += s.pe_text + ',' + s.pe_sd_text;
-      ++result.with_permanent_effect;
+    AppendWhole(out, k + 1);
+    out += ',' + s.ebvText + ',' + s.sdText + ',' + s.reliabilityText + ',';
+    if (s.hasPermanent) {
+      out += s.peText + ',' + s.peSdText;
+      ++result.withPermanentEffect;
     } else {
       out += ',';
     }
     out += '\n';
   }
-  result.animals_written = order.size();
-  std::filesystem::path out_path(settings.out_path);
-  write_files_together(out_path.parent_path().string(), {{out_path.filename().string(), out}});
+  result.animalsWritten = order.size();
+  std::filesystem::path outPath(settings.outPath);
+  WriteFilesTogether(outPath.parent_path().string(), {{outPath.filename().string(), out}});
   return result;
 }
 

@@ -5,11 +5,11 @@
 
 namespace prep {
 
-std::size_t find_column(const std::vector<std::string>& header, const std::string& reference,
+std::size_t FindColumn(const std::vector<std::string>& header, const std::string& reference,
                         const std::string& file, const std::string& role) {
   for (std::size_t i = 0; i < header.size(); ++i)
     if (header[i] == reference) return i;
-  if (auto position = parse_whole(reference); position && *position >= 1) {
+  if (auto position = ParseWhole(reference); position && *position >= 1) {
     if (static_cast<std::size_t>(*position) <= header.size() || header.empty())
       return static_cast<std::size_t>(*position - 1);
     throw PrepError(file + ": " + role + " column " + reference + " is past the last column (" +

@@ -2,10 +2,10 @@
 
 namespace prep {
 
-void append_csv_field(std::string& out, std::string_view field) {
-  bool needs_quotes = field.find_first_of(",\"\n\r") != std::string_view::npos ||
+void AppendCsvField(std::string& out, std::string_view field) {
+  bool needsQuotes = field.find_first_of(",\"\n\r") != std::string_view::npos ||
                       (!field.empty() && (field.front() == ' ' || field.back() == ' '));
-  if (!needs_quotes) {
+  if (!needsQuotes) {
     out += field;
     return;
   }

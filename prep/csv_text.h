@@ -7,6 +7,6 @@
 
 namespace prep {
 
-void append_csv_field(std::string& out, std::string_view field);
+void AppendCsvField(std::string& out, std::string_view field);
 
 }  // namespace prep

@@ -6,20 +6,20 @@
 namespace prep {
 namespace {
 
-void add_to(std::map<std::string, Diagnostics::KindLog>& logs, std::size_t cap,
+void AddTo(std::map<std::string, Diagnostics::KindLog>& logs, std::size_t cap,
             const std::string& kind, std::string message) {
   auto& log = logs[kind];
   ++log.count;
   if (log.messages.size() < cap) log.messages.push_back(std::move(message));
 }
 
-std::size_t count_in(const std::map<std::string, Diagnostics::KindLog>& logs,
+std::size_t CountIn(const std::map<std::string, Diagnostics::KindLog>& logs,
                      const std::string& kind) {
   auto it = logs.find(kind);
   return it == logs.end() ? 0 : it->second.count;
 }
 
-void format_logs(const std::map<std::string, Diagnostics::KindLog>& logs,
+void FormatLogs(const std::map<std::string, Diagnostics::KindLog>& logs,
                  const char* prefix, std::string& out) {
   for (const auto& [kind, log] : logs) {
     for (const auto& message : log.messages) {
@@ -37,35 +37,35 @@ void format_logs(const std::map<std::string, Diagnostics::KindLog>& logs,
 
 }  // namespace
 
-void add_error(Diagnostics& diag, const std::string& kind, std::string message) {
-  add_to(diag.errors, diag.messages_per_kind, kind, std::move(message));
+void AddError(Diagnostics& diag, const std::string& kind, std::string message) {
+  AddTo(diag.errors, diag.messagesPerKind, kind, std::move(message));
 }
 
-void add_warning(Diagnostics& diag, const std::string& kind, std::string message) {
-  add_to(diag.warnings, diag.messages_per_kind, kind, std::move(message));
+void AddWarning(Diagnostics& diag, const std::string& kind, std::string message) {
+  AddTo(diag.warnings, diag.messagesPerKind, kind, std::move(message));
 }
 
-void drop_record(Diagnostics& diag, const std::string& kind, DroppedRecord record) {
-  add_warning(diag, kind,
+void DropRecord(Diagnostics& diag, const std::string& kind, DroppedRecord record) {
+  AddWarning(diag, kind,
               FileLine(record.file, record.line) +
                   (record.id.empty() ? "" : "animal " + record.id + ", ") + record.reason + ", record dropped");
   diag.dropped.push_back(std::move(record));
 }
 
-bool has_errors(const Diagnostics& diag) { return !diag.errors.empty(); }
+bool HasErrors(const Diagnostics& diag) { return !diag.errors.empty(); }
 
-std::size_t warning_count(const Diagnostics& diag, const std::string& kind) {
-  return count_in(diag.warnings, kind);
+std::size_t WarningCount(const Diagnostics& diag, const std::string& kind) {
+  return CountIn(diag.warnings, kind);
 }
 
-std::size_t error_count(const Diagnostics& diag, const std::string& kind) {
-  return count_in(diag.errors, kind);
+std::size_t ErrorCount(const Diagnostics& diag, const std::string& kind) {
+  return CountIn(diag.errors, kind);
 }
 
-std::string format_diagnostics(const Diagnostics& diag) {
+std::string FormatDiagnostics(const Diagnostics& diag) {
   std::string out;
-  format_logs(diag.errors, "error: ", out);
-  format_logs(diag.warnings, "warning: ", out);
+  FormatLogs(diag.errors, "error: ", out);
+  FormatLogs(diag.warnings, "warning: ", out);
   return out;
 }
 
@@ -73,14 +73,14 @@ std::string format_diagnostics(const Diagnostics& diag) {
 
 namespace prep {
 
-std::string format_dropped_records(const Diagnostics& diag) {
+std::string FormatDroppedRecords(const Diagnostics& diag) {
   std::string out = "file,line,id,reason\n";
   for (const DroppedRecord& record : diag.dropped) {
-    append_csv_field(out, record.file);
+    AppendCsvField(out, record.file);
     out += ',' + std::to_string(record.line) + ',';
-    append_csv_field(out, record.id);
+    AppendCsvField(out, record.id);
     out += ',';
-    append_csv_field(out, record.reason);
+    AppendCsvField(out, record.reason);
     out += '\n';
   }
   return out;

@@ -22,27 +22,27 @@ struct DroppedRecord {
 struct Diagnostics {
   struct KindLog {
     std::size_t count = 0;
-    std::vector<std::string> messages;  // the first `messages_per_kind` ones
+    std::vector<std::string> messages;  // the first `messagesPerKind` ones
   };
-  std::size_t messages_per_kind = 20;
+  std::size_t messagesPerKind = 20;
   std::map<std::string, KindLog> errors;    // by kind, e.g. "cycle"
   std::map<std::string, KindLog> warnings;  // by kind, e.g. "duplicate"
   std::vector<DroppedRecord> dropped;       // every one, not only the first few
 };
 
-void add_error(Diagnostics& diag, const std::string& kind, std::string message);
-void add_warning(Diagnostics& diag, const std::string& kind, std::string message);
+void AddError(Diagnostics& diag, const std::string& kind, std::string message);
+void AddWarning(Diagnostics& diag, const std::string& kind, std::string message);
 // Keeps the dropped line for dropped_records.csv and warns about it:
 // "FILE line N: animal ID, REASON, record dropped".
-void drop_record(Diagnostics& diag, const std::string& kind, DroppedRecord record);
-bool has_errors(const Diagnostics& diag);
-std::size_t warning_count(const Diagnostics& diag, const std::string& kind);
-std::size_t error_count(const Diagnostics& diag, const std::string& kind);
+void DropRecord(Diagnostics& diag, const std::string& kind, DroppedRecord record);
+bool HasErrors(const Diagnostics& diag);
+std::size_t WarningCount(const Diagnostics& diag, const std::string& kind);
+std::size_t ErrorCount(const Diagnostics& diag, const std::string& kind);
 
 // All kept messages, errors first, with "... and N more" lines where cut.
-std::string format_diagnostics(const Diagnostics& diag);
+std::string FormatDiagnostics(const Diagnostics& diag);
 
 // dropped_records.csv: "file,line,id,reason", one row per dropped line.
-std::string format_dropped_records(const Diagnostics& diag);
+std::string FormatDroppedRecords(const Diagnostics& diag);
 
 }  // namespace prep

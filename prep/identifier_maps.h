@@ -13,7 +13,7 @@
 
 namespace prep {
 
-std::string format_animal_map(const AnimalRegister& animals, const NumberedPedigree& pedigree);
-std::string format_level_map(const RecordSet& records);
+std::string FormatAnimalMap(const AnimalRegister& animals, const NumberedPedigree& pedigree);
+std::string FormatLevelMap(const RecordSet& records);
 
 }  // namespace prep

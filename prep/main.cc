@@ -13,7 +13,7 @@
 
 namespace {
 
-void print_help() {
+void PrintHelp() {
   std::cout <<
       "Usage: repgibbs-prep [MODEL_FILE] [--KEY VALUE ...]\n"
       "  or:  repgibbs-prep backmap [--dir DIR] [--solutions FILE] [--map FILE] [--out FILE] [--recorded-only]\n"
@@ -31,7 +31,7 @@ void print_help() {
       "\n"
       "Model description (in MODEL_FILE as `key = value`, or as --key value;\n"
       "the command line wins; paths in the file are relative to the file):\n";
-  for (const auto& key : prep::setting_keys()) {
+  for (const auto& key : prep::SettingKeys()) {
     const std::string name = std::string("--") + key.key;
     // A name too long for its column puts the meaning on a line of its own.
     const std::string gap = name.size() < 22 ? std::string(22 - name.size(), ' ') : "\n" + std::string(24, ' ');
@@ -56,8 +56,8 @@ void print_help() {
       "Exit status: 0 written, 1 stopped by errors in the data, 2 wrong usage or unreadable file.\n";
 }
 
-// One line per option. Every other --KEY of run_prep is a setting key with a
-// value, which apply_setting checks.
+// One line per option. Every other --KEY of RunPrep is a setting key with a
+// value, which ApplySetting checks.
 constexpr OptionSpec kPrepOptions[] = {kHelpOption, kVersionOption, {"--model", "FILE"}};
 constexpr OptionSpec kBackmapOptions[] = {
     kHelpOption,       kVersionOption,          {"--dir", "DIR"}, {"--solutions", "FILE"},
@@ -65,12 +65,12 @@ constexpr OptionSpec kBackmapOptions[] = {
     {"--skip-fingerprint-check", ""},
 };
 
-int run_backmap(const std::vector<std::string>& args) {
+int RunBackmap(const std::vector<std::string>& args) {
   prep::BackmapSettings settings;
   std::string dir, solutions, map, out;
   for (const auto& [name, value] : SplitCommandLine(args, kBackmapOptions)) {
     if (name == "--help") {
-      print_help();
+      PrintHelp();
       return 0;
     } else if (name == "--version") {
       std::cout << VersionText("repgibbs-prep");
@@ -79,40 +79,40 @@ int run_backmap(const std::vector<std::string>& args) {
     else if (name == "--solutions") solutions = value;
     else if (name == "--map") map = value;
     else if (name == "--out") out = value;
-    else if (name == "--recorded-only") settings.recorded_only = true;
-    else if (name == "--skip-fingerprint-check") settings.check_fingerprint = false;
+    else if (name == "--recorded-only") settings.recordedOnly = true;
+    else if (name == "--skip-fingerprint-check") settings.checkFingerprint = false;
     else throw prep::PrepError("backmap: unexpected argument '" + value + "' (see --help)");
   }
-  auto in_dir = [&](const std::string& given, const std::string& fallback) {
+  auto inDir = [&](const std::string& given, const std::string& fallback) {
     if (!given.empty()) return given;
     return dir.empty() ? fallback : dir + "/" + fallback;
   };
-  settings.solutions_path = in_dir(solutions, "Solutions.txt");
-  settings.animal_map_path = in_dir(map, "animal_map.csv");
-  settings.out_path = in_dir(out, "breeding_values.csv");
-  prep::BackmapResult result = prep::backmap_breeding_values(settings);
-  std::cout << "wrote " << result.animals_written << " animals to " << settings.out_path << " ("
-            << result.with_permanent_effect << " with a permanent environmental effect; "
-            << result.phantoms_left_out << " phantom parents left out)\n";
+  settings.solutionsPath = inDir(solutions, "Solutions.txt");
+  settings.animalMapPath = inDir(map, "animal_map.csv");
+  settings.outPath = inDir(out, "breeding_values.csv");
+  prep::BackmapResult result = prep::BackmapBreedingValues(settings);
+  std::cout << "wrote " << result.animalsWritten << " animals to " << settings.outPath << " ("
+            << result.withPermanentEffect << " with a permanent environmental effect; "
+            << result.phantomsLeftOut << " phantom parents left out)\n";
   return 0;
 }
 
-int run_prep(const std::vector<std::string>& args) {
+int RunPrep(const std::vector<std::string>& args) {
   prep::PrepSettings settings;
   // The model file first, so that options on the command line override it.
   std::vector<std::pair<std::string, std::string>> overrides;
   for (const auto& [name, value] : SplitCommandLine(args, kPrepOptions, true)) {
     if (name == "--help") {
-      print_help();
+      PrintHelp();
       return 0;
     } else if (name == "--version") {
       std::cout << VersionText("repgibbs-prep");
       return 0;
-    } else if (name.empty() || name == "--model") prep::read_model_file(settings, value);
+    } else if (name.empty() || name == "--model") prep::ReadModelFile(settings, value);
     else overrides.emplace_back(name.substr(2), value);
   }
-  for (const auto& [key, value] : overrides) prep::apply_setting(settings, key, value, "", "option --" + key + ": ");
-  prep::PreparationResult result = prep::prepare_inputs(settings);
+  for (const auto& [key, value] : overrides) prep::ApplySetting(settings, key, value, "", "option --" + key + ": ");
+  prep::PreparationResult result = prep::PrepareInputs(settings);
   // A preparation stopped by errors in the data reports on standard error.
   (result.written ? std::cout : std::cerr) << result.report;
   return result.written ? 0 : 1;
@@ -129,8 +129,8 @@ int main(int argc, char** argv) {
       std::cerr << "repgibbs-prep: no model description given (repgibbs-prep MODEL_FILE; see --help)\n";
       return 2;
     }
-    if (args.front() == "backmap") return run_backmap({args.begin() + 1, args.end()});
-    return run_prep(args);
+    if (args.front() == "backmap") return RunBackmap({args.begin() + 1, args.end()});
+    return RunPrep(args);
   } catch (const prep::PrepError& error) {
     std::cerr << "repgibbs-prep: " << error.what() << "\n";
     return 2;

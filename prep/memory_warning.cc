@@ -7,14 +7,14 @@
 
 namespace prep {
 
-void warn_memory(const RecordSet& records, const NumberedPedigree& pedigree, const PrepSettings& settings,
+void WarnMemory(const RecordSet& records, const NumberedPedigree& pedigree, const PrepSettings& settings,
                  Diagnostics& diag) {
   ModelShape shape;
   shape.ndata = std::int64_t(records.trait.size());
   shape.nped = std::int64_t(pedigree.nped());
   shape.nanimdata = pedigree.nanimdata;
-  shape.ncov = std::int64_t(records.covariate_count);
-  const std::size_t stride = records.effect_count;
+  shape.ncov = std::int64_t(records.covariateCount);
+  const std::size_t stride = records.effectCount;
   for (std::size_t e = 0; e < records.effects.size(); ++e) {
     EffectShape effect;
     effect.name = records.effects[e].column;
@@ -29,9 +29,9 @@ void warn_memory(const RecordSet& records, const NumberedPedigree& pedigree, con
     effect.lastLevelAnimals = std::unique(animals.begin(), animals.end()) - animals.begin();
     shape.effects.push_back(effect);
   }
-  const double machine = settings.machine_memory_mb ? double(*settings.machine_memory_mb) * 1e6 : MachineMemoryBytes();
+  const double machine = settings.machineMemoryMb ? double(*settings.machineMemoryMb) * 1e6 : MachineMemoryBytes();
   const std::string warning = MemoryWarning(shape, machine);
-  if (!warning.empty()) add_warning(diag, "memory", warning);
+  if (!warning.empty()) AddWarning(diag, "memory", warning);
 }
 
 }  // namespace prep

@@ -9,7 +9,7 @@
 
 namespace prep {
 
-void warn_memory(const RecordSet& records, const NumberedPedigree& pedigree, const PrepSettings& settings,
+void WarnMemory(const RecordSet& records, const NumberedPedigree& pedigree, const PrepSettings& settings,
                  Diagnostics& diag);
 
 }  // namespace prep

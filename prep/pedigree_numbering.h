@@ -20,8 +20,8 @@ namespace prep {
 
 struct PhantomParent {
   std::uint32_t number = 0;        // its program number
-  std::uint32_t child_number = 0;  // the animal whose parent it stands for
-  bool is_sire = false;
+  std::uint32_t childNumber = 0;  // the animal whose parent it stands for
+  bool isSire = false;
 };
 
 struct NumberedPedigree {
@@ -31,24 +31,24 @@ struct NumberedPedigree {
   std::vector<std::uint32_t> dam;
   std::vector<std::uint32_t> source;  // register index; kNoAnimal for phantoms
   std::vector<PhantomParent> phantoms;
-  std::vector<std::uint32_t> number_of;  // register index -> program number, 0 = left out
+  std::vector<std::uint32_t> numberOf;  // register index -> program number, 0 = left out
 
-  std::size_t founders_added = 0;     // record animals absent from the pedigree file
-  std::size_t dropped_unrelated = 0;  // pedigree animals no record leads to
+  std::size_t foundersAdded = 0;     // record animals absent from the pedigree file
+  std::size_t droppedUnrelated = 0;  // pedigree animals no record leads to
   std::size_t nped() const { return sire.size(); }
 };
 
-NumberedPedigree number_pedigree(const AnimalRegister& animals,
-                                 const std::vector<std::uint32_t>& recorded_animals,
-                                 const std::string& data_path, Diagnostics& diag);
+NumberedPedigree NumberPedigree(const AnimalRegister& animals,
+                                 const std::vector<std::uint32_t>& recordedAnimals,
+                                 const std::string& dataPath, Diagnostics& diag);
 
 // Errors for animals that are their own ancestors, among the numbered ones,
 // each with the loop of identifiers and the pedigree line of its first animal.
-void check_cycles(const AnimalRegister& animals, const NumberedPedigree& pedigree,
-                  const std::string& pedigree_path, Diagnostics& diag);
+void CheckCycles(const AnimalRegister& animals, const NumberedPedigree& pedigree,
+                  const std::string& pedigreePath, Diagnostics& diag);
 
 // Identifier written in the maps for a phantom parent, e.g. "phantom_dam_of_C17".
-std::string phantom_id(const AnimalRegister& animals, const NumberedPedigree& pedigree,
+std::string PhantomId(const AnimalRegister& animals, const NumberedPedigree& pedigree,
                        const PhantomParent& phantom);
 
 }  // namespace prep

@@ -14,26 +14,26 @@
 namespace prep {
 
 struct PedigreeReadSummary {
-  Separator separator = Separator::whitespace;
-  bool header_line = false;
+  Separator separator = Separator::kWhitespace;
+  bool headerLine = false;
   std::array<std::size_t, 3> columns{0, 1, 2};  // animal, sire and dam, from 0
-  std::size_t lines_read = 0;          // pedigree records, header excluded
-  std::size_t identical_duplicates = 0;
-  std::size_t one_parent_known = 0;
-  std::size_t lines_without_animal = 0;
+  std::size_t linesRead = 0;          // pedigree records, header excluded
+  std::size_t identicalDuplicates = 0;
+  std::size_t oneParentKnown = 0;
+  std::size_t linesWithoutAnimal = 0;
 };
 
 // Heuristic for `pedigree_header = auto`: the first line is a header when
 // one of its fields reads like a parent column's name (sire, dam, father,
 // ...). Such a header also places the columns: sire and dam by their names,
 // the animal by its name (animal, id, ...) or as the first other column.
-bool looks_like_pedigree_header(std::string_view sire_field, std::string_view dam_field);
+bool LooksLikePedigreeHeader(std::string_view sireField, std::string_view damField);
 
-PedigreeReadSummary read_pedigree(const TextFile& file, const PrepSettings& settings,
+PedigreeReadSummary ReadPedigree(const TextFile& file, const PrepSettings& settings,
                                   AnimalRegister& animals, Diagnostics& diag);
 
 // Errors for every animal named both as a sire and as a dam.
-void check_parent_roles(const AnimalRegister& animals, const std::string& pedigree_path,
+void CheckParentRoles(const AnimalRegister& animals, const std::string& pedigreePath,
                         Diagnostics& diag);
 
 }  // namespace prep

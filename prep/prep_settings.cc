@@ -8,7 +8,7 @@
 
 namespace prep {
 
-const std::vector<SettingKey>& setting_keys() {
+const std::vector<SettingKey>& SettingKeys() {
   static const std::vector<SettingKey> keys = {
       {"data", "data table (CSV or blank-separated, header line required)"},
       {"pedigree", "pedigree table: animal, sire, dam"},
@@ -36,7 +36,7 @@ const std::vector<SettingKey>& setting_keys() {
   return keys;
 }
 
-std::vector<std::string> split_list(const std::string& value) {
+std::vector<std::string> SplitList(const std::string& value) {
   std::vector<std::string> items;
   std::string current;
   bool quoted = false, held = false;  // inside "..."; `current` holds an item (maybe empty)
@@ -59,7 +59,7 @@ std::vector<std::string> split_list(const std::string& value) {
 
 namespace {
 
-std::string normalize_key(std::string key) {
+std::string NormalizeKey(std::string key) {
   std::replace(key.begin(), key.end(), '-', '_');
   std::transform(key.begin(), key.end(), key.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
@@ -69,20 +69,20 @@ std::string normalize_key(std::string key) {
   return key;
 }
 
-std::string resolve_path(const std::string& base_dir, const std::string& path) {
-  if (base_dir.empty() || path.empty() || path.front() == '/') return path;
-  return base_dir + "/" + path;
+std::string ResolvePath(const std::string& baseDir, const std::string& path) {
+  if (baseDir.empty() || path.empty() || path.front() == '/') return path;
+  return baseDir + "/" + path;
 }
 
-long long whole_setting(const std::string& value, const std::string& key, const std::string& where) {
-  auto number = parse_whole(value);
+long long WholeSetting(const std::string& value, const std::string& key, const std::string& where) {
+  auto number = ParseWhole(value);
   if (!number)
     throw PrepError(where + key + " must be a whole number >= 0, found \"" + value + "\"");
   return *number;
 }
 
-std::string single_value(const std::string& value, const std::string& key, const std::string& where) {
-  auto items = split_list(value);
+std::string SingleValue(const std::string& value, const std::string& key, const std::string& where) {
+  auto items = SplitList(value);
   if (items.size() != 1)
     throw PrepError(where + key + " takes exactly one column, found \"" + value + "\"");
   return items.front();
@@ -90,10 +90,10 @@ std::string single_value(const std::string& value, const std::string& key, const
 
 }  // namespace
 
-void apply_setting(PrepSettings& settings, const std::string& raw_key, const std::string& raw_value,
-                   const std::string& base_dir, const std::string& where) {
-  const std::string key = normalize_key(raw_key);
-  const std::string value(trim_blanks(raw_value));
+void ApplySetting(PrepSettings& settings, const std::string& rawKey, const std::string& rawValue,
+                   const std::string& baseDir, const std::string& where) {
+  const std::string key = NormalizeKey(rawKey);
+  const std::string value(TrimBlanks(rawValue));
   if (std::count(value.begin(), value.end(), '"') % 2 != 0)
     throw PrepError(where + "" + key + " has an unclosed quote: \"" + value + "\"");
   auto chain = [&]() -> ChainSettings& {
@@ -101,109 +101,109 @@ void apply_setting(PrepSettings& settings, const std::string& raw_key, const std
     return *settings.chain;
   };
   auto separator = [&](Separator& target) {
-    auto parsed = parse_separator_name(value);
+    auto parsed = ParseSeparatorName(value);
     if (!parsed)
       throw PrepError(where + key +
                       " must be auto, comma, semicolon, tab or whitespace, found \"" + value + "\"");
     target = *parsed;
   };
 
-  if (key == "data") settings.data_path = resolve_path(base_dir, value);
-  else if (key == "pedigree") settings.pedigree_path = resolve_path(base_dir, value);
-  else if (key == "out") settings.out_dir = resolve_path(base_dir, value);
-  else if (key == "animal") settings.animal_column = single_value(value, key, where);
-  else if (key == "trait") settings.trait_column = single_value(value, key, where);
-  else if (key == "fixed") settings.fixed_columns = split_list(value);
-  else if (key == "covariates") settings.covariate_columns = split_list(value);
+  if (key == "data") settings.dataPath = ResolvePath(baseDir, value);
+  else if (key == "pedigree") settings.pedigreePath = ResolvePath(baseDir, value);
+  else if (key == "out") settings.outDir = ResolvePath(baseDir, value);
+  else if (key == "animal") settings.animalColumn = SingleValue(value, key, where);
+  else if (key == "trait") settings.traitColumn = SingleValue(value, key, where);
+  else if (key == "fixed") settings.fixedColumns = SplitList(value);
+  else if (key == "covariates") settings.covariateColumns = SplitList(value);
   else if (key == "seed") {
-    long long seed = whole_setting(value, key, where);
+    long long seed = WholeSetting(value, key, where);
     if (seed < 1 || seed > 2147483646)
       throw PrepError(where + "seed must be from 1 to 2147483646, found " + value);
     settings.seed = seed;
-  } else if (key == "chain") chain().length = whole_setting(value, key, where);
-  else if (key == "burnin") chain().burn_in = whole_setting(value, key, where);
-  else if (key == "lag") chain().lag = whole_setting(value, key, where);
+  } else if (key == "chain") chain().length = WholeSetting(value, key, where);
+  else if (key == "burnin") chain().burnIn = WholeSetting(value, key, where);
+  else if (key == "lag") chain().lag = WholeSetting(value, key, where);
   else if (key == "machine_memory_mb") {
-    settings.machine_memory_mb = whole_setting(value, key, where);
-    if (*settings.machine_memory_mb < 1)
+    settings.machineMemoryMb = WholeSetting(value, key, where);
+    if (*settings.machineMemoryMb < 1)
       throw PrepError(where + ": machine_memory_mb must be a whole number of megabytes from 1, found " + value);
   }
-  else if (key == "data_separator") separator(settings.data_separator);
-  else if (key == "pedigree_separator") separator(settings.pedigree_separator);
+  else if (key == "data_separator") separator(settings.dataSeparator);
+  else if (key == "pedigree_separator") separator(settings.pedigreeSeparator);
   else if (key == "pedigree_header") {
-    if (value == "auto") settings.pedigree_header = HeaderMode::automatic;
-    else if (value == "yes" || value == "true" || value == "1") settings.pedigree_header = HeaderMode::present;
-    else if (value == "no" || value == "false" || value == "0") settings.pedigree_header = HeaderMode::absent;
+    if (value == "auto") settings.pedigreeHeader = HeaderMode::kAutomatic;
+    else if (value == "yes" || value == "true" || value == "1") settings.pedigreeHeader = HeaderMode::kPresent;
+    else if (value == "no" || value == "false" || value == "0") settings.pedigreeHeader = HeaderMode::kAbsent;
     else throw PrepError(where + "pedigree_header must be auto, yes or no, found \"" + value + "\"");
   } else if (key == "pedigree_columns") {
-    auto columns = split_list(value);
+    auto columns = SplitList(value);
     if (columns.size() != 3)
       throw PrepError(where + "pedigree_columns needs three columns (animal sire dam), found \"" +
                       value + "\"");
-    settings.pedigree_columns = columns;
-  } else if (key == "unknown_parent") settings.unknown_parent.codes = split_list(value);
-  else if (key == "missing") settings.missing_value.codes = split_list(value);
+    settings.pedigreeColumns = columns;
+  } else if (key == "unknown_parent") settings.unknownParent.codes = SplitList(value);
+  else if (key == "missing") settings.missingValue.codes = SplitList(value);
   else if (key == "decimal_separator") {
-    if (value == "." || value == "point" || value == "dot") settings.decimal_separator = '.';
-    else if (value == "," || value == "comma") settings.decimal_separator = ',';
+    if (value == "." || value == "point" || value == "dot") settings.decimalSeparator = '.';
+    else if (value == "," || value == "comma") settings.decimalSeparator = ',';
     else throw PrepError(where + "decimal_separator must be . or , (point or comma), found \"" + value + "\"");
   } else if (key == "unlisted_parent_offspring") {
-    settings.unlisted_parent_offspring = static_cast<std::size_t>(whole_setting(value, key, where));
+    settings.unlistedParentOffspring = static_cast<std::size_t>(WholeSetting(value, key, where));
   }
   else {
     std::string known;
-    for (const auto& k : setting_keys()) known += std::string(known.empty() ? "" : ", ") + k.key;
-    throw PrepError(where + "unknown setting \"" + raw_key + "\" (known: " + known + ")");
+    for (const auto& k : SettingKeys()) known += std::string(known.empty() ? "" : ", ") + k.key;
+    throw PrepError(where + "unknown setting \"" + rawKey + "\" (known: " + known + ")");
   }
 }
 
-void read_model_file(PrepSettings& settings, const std::string& path) {
-  TextFile file = read_text_file(path);
-  std::string base_dir;
-  if (auto slash = path.rfind('/'); slash != std::string::npos) base_dir = path.substr(0, slash);
-  LineCursor cursor = start_lines(file.content);
+void ReadModelFile(PrepSettings& settings, const std::string& path) {
+  TextFile file = ReadTextFile(path);
+  std::string baseDir;
+  if (auto slash = path.rfind('/'); slash != std::string::npos) baseDir = path.substr(0, slash);
+  LineCursor cursor = StartLines(file.content);
   std::string_view line;
-  while (next_line(cursor, line)) {
+  while (NextLine(cursor, line)) {
     if (auto hash = line.find('#'); hash != std::string_view::npos) line = line.substr(0, hash);
-    if (is_blank_line(line)) continue;
-    const std::string where = FileLine(path, std::int64_t(cursor.line_number));
+    if (IsBlankLine(line)) continue;
+    const std::string where = FileLine(path, std::int64_t(cursor.lineNumber));
     auto equals = line.find_first_of("=:");
     if (equals == std::string_view::npos)
-      throw PrepError(where + "expected \"key = value\", found \"" + std::string(trim_blanks(line)) + "\"");
-    apply_setting(settings, std::string(trim_blanks(line.substr(0, equals))),
-                  std::string(line.substr(equals + 1)), base_dir, where);
+      throw PrepError(where + "expected \"key = value\", found \"" + std::string(TrimBlanks(line)) + "\"");
+    ApplySetting(settings, std::string(TrimBlanks(line.substr(0, equals))),
+                  std::string(line.substr(equals + 1)), baseDir, where);
   }
 }
 
-void validate_settings(const PrepSettings& settings) {
+void ValidateSettings(const PrepSettings& settings) {
   std::string missing;
   auto need = [&](bool given, const char* key) {
     if (!given) missing += std::string(missing.empty() ? "" : ", ") + key;
   };
-  need(!settings.data_path.empty(), "data");
-  need(!settings.pedigree_path.empty(), "pedigree");
-  need(!settings.out_dir.empty(), "out");
-  need(!settings.animal_column.empty(), "animal");
-  need(!settings.trait_column.empty(), "trait");
+  need(!settings.dataPath.empty(), "data");
+  need(!settings.pedigreePath.empty(), "pedigree");
+  need(!settings.outDir.empty(), "out");
+  need(!settings.animalColumn.empty(), "animal");
+  need(!settings.traitColumn.empty(), "trait");
   if (!missing.empty())
     throw PrepError("model description incomplete: missing " + missing +
                     " (give them in the model file or as --key value)");
   if (settings.chain) {
     const ChainSettings& chain = *settings.chain;
-    if (chain.length < 0 || chain.burn_in < 0 || chain.lag < 0)
+    if (chain.length < 0 || chain.burnIn < 0 || chain.lag < 0)
       throw PrepError("chain settings incomplete: give chain, burnin and lag together");
     if (chain.length < 1) throw PrepError("chain must be at least 1 sweep");
     if (chain.lag < 1) throw PrepError("lag must be at least 1 (the program requires it)");
-    if (chain.burn_in >= chain.length)
-      throw PrepError("burnin (" + std::to_string(chain.burn_in) + ") must be smaller than chain (" +
+    if (chain.burnIn >= chain.length)
+      throw PrepError("burnin (" + std::to_string(chain.burnIn) + ") must be smaller than chain (" +
                       std::to_string(chain.length) + "), otherwise no sample is saved");
-    if (chain.length > 2147483647 || chain.burn_in > 2147483647 || chain.lag > 2147483647)
+    if (chain.length > 2147483647 || chain.burnIn > 2147483647 || chain.lag > 2147483647)
       throw PrepError("chain, burnin and lag must be below 2147483648");
   }
   // One column in two parts of the model would make the model nonsense.
-  std::vector<std::string> used = {settings.animal_column, settings.trait_column};
-  used.insert(used.end(), settings.fixed_columns.begin(), settings.fixed_columns.end());
-  used.insert(used.end(), settings.covariate_columns.begin(), settings.covariate_columns.end());
+  std::vector<std::string> used = {settings.animalColumn, settings.traitColumn};
+  used.insert(used.end(), settings.fixedColumns.begin(), settings.fixedColumns.end());
+  used.insert(used.end(), settings.covariateColumns.begin(), settings.covariateColumns.end());
   for (std::size_t i = 0; i < used.size(); ++i)
     for (std::size_t j = i + 1; j < used.size(); ++j)
       if (used[i] == used[j])

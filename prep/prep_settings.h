@@ -11,45 +11,45 @@
 
 namespace prep {
 
-enum class HeaderMode { automatic, present, absent };
+enum class HeaderMode { kAutomatic, kPresent, kAbsent };
 
 struct ChainSettings {
   long long length = 0;  // sweeps
-  long long burn_in = 0;
+  long long burnIn = 0;
   long long lag = 0;
 };
 
 struct PrepSettings {
-  std::string data_path;
-  std::string pedigree_path;
-  std::string out_dir;
+  std::string dataPath;
+  std::string pedigreePath;
+  std::string outDir;
 
   // Columns of the data table, each by its header name or its position
   // counted from 1.
-  std::string animal_column;
-  std::vector<std::string> fixed_columns;
-  std::vector<std::string> covariate_columns;
-  std::string trait_column;
+  std::string animalColumn;
+  std::vector<std::string> fixedColumns;
+  std::vector<std::string> covariateColumns;
+  std::string traitColumn;
 
-  Separator data_separator = Separator::automatic;
-  Separator pedigree_separator = Separator::automatic;
-  HeaderMode pedigree_header = HeaderMode::automatic;
+  Separator dataSeparator = Separator::kAutomatic;
+  Separator pedigreeSeparator = Separator::kAutomatic;
+  HeaderMode pedigreeHeader = HeaderMode::kAutomatic;
   // Animal, sire and dam columns of the pedigree; empty means 1, 2, 3.
-  std::vector<std::string> pedigree_columns;
+  std::vector<std::string> pedigreeColumns;
 
-  CodeSet unknown_parent{{"0", "NA", "."}};
-  CodeSet missing_value{{"NA", ".", "NaN", "na", "nan"}};
+  CodeSet unknownParent{{"0", "NA", "."}};
+  CodeSet missingValue{{"NA", ".", "NaN", "na", "nan"}};
   // The mark before the fraction in the data table's numbers: '.' or ','
   // (spreadsheets in many languages write "28,4").
-  char decimal_separator = '.';
+  char decimalSeparator = '.';
   // A parent that is never listed as an animal is warned about when it has
   // more offspring than this: it may be a code for "unknown" written as an ID.
-  std::size_t unlisted_parent_offspring = 20;
+  std::size_t unlistedParentOffspring = 20;
 
   std::optional<long long> seed;
   std::optional<ChainSettings> chain;
   // Memory of the machine that will run repgibbs, in MB; unset: this one's.
-  std::optional<long long> machine_memory_mb;
+  std::optional<long long> machineMemoryMb;
 };
 
 // The keys understood in a model description file and on the command line
@@ -58,22 +58,22 @@ struct SettingKey {
   const char* key;
   const char* meaning;
 };
-const std::vector<SettingKey>& setting_keys();
+const std::vector<SettingKey>& SettingKeys();
 
-// Applies one `key = value` pair. Paths are taken relative to `base_dir`
+// Applies one `key = value` pair. Paths are taken relative to `baseDir`
 // (the model file's folder, or empty for the working directory). Throws
 // PrepError whose message starts with `where` (e.g. "model.txt:4: ").
-void apply_setting(PrepSettings& settings, const std::string& key, const std::string& value,
-                   const std::string& base_dir, const std::string& where);
+void ApplySetting(PrepSettings& settings, const std::string& key, const std::string& value,
+                   const std::string& baseDir, const std::string& where);
 
 // Reads a model description file: lines `key = value`, `#` starts a comment.
-void read_model_file(PrepSettings& settings, const std::string& path);
+void ReadModelFile(PrepSettings& settings, const std::string& path);
 
 // Checks that everything needed is there and consistent; throws PrepError.
-void validate_settings(const PrepSettings& settings);
+void ValidateSettings(const PrepSettings& settings);
 
 // Splits a list value on commas and blanks; "double quotes" keep a name
 // with blanks or commas in one piece.
-std::vector<std::string> split_list(const std::string& value);
+std::vector<std::string> SplitList(const std::string& value);
 
 }  // namespace prep

@@ -25,6 +25,6 @@ inline constexpr const char* kDroppedRecordsFile = "dropped_records.csv";
 
 // Throws PrepError for problems that stop it at once (unreadable file,
 // unknown column); problems in the data are collected in the result.
-PreparationResult prepare_inputs(const PrepSettings& settings);
+PreparationResult PrepareInputs(const PrepSettings& settings);
 
 }  // namespace prep

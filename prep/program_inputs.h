@@ -16,12 +16,12 @@
 namespace prep {
 
 // The console answers for these inputs (written with AnswersText).
-DialogueAnswers make_answers(const RecordSet& records, const NumberedPedigree& pedigree,
+DialogueAnswers MakeAnswers(const RecordSet& records, const NumberedPedigree& pedigree,
                             const PrepSettings& settings);
 
 // One line per record: animal number, level numbers, covariates, trait.
-std::string format_data_file(const RecordSet& records, const NumberedPedigree& pedigree);
+std::string FormatDataFile(const RecordSet& records, const NumberedPedigree& pedigree);
 // One line per animal 1..nped: animal sire dam (0 = unknown).
-std::string format_pedigree_file(const NumberedPedigree& pedigree);
+std::string FormatPedigreeFile(const NumberedPedigree& pedigree);
 
 }  // namespace prep

@@ -22,42 +22,42 @@ struct FixedEffectLevels {
 };
 
 struct RecordSet {
-  std::size_t effect_count = 0;
-  std::size_t covariate_count = 0;
+  std::size_t effectCount = 0;
+  std::size_t covariateCount = 0;
   std::vector<std::uint32_t> animal;   // register index, per record
-  std::vector<std::uint32_t> levels;   // level number (1..), effect_count per record
-  std::vector<double> covariates;      // covariate_count per record
+  std::vector<std::uint32_t> levels;   // level number (1..), effectCount per record
+  std::vector<double> covariates;      // covariateCount per record
   std::vector<double> trait;
   std::vector<FixedEffectLevels> effects;
-  std::vector<std::string> covariate_columns;
-  std::string trait_column;
-  std::vector<std::uint32_t> recorded_animals;  // register indexes, by first record
+  std::vector<std::string> covariateColumns;
+  std::string traitColumn;
+  std::vector<std::uint32_t> recordedAnimals;  // register indexes, by first record
 };
 
 struct DataReadSummary {
-  Separator separator = Separator::whitespace;
-  std::size_t lines_read = 0;  // records in the file, header excluded
-  std::size_t dropped_missing_animal = 0;
-  std::size_t dropped_missing_level = 0;
-  std::size_t dropped_missing_trait = 0;
-  std::size_t dropped_bad_trait = 0;
-  std::size_t dropped_missing_covariate = 0;
-  std::size_t dropped_bad_covariate = 0;
-  std::size_t dropped_total() const {
-    return dropped_missing_animal + dropped_missing_level + dropped_missing_trait + dropped_bad_trait +
-           dropped_missing_covariate + dropped_bad_covariate;
+  Separator separator = Separator::kWhitespace;
+  std::size_t linesRead = 0;  // records in the file, header excluded
+  std::size_t droppedMissingAnimal = 0;
+  std::size_t droppedMissingLevel = 0;
+  std::size_t droppedMissingTrait = 0;
+  std::size_t droppedBadTrait = 0;
+  std::size_t droppedMissingCovariate = 0;
+  std::size_t droppedBadCovariate = 0;
+  std::size_t DroppedTotal() const {
+    return droppedMissingAnimal + droppedMissingLevel + droppedMissingTrait + droppedBadTrait +
+           droppedMissingCovariate + droppedBadCovariate;
   }
 };
 
 // Reads every record; levels of each effect are numbered 1..n in sorted
 // order of their codes (numerically when all codes are numbers).
-DataReadSummary read_records(const TextFile& file, const PrepSettings& settings,
+DataReadSummary ReadRecords(const TextFile& file, const PrepSettings& settings,
                              AnimalRegister& animals, RecordSet& records, Diagnostics& diag);
 
 // Warnings for single-level effects, errors for constant covariates.
-void check_model_columns(const RecordSet& records, const std::string& data_path, Diagnostics& diag);
+void CheckModelColumns(const RecordSet& records, const std::string& dataPath, Diagnostics& diag);
 
 // Sorting rule for level codes: numeric codes by value, otherwise by text.
-bool level_code_less(const std::string& a, const std::string& b);
+bool LevelCodeLess(const std::string& a, const std::string& b);
 
 }  // namespace prep

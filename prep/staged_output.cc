@@ -8,7 +8,7 @@
 
 namespace prep {
 
-void write_files_together(const std::string& folder, const std::vector<OutputFile>& files) {
+void WriteFilesTogether(const std::string& folder, const std::vector<OutputFile>& files) {
   std::error_code ec;
   if (!folder.empty()) {
     std::filesystem::create_directories(folder, ec);
@@ -17,10 +17,10 @@ void write_files_together(const std::string& folder, const std::vector<OutputFil
   std::vector<FileContent> contents;
   for (const OutputFile& file : files)
     contents.push_back({std::filesystem::path(folder) / file.name, file.content});
-  WriteFilesTogether(contents);
+  ::WriteFilesTogether(contents);
 }
 
-void check_outputs_apart(const std::string& folder, const std::vector<std::string>& names,
+void CheckOutputsApart(const std::string& folder, const std::vector<std::string>& names,
                          const std::vector<std::string>& inputs) {
   for (const std::string& name : names) {
     const std::string output = folder.empty() ? name : folder + "/" + name;

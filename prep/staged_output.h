@@ -15,12 +15,12 @@ struct OutputFile {
 
 // Creates `folder` when missing (PrepError on failure); throws FileError
 // naming the file when one cannot be written or put in place.
-void write_files_together(const std::string& folder, const std::vector<OutputFile>& files);
+void WriteFilesTogether(const std::string& folder, const std::vector<OutputFile>& files);
 
 // Throws PrepError before anything is read or written when one of the files
 // would land on one of the `inputs` (an output folder holding the tables
 // read, --out naming an input).
-void check_outputs_apart(const std::string& folder, const std::vector<std::string>& names,
+void CheckOutputsApart(const std::string& folder, const std::vector<std::string>& names,
                          const std::vector<std::string>& inputs);
 
 }  // namespace prep

@@ -5,31 +5,31 @@
 
 namespace prep {
 
-std::optional<Separator> parse_separator_name(std::string_view name) {
-  if (name == "auto" || name == "automatic") return Separator::automatic;
-  if (name == "comma" || name == ",") return Separator::comma;
-  if (name == "semicolon" || name == ";") return Separator::semicolon;
-  if (name == "tab") return Separator::tab;
-  if (name == "whitespace" || name == "blank" || name == "space") return Separator::whitespace;
+std::optional<Separator> ParseSeparatorName(std::string_view name) {
+  if (name == "auto" || name == "automatic") return Separator::kAutomatic;
+  if (name == "comma" || name == ",") return Separator::kComma;
+  if (name == "semicolon" || name == ";") return Separator::kSemicolon;
+  if (name == "tab") return Separator::kTab;
+  if (name == "whitespace" || name == "blank" || name == "space") return Separator::kWhitespace;
   return std::nullopt;
 }
 
-const char* separator_name(Separator separator) {
+const char* SeparatorName(Separator separator) {
   switch (separator) {
-    case Separator::automatic: return "auto";
-    case Separator::comma: return "comma";
-    case Separator::semicolon: return "semicolon";
-    case Separator::tab: return "tab";
-    case Separator::whitespace: return "whitespace";
+    case Separator::kAutomatic: return "auto";
+    case Separator::kComma: return "comma";
+    case Separator::kSemicolon: return "semicolon";
+    case Separator::kTab: return "tab";
+    case Separator::kWhitespace: return "whitespace";
   }
   return "?";
 }
 
-Separator detect_separator(std::string_view first_line) {
+Separator DetectSeparator(std::string_view firstLine) {
   // Marks inside "quoted" names ("Betrieb, Jahr") separate nothing.
   std::size_t commas = 0, semicolons = 0, tabs = 0;
   bool quoted = false;
-  for (char c : first_line) {
+  for (char c : firstLine) {
     if (c == '"') quoted = !quoted;
     else if (!quoted) {
       commas += c == ',';
@@ -37,13 +37,13 @@ Separator detect_separator(std::string_view first_line) {
       tabs += c == '\t';
     }
   }
-  if (commas > 0 && commas >= semicolons && commas >= tabs) return Separator::comma;
-  if (semicolons > 0 && semicolons >= tabs) return Separator::semicolon;
-  if (tabs > 0) return Separator::tab;
-  return Separator::whitespace;
+  if (commas > 0 && commas >= semicolons && commas >= tabs) return Separator::kComma;
+  if (semicolons > 0 && semicolons >= tabs) return Separator::kSemicolon;
+  if (tabs > 0) return Separator::kTab;
+  return Separator::kWhitespace;
 }
 
-std::string_view trim_blanks(std::string_view text) {
+std::string_view TrimBlanks(std::string_view text) {
   std::size_t begin = 0;
   std::size_t end = text.size();
   while (begin < end && (text[begin] == ' ' || text[begin] == '\t')) ++begin;
@@ -51,11 +51,11 @@ std::string_view trim_blanks(std::string_view text) {
   return text.substr(begin, end - begin);
 }
 
-bool is_blank_line(std::string_view line) { return trim_blanks(line).empty(); }
+bool IsBlankLine(std::string_view line) { return TrimBlanks(line).empty(); }
 
 namespace {
 
-void split_whitespace(std::string_view line, LineFields& out) {
+void SplitWhitespace(std::string_view line, LineFields& out) {
   std::size_t i = 0;
   const std::size_t n = line.size();
   while (i < n) {
@@ -67,7 +67,7 @@ void split_whitespace(std::string_view line, LineFields& out) {
   }
 }
 
-void split_delimited(std::string_view line, char delimiter, LineFields& out) {
+void SplitDelimited(std::string_view line, char delimiter, LineFields& out) {
   std::size_t i = 0;
   const std::size_t n = line.size();
   while (true) {
@@ -104,7 +104,7 @@ void split_delimited(std::string_view line, char delimiter, LineFields& out) {
     } else {
       std::size_t start = i;
       while (i < n && line[i] != delimiter) ++i;
-      out.fields.push_back(trim_blanks(line.substr(start, i - start)));
+      out.fields.push_back(TrimBlanks(line.substr(start, i - start)));
     }
     if (i >= n) break;
     ++i;  // delimiter
@@ -113,55 +113,55 @@ void split_delimited(std::string_view line, char delimiter, LineFields& out) {
 
 }  // namespace
 
-void split_line(std::string_view line, Separator separator, LineFields& out) {
+void SplitLine(std::string_view line, Separator separator, LineFields& out) {
   out.fields.clear();
   out.unescaped.clear();
   switch (separator) {
-    case Separator::comma: split_delimited(line, ',', out); break;
-    case Separator::semicolon: split_delimited(line, ';', out); break;
-    case Separator::tab: split_delimited(line, '\t', out); break;
-    case Separator::whitespace:
-    case Separator::automatic: split_whitespace(line, out); break;
+    case Separator::kComma: SplitDelimited(line, ',', out); break;
+    case Separator::kSemicolon: SplitDelimited(line, ';', out); break;
+    case Separator::kTab: SplitDelimited(line, '\t', out); break;
+    case Separator::kWhitespace:
+    case Separator::kAutomatic: SplitWhitespace(line, out); break;
   }
 }
 
-bool CodeSet::contains(std::string_view field) const {
+bool CodeSet::Contains(std::string_view field) const {
   if (field.empty()) return true;
   for (const auto& code : codes)
     if (field == code) return true;
   return false;
 }
 
-ValueStatus parse_real(std::string_view field, const CodeSet& missing, double& value, char decimal_point) {
-  field = trim_blanks(field);
-  if (missing.contains(field)) return ValueStatus::missing;
+ValueStatus ParseReal(std::string_view field, const CodeSet& missing, double& value, char decimalPoint) {
+  field = TrimBlanks(field);
+  if (missing.Contains(field)) return ValueStatus::kMissing;
   std::string_view digits = field;
   char buffer[64];
-  if (decimal_point == ',') {
+  if (decimalPoint == ',') {
     // "28,4" is read as "28.4"; a '.' is then no part of a number.
-    if (digits.find('.') != std::string_view::npos || digits.size() >= sizeof buffer) return ValueStatus::not_numeric;
+    if (digits.find('.') != std::string_view::npos || digits.size() >= sizeof buffer) return ValueStatus::kNotNumeric;
     const std::size_t comma = digits.find(',');
     digits.copy(buffer, digits.size());
     if (comma != std::string_view::npos) buffer[comma] = '.';
     digits = std::string_view(buffer, digits.size());
   }
   if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
-  if (digits.empty()) return ValueStatus::not_numeric;
+  if (digits.empty()) return ValueStatus::kNotNumeric;
   // from_chars would accept "inf" and "nan"; a number must start with a
   // digit, a sign or a decimal point.
   char first = digits.front() == '-' && digits.size() > 1 ? digits[1] : digits.front();
-  if (!(first >= '0' && first <= '9') && first != '.') return ValueStatus::not_numeric;
+  if (!(first >= '0' && first <= '9') && first != '.') return ValueStatus::kNotNumeric;
   double parsed = 0.0;
   auto result = std::from_chars(digits.data(), digits.data() + digits.size(), parsed);
   if (result.ec != std::errc() || result.ptr != digits.data() + digits.size() ||
       !std::isfinite(parsed))
-    return ValueStatus::not_numeric;
+    return ValueStatus::kNotNumeric;
   value = parsed;
-  return ValueStatus::ok;
+  return ValueStatus::kOk;
 }
 
-bool looks_like_decimal_comma(std::string_view field) {
-  field = trim_blanks(field);
+bool LooksLikeDecimalComma(std::string_view field) {
+  field = TrimBlanks(field);
   if (!field.empty() && (field.front() == '-' || field.front() == '+')) field.remove_prefix(1);
   const std::size_t comma = field.find(',');
   if (comma == std::string_view::npos || comma == 0 || comma + 1 == field.size()) return false;
@@ -170,8 +170,8 @@ bool looks_like_decimal_comma(std::string_view field) {
   return true;
 }
 
-std::optional<long long> parse_whole(std::string_view text) {
-  text = trim_blanks(text);
+std::optional<long long> ParseWhole(std::string_view text) {
+  text = TrimBlanks(text);
   if (!text.empty() && text.front() == '+') text.remove_prefix(1);
   if (text.empty()) return std::nullopt;
   long long value = 0;
@@ -181,20 +181,20 @@ std::optional<long long> parse_whole(std::string_view text) {
   return value;
 }
 
-void append_real(std::string& out, double value) {
+void AppendReal(std::string& out, double value) {
   if (value == 0.0) value = 0.0;  // no "-0"
   char buffer[400];
   auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
   out.append(buffer, result.ptr);
 }
 
-std::string format_real(double value) {
+std::string FormatReal(double value) {
   std::string out;
-  append_real(out, value);
+  AppendReal(out, value);
   return out;
 }
 
-void append_whole(std::string& out, unsigned long long value) {
+void AppendWhole(std::string& out, unsigned long long value) {
   char buffer[24];
   auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
   out.append(buffer, result.ptr);

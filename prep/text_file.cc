@@ -9,7 +9,7 @@
 
 namespace prep {
 
-TextFile read_text_file(const std::string& path) {
+TextFile ReadTextFile(const std::string& path) {
   TextFile file;
   file.path = path;
   // A directory would open and then fail to read, so it is refused first.
@@ -29,14 +29,14 @@ TextFile read_text_file(const std::string& path) {
   return file;
 }
 
-LineCursor start_lines(std::string_view text) {
+LineCursor StartLines(std::string_view text) {
   LineCursor cursor;
   cursor.text = text;
   if (text.substr(0, 3) == "\xEF\xBB\xBF") cursor.position = 3;
   return cursor;
 }
 
-bool next_line(LineCursor& cursor, std::string_view& line) {
+bool NextLine(LineCursor& cursor, std::string_view& line) {
   if (cursor.position >= cursor.text.size()) return false;
   const char* begin = cursor.text.data() + cursor.position;
   std::size_t remaining = cursor.text.size() - cursor.position;
@@ -44,7 +44,7 @@ bool next_line(LineCursor& cursor, std::string_view& line) {
   std::size_t length = newline ? static_cast<std::size_t>(static_cast<const char*>(newline) - begin)
                                : remaining;
   cursor.position += length + (newline ? 1 : 0);
-  ++cursor.line_number;
+  ++cursor.lineNumber;
   line = std::string_view(begin, length);
   if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
   return true;

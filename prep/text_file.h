@@ -14,17 +14,17 @@ struct TextFile {
 };
 
 // Reads the file; throws PrepError naming the path when it cannot.
-TextFile read_text_file(const std::string& path);
+TextFile ReadTextFile(const std::string& path);
 
 // Walks the lines of a text: strips a UTF-8 byte order mark at the start
 // and a carriage return at each line end (files saved on Windows).
 struct LineCursor {
   std::string_view text;
   std::size_t position = 0;
-  std::size_t line_number = 0;  // number of the line last returned, from 1
+  std::size_t lineNumber = 0;  // number of the line last returned, from 1
 };
 
-LineCursor start_lines(std::string_view text);
-bool next_line(LineCursor& cursor, std::string_view& line);
+LineCursor StartLines(std::string_view text);
+bool NextLine(LineCursor& cursor, std::string_view& line);
 
 }  // namespace prep

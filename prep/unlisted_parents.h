@@ -17,11 +17,11 @@ namespace prep {
 // An identifier that reads like a code rather than an animal: no letter or
 // digit at all ("-", "?"), digits that are all zeros ("0000",
 // "DE0000000000"), or letters only ("UNBEKANNT", "unknown").
-bool looks_like_unknown_parent_code(std::string_view id);
+bool LooksLikeUnknownParentCode(std::string_view id);
 
-// Warns about each unlisted parent with more than `offspring_limit`
+// Warns about each unlisted parent with more than `offspringLimit`
 // offspring or with an identifier that looks like a code.
-void warn_unlisted_parents(const AnimalRegister& animals, std::size_t offspring_limit,
-                           const std::string& pedigree_path, Diagnostics& diag);
+void WarnUnlistedParents(const AnimalRegister& animals, std::size_t offspringLimit,
+                           const std::string& pedigreePath, Diagnostics& diag);
 
 }  // namespace prep

@@ -29,7 +29,7 @@ struct GeneratedSet {
   std::size_t records = 0;
 };
 
-std::string animal_id(std::size_t index) {
+std::string AnimalId(std::size_t index) {
   char buffer[32];
   std::snprintf(buffer, sizeof buffer, "DE%010zu", 3000000000 + index * 7);
   return buffer;
@@ -38,11 +38,11 @@ std::string animal_id(std::size_t index) {
 // Ancestors without records come first in the index space, recorded cows
 // (five records each) after; parents always have a lower
 // index, so the pedigree is acyclic; the file lists it shuffled.
-void write_data_set(const std::string& folder, std::size_t animals, std::size_t records) {
+void WriteDataSet(const std::string& folder, std::size_t animals, std::size_t records) {
   std::filesystem::create_directories(folder);
   std::mt19937_64 rng(20240611);
-  const std::size_t records_per_cow = 5;
-  const std::size_t cows = records / records_per_cow;
+  const std::size_t recordsPerCow = 5;
+  const std::size_t cows = records / recordsPerCow;
   const std::size_t ancestors = animals > cows ? animals - cows : animals / 5;
   const std::size_t founders = std::max<std::size_t>(ancestors / 10, 4);
   const std::size_t total = ancestors + cows;
@@ -62,14 +62,14 @@ void write_data_set(const std::string& folder, std::size_t animals, std::size_t 
       std::size_t s = pick(pool / 2) * 2;
       std::size_t d = i > ancestors && pick(2) == 0 ? ancestors + pick(i - ancestors) : pick(pool / 2) * 2 + 1;
       if (d >= i) d = 1;
-      sire = animal_id(s);
-      dam = animal_id(d);
+      sire = AnimalId(s);
+      dam = AnimalId(d);
       const std::size_t roll = pick(100);
       if (roll < 4) sire = "NA";
       else if (roll < 6) dam = "0";
       else if (roll < 7) sire = dam = "0";
     }
-    std::fprintf(ped, "%s %s %s\n", animal_id(i).c_str(), sire.c_str(), dam.c_str());
+    std::fprintf(ped, "%s %s %s\n", AnimalId(i).c_str(), sire.c_str(), dam.c_str());
   }
   std::fclose(ped);
 
@@ -87,7 +87,7 @@ void write_data_set(const std::string& folder, std::size_t animals, std::size_t 
     char trait[32];
     if (pick(1000) == 0) std::snprintf(trait, sizeof trait, "NA");
     else std::snprintf(trait, sizeof trait, "%.2f", milk);
-    std::fprintf(data, "%s,H%04zu,%d-%s,%d,%d,%s\n", animal_id(ancestors + cow).c_str(), herd, year,
+    std::fprintf(data, "%s,H%04zu,%d-%s,%d,%d,%s\n", AnimalId(ancestors + cow).c_str(), herd, year,
                  seasons[pick(4)], 1 + static_cast<int>(pick(5)), dim, trait);
   }
   std::fclose(data);
@@ -101,19 +101,19 @@ void write_data_set(const std::string& folder, std::size_t animals, std::size_t 
   std::fclose(model);
 }
 
-prep::PrepSettings settings_for(const std::string& folder) {
+prep::PrepSettings SettingsFor(const std::string& folder) {
   prep::PrepSettings settings;
-  prep::read_model_file(settings, folder + "/model.txt");
+  prep::ReadModelFile(settings, folder + "/model.txt");
   return settings;
 }
 
-std::vector<GeneratedSet>& generated_sets() {
+std::vector<GeneratedSet>& GeneratedSets() {
   static std::vector<GeneratedSet> sets;
   return sets;
 }
 
 const GeneratedSet& generated(std::size_t animals, std::size_t records) {
-  std::vector<GeneratedSet>& sets = generated_sets();
+  std::vector<GeneratedSet>& sets = GeneratedSets();
   for (const auto& set : sets)
     if (set.animals == animals && set.records == records) return set;
   GeneratedSet set;
@@ -122,7 +122,7 @@ const GeneratedSet& generated(std::size_t animals, std::size_t records) {
                    .string();
   set.animals = animals;
   set.records = records;
-  write_data_set(set.folder, animals, records);
+  WriteDataSet(set.folder, animals, records);
   sets.push_back(set);
   return sets.back();
 }
@@ -131,10 +131,10 @@ void BM_Prepare(benchmark::State& state) {
   const auto animals = static_cast<std::size_t>(state.range(0));
   const auto records = static_cast<std::size_t>(state.range(1));
   const GeneratedSet& set = generated(animals, records);
-  const prep::PrepSettings settings = settings_for(set.folder);
+  const prep::PrepSettings settings = SettingsFor(set.folder);
   prep::PreparationResult result;
   for (auto _ : state) {
-    result = prep::prepare_inputs(settings);
+    result = prep::PrepareInputs(settings);
     if (!result.written) state.SkipWithError("preparation stopped by errors");
   }
   rusage usage{};
@@ -157,13 +157,13 @@ int main(int argc, char** argv) {
       if (std::string(argv[i]) == "--animals") animals = std::stoul(argv[i + 1]);
       if (std::string(argv[i]) == "--records") records = std::stoul(argv[i + 1]);
     }
-    write_data_set(argv[2], animals, records);
+    WriteDataSet(argv[2], animals, records);
     std::cout << "wrote " << argv[2] << "/pedigree.txt, records.csv, model.txt\n";
     return 0;
   }
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  for (const auto& set : generated_sets()) std::filesystem::remove_all(set.folder);
+  for (const auto& set : GeneratedSets()) std::filesystem::remove_all(set.folder);
   return 0;
 }

@@ -10,7 +10,6 @@
 namespace prep {
 namespace {
 
-using prep_test::contains;
 
 const char* kMap =
     "number,id,kind,records\n"
@@ -31,31 +30,31 @@ const char* kSolutions =
     "8 permanent 0 0 1 0.33 0.5 NA\n"
     "9 permanent 0 0 2 -0.2 0.6 NA\n";
 
-BackmapSettings files_in(const prep_test::TempDir& dir) {
+BackmapSettings FilesIn(const TempDir& dir) {
   BackmapSettings settings;
-  settings.solutions_path = dir.file("Solutions.txt");
-  settings.animal_map_path = dir.file("animal_map.csv");
-  settings.out_path = dir.file("ebv/breeding_values.csv");
-  settings.check_fingerprint = false;  // these files come from no preparation
+  settings.solutionsPath = dir.file("Solutions.txt");
+  settings.animalMapPath = dir.file("animal_map.csv");
+  settings.outPath = dir.file("ebv/breeding_values.csv");
+  settings.checkFingerprint = false;  // these files come from no preparation
   return settings;
 }
 
 TEST(Backmap, WritesRealAnimalsBestFirstUnderTheirOwnIdentifiers) {
-  prep_test::TempDir dir;
-  prep_test::write_file(dir.file("animal_map.csv"), kMap);
-  prep_test::write_file(dir.file("Solutions.txt"), kSolutions);
-  BackmapResult result = backmap_breeding_values(files_in(dir));
-  EXPECT_EQ(result.animals_written, 3u);
-  EXPECT_EQ(result.phantoms_left_out, 1u);
-  EXPECT_EQ(prep_test::read_file(dir.file("ebv/breeding_values.csv")),
+  TempDir dir;
+  WriteFile(dir.file("animal_map.csv"), kMap);
+  WriteFile(dir.file("Solutions.txt"), kSolutions);
+  BackmapResult result = BackmapBreedingValues(FilesIn(dir));
+  EXPECT_EQ(result.animalsWritten, 3u);
+  EXPECT_EQ(result.phantomsLeftOut, 1u);
+  EXPECT_EQ(ReadFile(dir.file("ebv/breeding_values.csv")),
             "id,number,ebv,sd,reliability,pe,pe_sd\n"
             "\"Smith, Daisy\",2,1.75,0.8,0.42,-0.2,0.6\n"
             "COW-1,1,0.5,0.9,0.31,0.33,0.5\n"
             "BULL-7,3,-0.25,1.1,0.12,,\n");
 
-  BackmapSettings recorded = files_in(dir);
-  recorded.recorded_only = true;
-  EXPECT_EQ(backmap_breeding_values(recorded).animals_written, 2u);
+  BackmapSettings recorded = FilesIn(dir);
+  recorded.recordedOnly = true;
+  EXPECT_EQ(BackmapBreedingValues(recorded).animalsWritten, 2u);
 }
 
 TEST(Backmap, FilesFromDifferentPreparationsAreRefusedAndNothingIsWritten) {
@@ -73,14 +72,14 @@ TEST(Backmap, FilesFromDifferentPreparationsAreRefusedAndNothingIsWritten) {
       {"position kind animal mean sd\n", "header has no column \"reliability\""},
   };
   for (const auto& c : cases) {
-    prep_test::TempDir dir;
-    prep_test::write_file(dir.file("animal_map.csv"), kMap);
-    prep_test::write_file(dir.file("Solutions.txt"), c.solutions);
+    TempDir dir;
+    WriteFile(dir.file("animal_map.csv"), kMap);
+    WriteFile(dir.file("Solutions.txt"), c.solutions);
     try {
-      backmap_breeding_values(files_in(dir));
+      BackmapBreedingValues(FilesIn(dir));
       ADD_FAILURE() << "accepted: " << c.message;
     } catch (const PrepError& error) {
-      EXPECT_TRUE(contains(error.what(), c.message)) << error.what();
+      EXPECT_TRUE(Contains(error.what(), c.message)) << error.what();
     }
     EXPECT_FALSE(std::filesystem::exists(dir.file("ebv/breeding_values.csv")));
   }
@@ -90,27 +89,27 @@ TEST(Backmap, FilesFromDifferentPreparationsAreRefusedAndNothingIsWritten) {
 // another order gives a map of the same size, and the solutions of the old
 // run would be put under the wrong identifiers.
 TEST(Backmap, SolutionsOfAnotherPreparationAreRefusedNamingBothFingerprints) {
-  prep_test::TempDir dir;
+  TempDir dir;
   const std::string model = std::string(PREP_EXAMPLE) + "/model.txt --out " + dir.file("run");
-  ASSERT_EQ(prep_test::run_prep(model, dir), 0);
+  ASSERT_EQ(RunPrep(model, dir), 0);
   // The run record of a run on these inputs, and solutions for every animal.
-  const std::string data = prep_test::read_file(dir.file("run/data.txt"));
-  const std::string pedigree = prep_test::read_file(dir.file("run/pedi.txt"));
+  const std::string data = ReadFile(dir.file("run/data.txt"));
+  const std::string pedigree = ReadFile(dir.file("run/pedi.txt"));
   auto record = [&](const std::string& status) {
     return "{\"status\": \"" + status + "\", \"inputs\": {\"data.txt\": {\"sha256\": \"" + Sha256Hex(data) +
            "\"}, \"pedi.txt\": {\"sha256\": \"" + Sha256Hex(pedigree) + "\"}}}\n";
   };
   std::string solutions = "position kind effect level animal mean sd reliability\n";
-  const std::size_t nped = prep_test::lines_of(pedigree).size();
+  const std::size_t nped = LinesOf(pedigree).size();
   for (std::size_t a = 1; a <= nped; ++a)
     solutions += std::to_string(a) + " additive 0 0 " + std::to_string(a) + " 0." + std::to_string(a) + " 1 0.5\n";
-  prep_test::write_file(dir.file("run/Solutions.txt"), solutions);
+  WriteFile(dir.file("run/Solutions.txt"), solutions);
   const std::string backmap = "backmap --dir " + dir.file("run");
-  const std::string stderr_path = dir.file("stderr.txt");
+  const std::string stderrPath = dir.file("stderr.txt");
 
   struct Case {
     const char* what;
-    std::string run_json;  // empty: no run.json
+    std::string runJson;  // empty: no run.json
     int status;
     std::string message;
   };
@@ -121,33 +120,33 @@ TEST(Backmap, SolutionsOfAnotherPreparationAreRefusedNamingBothFingerprints) {
   };
   for (const Case& c : cases) {
     std::filesystem::remove(dir.file("run/run.json"));
-    if (!c.run_json.empty()) prep_test::write_file(dir.file("run/run.json"), c.run_json);
-    EXPECT_EQ(prep_test::run_prep(backmap, dir), c.status) << c.what;
-    EXPECT_TRUE(contains(prep_test::read_file(stderr_path), c.message)) << prep_test::read_file(stderr_path);
+    if (!c.runJson.empty()) WriteFile(dir.file("run/run.json"), c.runJson);
+    EXPECT_EQ(RunPrep(backmap, dir), c.status) << c.what;
+    EXPECT_TRUE(Contains(ReadFile(stderrPath), c.message)) << ReadFile(stderrPath);
   }
-  EXPECT_EQ(prep_test::run_prep(backmap + " --skip-fingerprint-check", dir), 0);
+  EXPECT_EQ(RunPrep(backmap + " --skip-fingerprint-check", dir), 0);
 
   // Prepared again from the same records in another order: same counts,
   // other numbers. The old solutions no longer belong.
-  prep_test::write_file(dir.file("run/run.json"), record("finished"));
-  auto lines = prep_test::lines_of(prep_test::read_file(std::string(PREP_EXAMPLE) + "/records.csv"));
+  WriteFile(dir.file("run/run.json"), record("finished"));
+  auto lines = LinesOf(ReadFile(std::string(PREP_EXAMPLE) + "/records.csv"));
   std::string reversed = lines.front() + "\n";
   for (std::size_t k = lines.size() - 1; k >= 1; --k) reversed += lines[k] + "\n";
-  prep_test::write_file(dir.file("records.csv"), reversed);
-  ASSERT_EQ(prep_test::run_prep(model + " --data " + dir.file("records.csv"), dir), 0);
-  ASSERT_EQ(prep_test::lines_of(prep_test::read_file(dir.file("run/pedi.txt"))).size(), nped);
+  WriteFile(dir.file("records.csv"), reversed);
+  ASSERT_EQ(RunPrep(model + " --data " + dir.file("records.csv"), dir), 0);
+  ASSERT_EQ(LinesOf(ReadFile(dir.file("run/pedi.txt"))).size(), nped);
   std::filesystem::remove(dir.file("run/breeding_values.csv"));
-  EXPECT_EQ(prep_test::run_prep(backmap, dir), 2);
-  const std::string refused = prep_test::read_file(stderr_path);
-  EXPECT_TRUE(contains(refused, "Solutions.txt does not belong to the current preparation: its run read inputs with "
+  EXPECT_EQ(RunPrep(backmap, dir), 2);
+  const std::string refused = ReadFile(stderrPath);
+  EXPECT_TRUE(Contains(refused, "Solutions.txt does not belong to the current preparation: its run read inputs with "
                                 "fingerprint " + FingerprintOfInputs(Sha256Hex(data), Sha256Hex(pedigree))))
       << refused;
   std::string now;
   PreparationFingerprint current;
-  ASSERT_TRUE(ParseFingerprintFile(prep_test::read_file(dir.file("run/prep_fingerprint.txt")), &current, &now));
+  ASSERT_TRUE(ParseFingerprintFile(ReadFile(dir.file("run/prep_fingerprint.txt")), &current, &now));
   EXPECT_NE(current.fingerprint, FingerprintOfInputs(Sha256Hex(data), Sha256Hex(pedigree)));
-  EXPECT_TRUE(contains(refused, "wrote fingerprint " + current.fingerprint)) << refused;
-  EXPECT_TRUE(contains(prep_test::read_file(dir.file("run/prep_report.txt")), "fingerprint " + current.fingerprint));
+  EXPECT_TRUE(Contains(refused, "wrote fingerprint " + current.fingerprint)) << refused;
+  EXPECT_TRUE(Contains(ReadFile(dir.file("run/prep_report.txt")), "fingerprint " + current.fingerprint));
   EXPECT_FALSE(std::filesystem::exists(dir.file("run/breeding_values.csv")));
 }
 

@@ -9,7 +9,6 @@
 namespace prep {
 namespace {
 
-using prep_test::contains;
 
 TEST(ColumnNames, PedigreeColumnsInAnyOrderAreFoundByTheirHeaderNames) {
   struct Case {
@@ -25,48 +24,48 @@ TEST(ColumnNames, PedigreeColumnsInAnyOrderAreFoundByTheirHeaderNames) {
        "animal sire dam in columns 4 3 1"},
   };
   for (const Case& c : cases) {
-    prep_test::TempDir dir;
-    PrepSettings settings = prep_test::basic_settings(dir);
-    prep_test::write_file(settings.pedigree_path, c.pedigree);
-    prep_test::write_file(settings.data_path, "animal,herd,age,y\nC1,H1,1,1\nC2,H2,2,2\nC3,H1,3,3\nC1,H2,4,4\n");
+    TempDir dir;
+    PrepSettings settings = BasicSettings(dir);
+    WriteFile(settings.pedigreePath, c.pedigree);
+    WriteFile(settings.dataPath, "animal,herd,age,y\nC1,H1,1,1\nC2,H2,2,2\nC3,H1,3,3\nC1,H2,4,4\n");
     if (std::string(c.pedigree).find("birth") != std::string::npos) {
       // Which of "birth" and "number" holds the animal? It must be named.
-      EXPECT_THROW(prepare_inputs(settings), std::exception);
-      settings.pedigree_columns = {"number", "sire", "dam"};
+      EXPECT_THROW(PrepareInputs(settings), std::exception);
+      settings.pedigreeColumns = {"number", "sire", "dam"};
     }
-    PreparationResult result = prepare_inputs(settings);
+    PreparationResult result = PrepareInputs(settings);
     ASSERT_TRUE(result.written) << c.pedigree << result.report;
-    EXPECT_TRUE(contains(result.report, c.columns)) << result.report;
-    EXPECT_EQ(prep_test::read_file(dir.file("out/pedi.txt")), "1 4 5\n2 4 5\n3 4 5\n4 0 0\n5 6 7\n6 0 0\n7 0 0\n")
+    EXPECT_TRUE(Contains(result.report, c.columns)) << result.report;
+    EXPECT_EQ(ReadFile(dir.file("out/pedi.txt")), "1 4 5\n2 4 5\n3 4 5\n4 0 0\n5 6 7\n6 0 0\n7 0 0\n")
         << c.pedigree;
     EXPECT_EQ(result.phantoms, 1u) << c.pedigree;  // D's unknown sire
   }
 }
 
 TEST(ColumnNames, NamesWithBlanksAreQuotedInTheModelFile) {
-  prep_test::TempDir dir;
-  prep_test::write_file(dir.file("model.txt"),
+  TempDir dir;
+  WriteFile(dir.file("model.txt"),
                         "data = records.csv\npedigree = pedigree.csv\nout = out\n"
                         "animal = \"Kuh Nr\"\nfixed = \"Betrieb, Jahr\" Saison\ncovariates = \"Tage in Milch\"\n"
                         "trait = \"Milch kg\"\n");
   PrepSettings settings;
-  read_model_file(settings, dir.file("model.txt"));
-  EXPECT_EQ(settings.animal_column, "Kuh Nr");
-  EXPECT_EQ(settings.fixed_columns, (std::vector<std::string>{"Betrieb, Jahr", "Saison"}));
-  prep_test::write_file(dir.file("pedigree.csv"), "Tier;Vater;Mutter\nK1;S;D\nK2;S;D\nK3;S;D\n");
-  prep_test::write_file(dir.file("records.csv"),
+  ReadModelFile(settings, dir.file("model.txt"));
+  EXPECT_EQ(settings.animalColumn, "Kuh Nr");
+  EXPECT_EQ(settings.fixedColumns, (std::vector<std::string>{"Betrieb, Jahr", "Saison"}));
+  WriteFile(dir.file("pedigree.csv"), "Tier;Vater;Mutter\nK1;S;D\nK2;S;D\nK3;S;D\n");
+  WriteFile(dir.file("records.csv"),
                         "Saison;Kuh Nr;Milch kg;\"Betrieb, Jahr\";Tage in Milch\n"
                         "W;K1;20;B1 2019;10\nS;K2;21;B2 2019;20\nW;K3;22;B1 2019;30\nS;K1;23;B2 2019;40\n");
-  PreparationResult result = prepare_inputs(settings);
+  PreparationResult result = PrepareInputs(settings);
   ASSERT_TRUE(result.written) << result.report;
-  EXPECT_EQ(prep_test::read_file(dir.file("out/data.txt")), "1 1 2 10 20\n2 2 1 20 21\n3 1 2 30 22\n1 2 1 40 23\n");
+  EXPECT_EQ(ReadFile(dir.file("out/data.txt")), "1 1 2 10 20\n2 2 1 20 21\n3 1 2 30 22\n1 2 1 40 23\n");
 
-  prep_test::write_file(dir.file("model.txt"), "trait = \"Milch kg\ncovariates = x\n");
+  WriteFile(dir.file("model.txt"), "trait = \"Milch kg\ncovariates = x\n");
   try {
-    read_model_file(settings, dir.file("model.txt"));
+    ReadModelFile(settings, dir.file("model.txt"));
     ADD_FAILURE() << "an unclosed quote must be refused";
   } catch (const std::exception& error) {
-    EXPECT_TRUE(contains(error.what(), "model.txt:1: trait has an unclosed quote")) << error.what();
+    EXPECT_TRUE(Contains(error.what(), "model.txt:1: trait has an unclosed quote")) << error.what();
   }
 }
 

@@ -8,13 +8,10 @@
 
 #include "prep_test_support.h"
 
+namespace prep {
 namespace {
 
-using prep_test::contains;
-
-using prep_test::run_prep;
-
-std::vector<double> numbers_of(const std::string& line) {
+std::vector<double> NumbersOf(const std::string& line) {
   std::istringstream in(line);
   std::vector<double> values;
   for (double v; in >> v;) values.push_back(v);
@@ -22,10 +19,10 @@ std::vector<double> numbers_of(const std::string& line) {
 }
 
 TEST(WorkedExample, OutputsFollowTheProgramsInputRules) {
-  prep_test::TempDir dir;
-  ASSERT_EQ(run_prep(std::string(PREP_EXAMPLE) + "/model.txt --out " + dir.file("prepared"), dir), 0)
-      << prep_test::read_file(dir.file("stderr.txt"));
-  const auto answers = prep_test::lines_of(prep_test::read_file(dir.file("prepared/answers.txt")));
+  TempDir dir;
+  ASSERT_EQ(RunPrep(std::string(PREP_EXAMPLE) + "/model.txt --out " + dir.file("prepared"), dir), 0)
+      << ReadFile(dir.file("stderr.txt"));
+  const auto answers = LinesOf(ReadFile(dir.file("prepared/answers.txt")));
   // ndata nped nanimdata nfix=2 nlev nlev ncov=1 1 seed 1 chain burnin lag, then the empty line.
   ASSERT_EQ(answers.size(), 14u);
   EXPECT_EQ(answers.back(), "");
@@ -42,31 +39,31 @@ TEST(WorkedExample, OutputsFollowTheProgramsInputRules) {
   EXPECT_LE(nanimdata, nped);
 
   // data.txt: animal 1..nanimdata, each used; levels 1..nlev, each used.
-  const auto data = prep_test::lines_of(prep_test::read_file(dir.file("prepared/data.txt")));
+  const auto data = LinesOf(ReadFile(dir.file("prepared/data.txt")));
   ASSERT_EQ(static_cast<long>(data.size()), ndata);
-  std::set<long> animals_with_records;
-  std::set<long> used_levels[2];
+  std::set<long> animalsWithRecords;
+  std::set<long> usedLevels[2];
   for (const auto& line : data) {
-    auto v = numbers_of(line);
+    auto v = NumbersOf(line);
     ASSERT_EQ(v.size(), 5u) << line;
-    animals_with_records.insert(static_cast<long>(v[0]));
+    animalsWithRecords.insert(static_cast<long>(v[0]));
     for (int e = 0; e < 2; ++e) {
       EXPECT_GE(v[1 + e], 1) << line;
       EXPECT_LE(v[1 + e], levels[e]) << line;
-      used_levels[e].insert(static_cast<long>(v[1 + e]));
+      usedLevels[e].insert(static_cast<long>(v[1 + e]));
     }
   }
-  EXPECT_EQ(static_cast<long>(animals_with_records.size()), nanimdata);
-  EXPECT_EQ(*animals_with_records.rbegin(), nanimdata);
-  for (int e = 0; e < 2; ++e) EXPECT_EQ(static_cast<long>(used_levels[e].size()), levels[e]);
+  EXPECT_EQ(static_cast<long>(animalsWithRecords.size()), nanimdata);
+  EXPECT_EQ(*animalsWithRecords.rbegin(), nanimdata);
+  for (int e = 0; e < 2; ++e) EXPECT_EQ(static_cast<long>(usedLevels[e].size()), levels[e]);
 
   // pedi.txt: each animal 1..nped once, both parents known or both 0,
   // parents within 1..nped and not the animal itself.
-  const auto ped = prep_test::lines_of(prep_test::read_file(dir.file("prepared/pedi.txt")));
+  const auto ped = LinesOf(ReadFile(dir.file("prepared/pedi.txt")));
   ASSERT_EQ(static_cast<long>(ped.size()), nped);
   std::set<long> listed;
   for (const auto& line : ped) {
-    auto v = numbers_of(line);
+    auto v = NumbersOf(line);
     ASSERT_EQ(v.size(), 3u) << line;
     listed.insert(static_cast<long>(v[0]));
     EXPECT_EQ(v[1] == 0, v[2] == 0) << line;
@@ -78,66 +75,67 @@ TEST(WorkedExample, OutputsFollowTheProgramsInputRules) {
   EXPECT_EQ(static_cast<long>(listed.size()), nped);
 
   // The worked example shows every kind of fault it is meant to show.
-  const std::string report = prep_test::read_file(dir.file("prepared/prep_report.txt"));
-  EXPECT_EQ(report, prep_test::read_file(dir.file("stdout.txt")));
+  const std::string report = ReadFile(dir.file("prepared/prep_report.txt"));
+  EXPECT_EQ(report, ReadFile(dir.file("stdout.txt")));
   for (const char* label : {"trait missing", "phantom parents (for one known parent)",
                             "of these not in the pedigree (founders)", "ancestors without records",
                             "identical duplicate lines (one kept)", "unrelated to records (left out)"})
-    EXPECT_GT(prep_test::report_count(report, label), 0) << label << "\n" << report;
-  const std::string map = prep_test::read_file(dir.file("prepared/level_map.csv"));
-  EXPECT_TRUE(contains(map, ",H023,")) << map;
-  EXPECT_TRUE(contains(map, ",2019-spring,")) << map;
+    EXPECT_GT(ReportCount(report, label), 0) << label << "\n" << report;
+  const std::string map = ReadFile(dir.file("prepared/level_map.csv"));
+  EXPECT_TRUE(Contains(map, ",H023,")) << map;
+  EXPECT_TRUE(Contains(map, ",2019-spring,")) << map;
 }
 
 TEST(CommandLine, ExitStatusTellsDataErrorsFromUsageErrors) {
-  prep_test::TempDir dir;
-  prep_test::write_file(dir.file("records.csv"), "animal,herd,age,y\nA,1,1,1\nB,2,2,2\nC,1,3,3\n");
-  prep_test::write_file(dir.file("pedigree.csv"), "animal,sire,dam\nA,B,0\nB,A,0\n");
+  TempDir dir;
+  WriteFile(dir.file("records.csv"), "animal,herd,age,y\nA,1,1,1\nB,2,2,2\nC,1,3,3\n");
+  WriteFile(dir.file("pedigree.csv"), "animal,sire,dam\nA,B,0\nB,A,0\n");
   const std::string model = "--data " + dir.file("records.csv") + " --pedigree " + dir.file("pedigree.csv") +
                             " --out " + dir.file("out") + " --animal animal --fixed herd --covariates age --trait y";
-  EXPECT_EQ(run_prep(model, dir), 1);
-  EXPECT_TRUE(contains(prep_test::read_file(dir.file("stderr.txt")), "is its own ancestor"));
-  EXPECT_EQ(prep_test::read_file(dir.file("stdout.txt")), "");
+  EXPECT_EQ(RunPrep(model, dir), 1);
+  EXPECT_TRUE(Contains(ReadFile(dir.file("stderr.txt")), "is its own ancestor"));
+  EXPECT_EQ(ReadFile(dir.file("stdout.txt")), "");
   EXPECT_FALSE(std::filesystem::exists(dir.file("out/data.txt")));
 
   // An unquoted comma would shift the values after it.
-  prep_test::write_file(dir.file("pedigree.csv"), "animal,sire,dam\nA,0,0\nB,0,0\nC,A,B\n");
-  prep_test::write_file(dir.file("records.csv"), "animal,herd,age,y\nA,1,1,1\nB,2,2,2,5\nC,1,3,3\n");
-  EXPECT_EQ(run_prep(model, dir), 1);
-  EXPECT_TRUE(contains(prep_test::read_file(dir.file("stderr.txt")),
+  WriteFile(dir.file("pedigree.csv"), "animal,sire,dam\nA,0,0\nB,0,0\nC,A,B\n");
+  WriteFile(dir.file("records.csv"), "animal,herd,age,y\nA,1,1,1\nB,2,2,2,5\nC,1,3,3\n");
+  EXPECT_EQ(RunPrep(model, dir), 1);
+  EXPECT_TRUE(Contains(ReadFile(dir.file("stderr.txt")),
                        "records.csv:3: animal B: 5 fields, the header has 4 (a value holding the separator"))
-      << prep_test::read_file(dir.file("stderr.txt"));
+      << ReadFile(dir.file("stderr.txt"));
   EXPECT_FALSE(std::filesystem::exists(dir.file("out/data.txt")));
 
   // A pedigree without animals would make every animal a founder.
   for (const char* pedigree : {"animal,sire,dam\r\n", "", "\n\n"}) {
-    prep_test::write_file(dir.file("pedigree.csv"), pedigree);
-    EXPECT_EQ(run_prep(model, dir), 2) << pedigree;
-    EXPECT_TRUE(contains(prep_test::read_file(dir.file("stderr.txt")),
+    WriteFile(dir.file("pedigree.csv"), pedigree);
+    EXPECT_EQ(RunPrep(model, dir), 2) << pedigree;
+    EXPECT_TRUE(Contains(ReadFile(dir.file("stderr.txt")),
                          "repgibbs-prep: " + dir.file("pedigree.csv") + ": the pedigree table lists no animal"))
-        << prep_test::read_file(dir.file("stderr.txt"));
+        << ReadFile(dir.file("stderr.txt"));
   }
 
   // A data table without records, empty or a header alone.
-  prep_test::write_file(dir.file("pedigree.csv"), "animal,sire,dam\nA,0,0\nB,0,0\nC,A,B\n");
+  WriteFile(dir.file("pedigree.csv"), "animal,sire,dam\nA,0,0\nB,0,0\nC,A,B\n");
   for (const char* table : {"", "animal,herd,age,y\r\n"}) {
-    prep_test::write_file(dir.file("records.csv"), table);
-    EXPECT_EQ(run_prep(model, dir), 2) << table;
-    EXPECT_TRUE(contains(prep_test::read_file(dir.file("stderr.txt")), "repgibbs-prep: " + dir.file("records.csv") +
+    WriteFile(dir.file("records.csv"), table);
+    EXPECT_EQ(RunPrep(model, dir), 2) << table;
+    EXPECT_TRUE(Contains(ReadFile(dir.file("stderr.txt")), "repgibbs-prep: " + dir.file("records.csv") +
                                                                            ": the data table "))
-        << prep_test::read_file(dir.file("stderr.txt"));
+        << ReadFile(dir.file("stderr.txt"));
   }
 
-  EXPECT_EQ(run_prep("", dir), 2);
-  EXPECT_EQ(prep_test::read_file(dir.file("stderr.txt")),
+  EXPECT_EQ(RunPrep("", dir), 2);
+  EXPECT_EQ(ReadFile(dir.file("stderr.txt")),
             "repgibbs-prep: no model description given (repgibbs-prep MODEL_FILE; see --help)\n");
-  EXPECT_EQ(prep_test::read_file(dir.file("stdout.txt")), "");
+  EXPECT_EQ(ReadFile(dir.file("stdout.txt")), "");
 
-  EXPECT_EQ(run_prep(model + " --seed 0", dir), 2);
-  EXPECT_TRUE(contains(prep_test::read_file(dir.file("stderr.txt")), "option --seed: seed must be from 1 to"));
-  EXPECT_EQ(run_prep("backmap --dir " + dir.file("nothing"), dir), 2);
-  EXPECT_TRUE(contains(prep_test::read_file(dir.file("stderr.txt")),
+  EXPECT_EQ(RunPrep(model + " --seed 0", dir), 2);
+  EXPECT_TRUE(Contains(ReadFile(dir.file("stderr.txt")), "option --seed: seed must be from 1 to"));
+  EXPECT_EQ(RunPrep("backmap --dir " + dir.file("nothing"), dir), 2);
+  EXPECT_TRUE(Contains(ReadFile(dir.file("stderr.txt")),
                        dir.file("nothing/animal_map.csv") + ": cannot open the file (No such file or directory)"));
 }
 
 }  // namespace
+}  // namespace prep

@@ -10,11 +10,10 @@
 namespace prep {
 namespace {
 
-using prep_test::contains;
 
 // `herds` herd codes H0001.. over `animals` animals with `records` each; the
 // last herd in sorted order takes every `lastEvery`-th animal's records.
-void write_tables(const prep_test::TempDir& dir, int animals, int records, int herds, int lastEvery) {
+void WriteTables(const TempDir& dir, int animals, int records, int herds, int lastEvery) {
   std::string data = "animal,herd,age,y\n", pedigree = "animal,sire,dam\n";
   char herd[16];
   for (int a = 1; a <= animals; ++a) {
@@ -26,9 +25,9 @@ void write_tables(const prep_test::TempDir& dir, int animals, int records, int h
               std::to_string(10 + (a * 7 + k) % 5) + "\n";
     }
   }
-  prep_test::write_file(dir.file("records.csv"), data);
-  prep_test::write_file(dir.file("pedigree.csv"), pedigree);
-  prep_test::write_file(dir.file("model.txt"),
+  WriteFile(dir.file("records.csv"), data);
+  WriteFile(dir.file("pedigree.csv"), pedigree);
+  WriteFile(dir.file("model.txt"),
                         "data = records.csv\npedigree = pedigree.csv\nout = out\nanimal = animal\n"
                         "fixed = herd\ncovariates = age\ntrait = y\n");
 }
@@ -46,18 +45,18 @@ class MemoryWarning : public ::testing::TestWithParam<Case> {};
 
 TEST_P(MemoryWarning, PrepNamesWhatNeedsTheMemory) {
   const Case& c = GetParam();
-  prep_test::TempDir dir;
-  write_tables(dir, c.animals, c.records, c.herds, c.lastEvery);
-  const int status = prep_test::run_prep(dir.file("model.txt") + " --machine_memory_mb " + c.machineMemoryMb, dir);
-  const std::string out = prep_test::read_file(dir.file("stdout.txt"));
-  EXPECT_EQ(status, 0) << out << prep_test::read_file(dir.file("stderr.txt"));
-  const std::string report = prep_test::read_file(dir.file("out/prep_report.txt"));
+  TempDir dir;
+  WriteTables(dir, c.animals, c.records, c.herds, c.lastEvery);
+  const int status = RunPrep(dir.file("model.txt") + " --machine_memory_mb " + c.machineMemoryMb, dir);
+  const std::string out = ReadFile(dir.file("stdout.txt"));
+  EXPECT_EQ(status, 0) << out << ReadFile(dir.file("stderr.txt"));
+  const std::string report = ReadFile(dir.file("out/prep_report.txt"));
   if (std::string(c.expected).empty()) {
-    EXPECT_FALSE(contains(report, "repgibbs will need about")) << report;
+    EXPECT_FALSE(Contains(report, "repgibbs will need about")) << report;
   } else {
-    EXPECT_TRUE(contains(report, "repgibbs will need about")) << report;
-    EXPECT_TRUE(contains(report, "more than the 1.0 MB of the machine")) << report;
-    EXPECT_TRUE(contains(report, c.expected)) << report;
+    EXPECT_TRUE(Contains(report, "repgibbs will need about")) << report;
+    EXPECT_TRUE(Contains(report, "more than the 1.0 MB of the machine")) << report;
+    EXPECT_TRUE(Contains(report, c.expected)) << report;
   }
 }
 

@@ -9,26 +9,25 @@
 namespace prep {
 namespace {
 
-using prep_test::contains;
 
 // Writes both tables, runs the whole preparation and returns the result.
-PreparationResult run(const std::string& pedigree, const std::string& records,
+PreparationResult PrepareTables(const std::string& pedigree, const std::string& records,
                       const PrepSettings& settings) {
-  prep_test::write_file(settings.pedigree_path, pedigree);
-  prep_test::write_file(settings.data_path, records);
-  return prepare_inputs(settings);
+  WriteFile(settings.pedigreePath, pedigree);
+  WriteFile(settings.dataPath, records);
+  return PrepareInputs(settings);
 }
 
-PreparationResult run(const prep_test::TempDir& dir, const std::string& pedigree, const std::string& records) {
-  return run(pedigree, records, prep_test::basic_settings(dir));
+PreparationResult PrepareTables(const TempDir& dir, const std::string& pedigree, const std::string& records) {
+  return PrepareTables(pedigree, records, BasicSettings(dir));
 }
 
 const char* kFourRecords = "animal,herd,age,y\nC3,1,3,10\nC1,1,4,11\nC2,2,5,12\nC3,2,6,13\n";
 
 // animal_map.csv as number -> "id kind".
-std::map<int, std::string> animal_map(const prep_test::TempDir& dir) {
+std::map<int, std::string> AnimalMap(const TempDir& dir) {
   std::map<int, std::string> map;
-  auto lines = prep_test::lines_of(prep_test::read_file(dir.file("out/animal_map.csv")));
+  auto lines = LinesOf(ReadFile(dir.file("out/animal_map.csv")));
   for (std::size_t k = 1; k < lines.size(); ++k) {
     auto comma = lines[k].find(',');
     std::string rest = lines[k].substr(comma + 1);
@@ -40,14 +39,14 @@ std::map<int, std::string> animal_map(const prep_test::TempDir& dir) {
 }
 
 TEST(Numbering, RecordedFirstInDataOrderThenAncestorsUnrelatedLeftOut) {
-  prep_test::TempDir dir;
+  TempDir dir;
   // Unsorted, with a parent (S9) only ever named as a parent, an ancestor
   // without records (D1), and two animals no record leads to (U1, U2).
   const std::string pedigree =
       "animal,sire,dam\nU1,S9,0\nC1,S9,D1\nC2,C3,D1\nU2,0,0\nC3,S9,GD\nD1,0,0\n";
-  PreparationResult result = run(dir, pedigree, kFourRecords);
+  PreparationResult result = PrepareTables(dir, pedigree, kFourRecords);
   ASSERT_TRUE(result.written) << result.report;
-  auto map = animal_map(dir);
+  auto map = AnimalMap(dir);
   EXPECT_EQ(map[1], "C3 recorded");
   EXPECT_EQ(map[2], "C1 recorded");
   EXPECT_EQ(map[3], "C2 recorded");
@@ -55,10 +54,10 @@ TEST(Numbering, RecordedFirstInDataOrderThenAncestorsUnrelatedLeftOut) {
   EXPECT_EQ(result.nped, 6u);  // + S9, GD, D1
   std::set<std::string> ancestors = {map[4], map[5], map[6]};
   EXPECT_EQ(ancestors, (std::set<std::string>{"S9 ancestor", "GD ancestor", "D1 ancestor"}));
-  EXPECT_EQ(prep_test::report_count(result.report, "unrelated to records (left out)"), 2) << result.report;
+  EXPECT_EQ(ReportCount(result.report, "unrelated to records (left out)"), 2) << result.report;
 
   // pedi.txt: every number once, in order, parents translated.
-  auto ped = prep_test::lines_of(prep_test::read_file(dir.file("out/pedi.txt")));
+  auto ped = LinesOf(ReadFile(dir.file("out/pedi.txt")));
   ASSERT_EQ(ped.size(), 6u);
   std::map<std::string, int> number;
   for (auto& [n, text] : map) number[text.substr(0, text.find(' '))] = n;
@@ -67,12 +66,12 @@ TEST(Numbering, RecordedFirstInDataOrderThenAncestorsUnrelatedLeftOut) {
 }
 
 TEST(Numbering, RecordAnimalMissingFromPedigreeBecomesAFounderWithWarning) {
-  prep_test::TempDir dir;
-  PreparationResult result = run(dir, "animal,sire,dam\nC1,S,D\nC3,S,D\n", kFourRecords);
+  TempDir dir;
+  PreparationResult result = PrepareTables(dir, "animal,sire,dam\nC1,S,D\nC3,S,D\n", kFourRecords);
   ASSERT_TRUE(result.written) << result.report;
-  EXPECT_TRUE(contains(result.report, "records.csv:4: animal C2 is not in the pedigree: added as a founder"))
+  EXPECT_TRUE(Contains(result.report, "records.csv:4: animal C2 is not in the pedigree: added as a founder"))
       << result.report;
-  EXPECT_EQ(prep_test::lines_of(prep_test::read_file(dir.file("out/pedi.txt")))[2], "3 0 0");
+  EXPECT_EQ(LinesOf(ReadFile(dir.file("out/pedi.txt")))[2], "3 0 0");
 }
 
 struct FaultCase {
@@ -98,48 +97,48 @@ TEST(PedigreeChecks, ReportEachFaultWithFileLineAndIdentifier) {
       {"short line", "animal,sire,dam\nC1,S,D\nC2,S\nC3,S,D\n", "pedigree.csv:3: expected 3 fields", true},
   };
   for (const auto& c : cases) {
-    prep_test::TempDir dir;
-    PreparationResult result = run(dir, c.pedigree, kFourRecords);
-    EXPECT_TRUE(contains(result.report, c.message)) << c.name << "\n" << result.report;
+    TempDir dir;
+    PreparationResult result = PrepareTables(dir, c.pedigree, kFourRecords);
+    EXPECT_TRUE(Contains(result.report, c.message)) << c.name << "\n" << result.report;
     EXPECT_EQ(result.written, !c.stops) << c.name;
     EXPECT_EQ(std::filesystem::exists(dir.file("out/data.txt")), !c.stops) << c.name;
   }
 }
 
 TEST(PedigreeChecks, LoopIsListedAnimalByAnimal) {
-  prep_test::TempDir dir;
-  PreparationResult result = run(dir, "animal,sire,dam\nC1,C2,D\nC2,C3,D\nC3,C1,D\n", kFourRecords);
-  EXPECT_TRUE(contains(result.report, "C3 -> C1 -> C2 -> C3")) << result.report;
+  TempDir dir;
+  PreparationResult result = PrepareTables(dir, "animal,sire,dam\nC1,C2,D\nC2,C3,D\nC3,C1,D\n", kFourRecords);
+  EXPECT_TRUE(Contains(result.report, "C3 -> C1 -> C2 -> C3")) << result.report;
 }
 
 TEST(PedigreeHeader, DetectedFromParentColumnNamesOrSetExplicitly) {
-  EXPECT_TRUE(looks_like_pedigree_header("Sire", "dam"));
-  EXPECT_TRUE(looks_like_pedigree_header("sire_id", "x"));
-  EXPECT_TRUE(looks_like_pedigree_header("father", "mother"));
-  EXPECT_FALSE(looks_like_pedigree_header("B123", "C77"));
+  EXPECT_TRUE(LooksLikePedigreeHeader("Sire", "dam"));
+  EXPECT_TRUE(LooksLikePedigreeHeader("sire_id", "x"));
+  EXPECT_TRUE(LooksLikePedigreeHeader("father", "mother"));
+  EXPECT_FALSE(LooksLikePedigreeHeader("B123", "C77"));
 
-  prep_test::TempDir dir;
+  TempDir dir;
   // No header line, blank separated, trailing unknown parents left out.
-  PrepSettings settings = prep_test::basic_settings(dir);
-  PreparationResult result = run("C1 S D\nC2 S\nC3\n", kFourRecords, settings);
+  PrepSettings settings = BasicSettings(dir);
+  PreparationResult result = PrepareTables("C1 S D\nC2 S\nC3\n", kFourRecords, settings);
   ASSERT_TRUE(result.written) << result.report;
-  EXPECT_TRUE(contains(result.report, "header line no")) << result.report;
+  EXPECT_TRUE(Contains(result.report, "header line no")) << result.report;
   EXPECT_EQ(result.phantoms, 1u);  // C2's unknown dam
 
-  settings.pedigree_header = HeaderMode::present;
-  settings.pedigree_columns = {"id", "father", "mother"};
-  result = run("mother,id,father\nD,C1,S\nD,C2,S\nD,C3,S\n", kFourRecords, settings);
+  settings.pedigreeHeader = HeaderMode::kPresent;
+  settings.pedigreeColumns = {"id", "father", "mother"};
+  result = PrepareTables("mother,id,father\nD,C1,S\nD,C2,S\nD,C3,S\n", kFourRecords, settings);
   ASSERT_TRUE(result.written) << result.report;
   EXPECT_EQ(result.nped, 5u);
   EXPECT_EQ(result.phantoms, 0u);
 }
 
 TEST(ProgramMinimums, FewerThanThreeRecordsOrAnimalsStopWithAnError) {
-  prep_test::TempDir dir;
+  TempDir dir;
   PreparationResult result =
-      run(dir, "animal,sire,dam\nC1,0,0\n", "animal,herd,age,y\nC1,1,3,10\nC2,1,4,11\nC1,1,5,12\n");
+      PrepareTables(dir, "animal,sire,dam\nC1,0,0\n", "animal,herd,age,y\nC1,1,3,10\nC2,1,4,11\nC1,1,5,12\n");
   EXPECT_FALSE(result.written);
-  EXPECT_TRUE(contains(result.report, "only 2 animals with records (nanimdata): the program needs at least 3"))
+  EXPECT_TRUE(Contains(result.report, "only 2 animals with records (nanimdata): the program needs at least 3"))
       << result.report;
 }
 

@@ -21,7 +21,7 @@ using Matrix = std::vector<std::vector<double>>;
 
 // Tabular method; parents are indexes into the same arrays, -1 = unknown
 // (an unknown parent adds nothing). Any order of animals is accepted.
-Matrix tabular_relationships(const std::vector<int>& sire, const std::vector<int>& dam) {
+Matrix TabularRelationships(const std::vector<int>& sire, const std::vector<int>& dam) {
   const std::size_t n = sire.size();
   std::vector<int> order;
   std::vector<char> placed(n, 0);
@@ -51,42 +51,42 @@ struct PreparedPedigree {
   NumberedPedigree numbered;
 };
 
-PreparedPedigree prepare(const std::string& pedigree, const std::string& records) {
-  prep_test::TempDir dir;
-  PrepSettings settings = prep_test::basic_settings(dir);
-  prep_test::write_file(settings.pedigree_path, pedigree);
-  prep_test::write_file(settings.data_path, records);
+PreparedPedigree Prepare(const std::string& pedigree, const std::string& records) {
+  TempDir dir;
+  PrepSettings settings = BasicSettings(dir);
+  WriteFile(settings.pedigreePath, pedigree);
+  WriteFile(settings.dataPath, records);
   PreparedPedigree out;
   Diagnostics diag;
-  read_pedigree(read_text_file(settings.pedigree_path), settings, out.animals, diag);
+  ReadPedigree(ReadTextFile(settings.pedigreePath), settings, out.animals, diag);
   RecordSet set;
-  read_records(read_text_file(settings.data_path), settings, out.animals, set, diag);
-  out.numbered = number_pedigree(out.animals, set.recorded_animals, settings.data_path, diag);
-  check_cycles(out.animals, out.numbered, settings.pedigree_path, diag);
-  EXPECT_FALSE(has_errors(diag)) << format_diagnostics(diag);
+  ReadRecords(ReadTextFile(settings.dataPath), settings, out.animals, set, diag);
+  out.numbered = NumberPedigree(out.animals, set.recordedAnimals, settings.dataPath, diag);
+  CheckCycles(out.animals, out.numbered, settings.pedigreePath, diag);
+  EXPECT_FALSE(HasErrors(diag)) << FormatDiagnostics(diag);
   return out;
 }
 
 // A of the program's pedigree (phantoms included), by program number - 1.
-Matrix completed_relationships(const NumberedPedigree& ped) {
+Matrix CompletedRelationships(const NumberedPedigree& ped) {
   std::vector<int> sire, dam;
   for (std::size_t k = 0; k < ped.nped(); ++k) {
     EXPECT_EQ(ped.sire[k] == 0, ped.dam[k] == 0) << "animal " << k + 1 << " has one parent";
     sire.push_back(static_cast<int>(ped.sire[k]) - 1);
     dam.push_back(static_cast<int>(ped.dam[k]) - 1);
   }
-  return tabular_relationships(sire, dam);
+  return TabularRelationships(sire, dam);
 }
 
 // A of the breeder's pedigree as written, one known parent left as it is;
 // by register index.
-Matrix one_parent_relationships(const AnimalRegister& animals) {
+Matrix OneParentRelationships(const AnimalRegister& animals) {
   std::vector<int> sire, dam;
   for (const auto& info : animals.info) {
     sire.push_back(info.sire == kNoAnimal ? -1 : static_cast<int>(info.sire));
     dam.push_back(info.dam == kNoAnimal ? -1 : static_cast<int>(info.dam));
   }
-  return tabular_relationships(sire, dam);
+  return TabularRelationships(sire, dam);
 }
 
 const char* kRecords = "animal,herd,age,y\nR,1,3,10\nT,1,4,11\nX,2,5,12\nW,2,6,13\n";
@@ -97,16 +97,16 @@ TEST(PhantomParents, KeepRelationshipsOfTheOneParentRuleIncludingInbreeding) {
   const std::string pedigree =
       "animal,sire,dam\n"
       "X,S1,D1\nY,S1,NA\nZ,0,D1\nW,Y,Z\nQ,W,X\nR,Y,Q\nT,.,Q\n";
-  PreparedPedigree p = prepare(pedigree, kRecords);
+  PreparedPedigree p = Prepare(pedigree, kRecords);
   ASSERT_EQ(p.numbered.phantoms.size(), 3u);
 
-  const Matrix expected = one_parent_relationships(p.animals);
-  const Matrix completed = completed_relationships(p.numbered);
-  EXPECT_GT(expected[find_animal(p.animals, "Q")][find_animal(p.animals, "Q")], 1.0)
+  const Matrix expected = OneParentRelationships(p.animals);
+  const Matrix completed = CompletedRelationships(p.numbered);
+  EXPECT_GT(expected[FindAnimal(p.animals, "Q")][FindAnimal(p.animals, "Q")], 1.0)
       << "the example must include inbreeding";
   for (std::size_t i = 0; i < p.animals.ids.size(); ++i)
     for (std::size_t j = 0; j < p.animals.ids.size(); ++j) {
-      const std::uint32_t ni = p.numbered.number_of[i], nj = p.numbered.number_of[j];
+      const std::uint32_t ni = p.numbered.numberOf[i], nj = p.numbered.numberOf[j];
       ASSERT_NE(ni, 0u);
       ASSERT_NE(nj, 0u);
       EXPECT_DOUBLE_EQ(completed[ni - 1][nj - 1], expected[i][j])
@@ -117,7 +117,7 @@ TEST(PhantomParents, KeepRelationshipsOfTheOneParentRuleIncludingInbreeding) {
 TEST(PhantomParents, CompletedPedigreeInverseByTheBothParentsRuleInvertsA) {
   // No inbreeding here, so the rule without inbreeding is exact.
   const std::string pedigree = "animal,sire,dam\nX,S1,D1\nY,S1,NA\nZ,0,D1\nW,Y,Z\nT,.,X\nR,W,Z2\n";
-  PreparedPedigree p = prepare(pedigree, kRecords);
+  PreparedPedigree p = Prepare(pedigree, kRecords);
   const NumberedPedigree& ped = p.numbered;
   const std::size_t n = ped.nped();
   Matrix inverse(n, std::vector<double>(n, 0.0));
@@ -134,7 +134,7 @@ TEST(PhantomParents, CompletedPedigreeInverseByTheBothParentsRuleInvertsA) {
       for (std::size_t b : parents) inverse[a][b] += 0.5;
     }
   }
-  const Matrix a = completed_relationships(ped);
+  const Matrix a = CompletedRelationships(ped);
   for (std::size_t i = 0; i < n; ++i)
     for (std::size_t j = 0; j < n; ++j) {
       double product = 0.0;

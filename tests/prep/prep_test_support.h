@@ -16,22 +16,20 @@
 #include "preparation.h"
 #include "tests/temp_dir.h"
 
-namespace prep_test {
+namespace prep {
 
-using TempDir = ::TempDir;
-
-inline void write_file(const std::string& path, const std::string& content) {
+inline void WriteFile(const std::string& path, const std::string& content) {
   std::ofstream(path, std::ios::binary) << content;
 }
 
-inline std::string read_file(const std::string& path) {
+inline std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream buffer;
   buffer << in.rdbuf();
   return buffer.str();
 }
 
-inline std::vector<std::string> lines_of(const std::string& text) {
+inline std::vector<std::string> LinesOf(const std::string& text) {
   std::vector<std::string> lines;
   std::istringstream in(text);
   for (std::string line; std::getline(in, line);) lines.push_back(line);
@@ -40,24 +38,24 @@ inline std::vector<std::string> lines_of(const std::string& text) {
 
 // Settings for a data table "records.csv" (animal,herd,age,y) and a
 // pedigree "pedigree.csv" written into `dir`.
-inline prep::PrepSettings basic_settings(const TempDir& dir) {
-  prep::PrepSettings settings;
-  settings.data_path = dir.file("records.csv");
-  settings.pedigree_path = dir.file("pedigree.csv");
-  settings.out_dir = dir.file("out");
-  settings.animal_column = "animal";
-  settings.fixed_columns = {"herd"};
-  settings.covariate_columns = {"age"};
-  settings.trait_column = "y";
+inline PrepSettings BasicSettings(const TempDir& dir) {
+  PrepSettings settings;
+  settings.dataPath = dir.file("records.csv");
+  settings.pedigreePath = dir.file("pedigree.csv");
+  settings.outDir = dir.file("out");
+  settings.animalColumn = "animal";
+  settings.fixedColumns = {"herd"};
+  settings.covariateColumns = {"age"};
+  settings.traitColumn = "y";
   return settings;
 }
 
-inline bool contains(const std::string& text, const std::string& part) {
+inline bool Contains(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
 }
 
 // The number printed after `label` in the preparation report, -1 if absent.
-inline long report_count(const std::string& report, const std::string& label) {
+inline long ReportCount(const std::string& report, const std::string& label) {
   auto at = report.find(label);
   if (at == std::string::npos) return -1;
   return std::strtol(report.c_str() + at + label.size(), nullptr, 10);
@@ -65,11 +63,11 @@ inline long report_count(const std::string& report, const std::string& label) {
 
 // Runs the built repgibbs-prep with `arguments`; its standard output and
 // error go to stdout.txt and stderr.txt in `dir`. Returns the exit status.
-inline int run_prep(const std::string& arguments, const TempDir& dir) {
+inline int RunPrep(const std::string& arguments, const TempDir& dir) {
   const std::string command = std::string(PREP_BINARY) + " " + arguments + " >" + dir.file("stdout.txt") +
                               " 2>" + dir.file("stderr.txt");
   int status = std::system(command.c_str());
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-}  // namespace prep_test
+}  // namespace prep

@@ -7,20 +7,18 @@
 namespace prep {
 namespace {
 
-using prep_test::contains;
-using prep_test::report_count;
 
 const char* kPedigree = "animal,sire,dam\nA1,S,D\nA2,S,D\nA3,S,D\nA4,S,D\n";
 
-PreparationResult run(const prep_test::TempDir& dir, const std::string& records) {
-  PrepSettings settings = prep_test::basic_settings(dir);
-  prep_test::write_file(settings.pedigree_path, kPedigree);
-  prep_test::write_file(settings.data_path, records);
-  return prepare_inputs(settings);
+PreparationResult PrepareTables(const TempDir& dir, const std::string& records) {
+  PrepSettings settings = BasicSettings(dir);
+  WriteFile(settings.pedigreePath, kPedigree);
+  WriteFile(settings.dataPath, records);
+  return PrepareInputs(settings);
 }
 
 TEST(Records, IncompleteRecordsAreDroppedAndCountedNeverWrittenAsZero) {
-  prep_test::TempDir dir;
+  TempDir dir;
   const std::string records =
       "animal,herd,age,y\n"
       "A1,H1,3,10.5\n"
@@ -31,71 +29,71 @@ TEST(Records, IncompleteRecordsAreDroppedAndCountedNeverWrittenAsZero) {
       "A4,.,6,13\n"       // missing class
       "A2,H2,7,14\n"
       "A3,H2,8,15\n";
-  PreparationResult result = run(dir, records);
+  PreparationResult result = PrepareTables(dir, records);
   ASSERT_TRUE(result.written) << result.report;
-  EXPECT_EQ(report_count(result.report, "records read"), 8);
-  EXPECT_EQ(report_count(result.report, "records kept (ndata)"), 3);
-  EXPECT_EQ(report_count(result.report, "trait missing"), 1);
-  EXPECT_EQ(report_count(result.report, "trait not a number"), 1);
-  EXPECT_EQ(report_count(result.report, "covariate missing"), 1);
-  EXPECT_EQ(report_count(result.report, "covariate not a number"), 1);
-  EXPECT_EQ(report_count(result.report, "fixed-effect class missing"), 1);
-  EXPECT_TRUE(contains(result.report, "records.csv:5: animal A3, trait y is not a number (\"abc\"), record dropped"))
+  EXPECT_EQ(ReportCount(result.report, "records read"), 8);
+  EXPECT_EQ(ReportCount(result.report, "records kept (ndata)"), 3);
+  EXPECT_EQ(ReportCount(result.report, "trait missing"), 1);
+  EXPECT_EQ(ReportCount(result.report, "trait not a number"), 1);
+  EXPECT_EQ(ReportCount(result.report, "covariate missing"), 1);
+  EXPECT_EQ(ReportCount(result.report, "covariate not a number"), 1);
+  EXPECT_EQ(ReportCount(result.report, "fixed-effect class missing"), 1);
+  EXPECT_TRUE(Contains(result.report, "records.csv:5: animal A3, trait y is not a number (\"abc\"), record dropped"))
       << result.report;
   // A4's only record was dropped, so A4 has no records and no relative
   // with records: it is left out; A2 and A3 keep their complete records.
-  EXPECT_EQ(prep_test::read_file(dir.file("out/data.txt")), "1 1 3 10.5\n2 2 7 14\n3 2 8 15\n");
+  EXPECT_EQ(ReadFile(dir.file("out/data.txt")), "1 1 3 10.5\n2 2 7 14\n3 2 8 15\n");
   EXPECT_EQ(result.nanimdata, 3u);
   const std::string file = dir.file("records.csv");
-  EXPECT_EQ(prep_test::read_file(dir.file("out/dropped_records.csv")),
+  EXPECT_EQ(ReadFile(dir.file("out/dropped_records.csv")),
             "file,line,id,reason\n" + file + ",3,A2,trait y is missing\n" + file +
                 ",4,A2,covariate age is missing\n" + file + ",5,A3,\"trait y is not a number (\"\"abc\"\")\"\n" + file +
                 ",6,A3,\"covariate age is not a number (\"\"5kg\"\")\"\n" + file + ",7,A4,herd is missing\n");
 }
 
 TEST(Records, EveryDroppedRecordIsListedThoughTheReportShowsTheFirstTwenty) {
-  prep_test::TempDir dir;
+  TempDir dir;
   std::string records = "animal,herd,age,y\nA1,H1,1,1\nA2,H2,2,2\nA3,H1,3,3\n";
   for (int k = 0; k < 25; ++k) records += "A1,H1,1,NA\n";
   records += ",H1,1,1\n";
-  PreparationResult result = run(dir, records);
+  PreparationResult result = PrepareTables(dir, records);
   ASSERT_TRUE(result.written) << result.report;
-  EXPECT_EQ(report_count(result.report, "records dropped"), 26);
-  EXPECT_TRUE(contains(result.report, "... and 6 more of this kind (dropped record)")) << result.report;
-  const auto rows = prep_test::lines_of(prep_test::read_file(dir.file("out/dropped_records.csv")));
+  EXPECT_EQ(ReportCount(result.report, "records dropped"), 26);
+  EXPECT_TRUE(Contains(result.report, "... and 6 more of this kind (dropped record)")) << result.report;
+  const auto rows = LinesOf(ReadFile(dir.file("out/dropped_records.csv")));
   ASSERT_EQ(rows.size(), 27u);
   EXPECT_EQ(rows.back(), dir.file("records.csv") + ",30,,no animal identifier");
 }
 
 TEST(Records, LevelsAreNumberedInSortedOrderOfTheirCodes) {
-  prep_test::TempDir dir;
-  PrepSettings settings = prep_test::basic_settings(dir);
-  settings.fixed_columns = {"herd", "season"};
-  prep_test::write_file(settings.pedigree_path, kPedigree);
-  prep_test::write_file(settings.data_path,
+  TempDir dir;
+  PrepSettings settings = BasicSettings(dir);
+  settings.fixedColumns = {"herd", "season"};
+  WriteFile(settings.pedigreePath, kPedigree);
+  WriteFile(settings.dataPath,
                         "animal,herd,season,age,y\n"
                         "A1,10,2019-spring,1,1\nA2,9,2019-autumn,2,2\nA3,10,H023,3,3\nA1,100,2019-spring,4,4\n");
-  PreparationResult result = prepare_inputs(settings);
+  PreparationResult result = PrepareInputs(settings);
   ASSERT_TRUE(result.written) << result.report;
   // Numbers by value (9 < 10 < 100), text by characters.
-  EXPECT_EQ(prep_test::read_file(dir.file("out/data.txt")), "1 2 2 1 1\n2 1 1 2 2\n3 2 3 3 3\n1 3 2 4 4\n");
-  const std::string map = prep_test::read_file(dir.file("out/level_map.csv"));
-  EXPECT_TRUE(contains(map, "1,herd,1,9,ef1lev1,1\n")) << map;
-  EXPECT_TRUE(contains(map, "2,season,3,H023,ef2lev3,1\n")) << map;
+  EXPECT_EQ(ReadFile(dir.file("out/data.txt")), "1 2 2 1 1\n2 1 1 2 2\n3 2 3 3 3\n1 3 2 4 4\n");
+  const std::string map = ReadFile(dir.file("out/level_map.csv"));
+  EXPECT_TRUE(Contains(map, "1,herd,1,9,ef1lev1,1\n")) << map;
+  EXPECT_TRUE(Contains(map, "2,season,3,H023,ef2lev3,1\n")) << map;
 }
 
 TEST(Records, SingleLevelWarnsAndConstantCovariateStops) {
-  prep_test::TempDir dir;
-  PreparationResult single = run(dir, "animal,herd,age,y\nA1,H1,1,1\nA2,H1,2,2\nA3,H1,3,3\n");
+  TempDir dir;
+  PreparationResult single = PrepareTables(dir, "animal,herd,age,y\nA1,H1,1,1\nA2,H1,2,2\nA3,H1,3,3\n");
   EXPECT_TRUE(single.written);
-  EXPECT_TRUE(contains(single.report, "warning: " + dir.file("records.csv") +
+  EXPECT_TRUE(Contains(single.report, "warning: " + dir.file("records.csv") +
                                           ": fixed effect herd has a single level (\"H1\")"))
       << single.report;
 
   // Only the kept records count: the differing age is on a dropped record.
-  PreparationResult constant = run(dir, "animal,herd,age,y\nA1,H1,5,1\nA2,H2,5.0,2\nA3,H1,5,3\nA4,H2,6,NA\n");
+  PreparationResult constant = PrepareTables(dir, "animal,herd,age,y\nA1,H1,5,1\nA2,H2,5.0,2\nA3,H1,5,3\nA4,H2,6,NA\n");
   EXPECT_FALSE(constant.written);
-  EXPECT_TRUE(contains(constant.report, "covariate age is 5 in every kept record")) << constant.report;
+  EXPECT_TRUE(Contains(constant.report, "covariate age is 5 in every kept record")) << constant.report;
 }
 
 TEST(Records, TableFaultsStopNamingTheFileLineAndAnimal) {
@@ -114,44 +112,44 @@ TEST(Records, TableFaultsStopNamingTheFileLineAndAnimal) {
        "records.csv:2: animal A1, trait y is \"28,4\": a number with a decimal comma? Set decimal_separator = ,"},
   };
   for (const Case& c : cases) {
-    prep_test::TempDir dir;
-    PreparationResult result = run(dir, c.records);
+    TempDir dir;
+    PreparationResult result = PrepareTables(dir, c.records);
     EXPECT_FALSE(result.written) << c.message;
-    EXPECT_TRUE(contains(result.report, c.message)) << result.report;
+    EXPECT_TRUE(Contains(result.report, c.message)) << result.report;
   }
 
-  prep_test::TempDir dir;
+  TempDir dir;
 
-  PrepSettings settings = prep_test::basic_settings(dir);
-  settings.trait_column = "milk";
-  prep_test::write_file(settings.pedigree_path, kPedigree);
-  prep_test::write_file(settings.data_path, "animal,herd,age,y\nA1,H1,1,1\n");
+  PrepSettings settings = BasicSettings(dir);
+  settings.traitColumn = "milk";
+  WriteFile(settings.pedigreePath, kPedigree);
+  WriteFile(settings.dataPath, "animal,herd,age,y\nA1,H1,1,1\n");
   try {
-    prepare_inputs(settings);
+    PrepareInputs(settings);
     ADD_FAILURE() << "an unknown column must stop the preparation";
   } catch (const std::exception& error) {
-    EXPECT_TRUE(contains(error.what(), "no column \"milk\" for the trait in the header line (columns: animal, herd, age, y)"))
+    EXPECT_TRUE(Contains(error.what(), "no column \"milk\" for the trait in the header line (columns: animal, herd, age, y)"))
         << error.what();
   }
 }
 
 TEST(Records, WindowsLineEndsSemicolonsAndColumnPositionsAreRead) {
-  prep_test::TempDir dir;
-  PrepSettings settings = prep_test::basic_settings(dir);
-  settings.animal_column = "1";
-  settings.fixed_columns = {"2"};
-  settings.covariate_columns = {};
-  settings.trait_column = "4";
-  prep_test::write_file(settings.pedigree_path, kPedigree);
-  settings.decimal_separator = ',';
-  prep_test::write_file(settings.data_path,
+  TempDir dir;
+  PrepSettings settings = BasicSettings(dir);
+  settings.animalColumn = "1";
+  settings.fixedColumns = {"2"};
+  settings.covariateColumns = {};
+  settings.traitColumn = "4";
+  WriteFile(settings.pedigreePath, kPedigree);
+  settings.decimalSeparator = ',';
+  WriteFile(settings.dataPath,
                         "\xEF\xBB\xBFid;herd;note;kg\r\nA1;H1;\"a; b\";1,5\r\nA2;H2;x;-2\r\nA3;H1;y;3,25\r\n"
                         "A3;H1;z;4.5\r\n");
-  PreparationResult result = prepare_inputs(settings);
+  PreparationResult result = PrepareInputs(settings);
   ASSERT_TRUE(result.written) << result.report;
   // With decimal commas a point is no part of a number: 4.5 is dropped.
-  EXPECT_EQ(report_count(result.report, "trait not a number"), 1) << result.report;
-  EXPECT_EQ(prep_test::read_file(dir.file("out/data.txt")), "1 1 1.5\n2 2 -2\n3 1 3.25\n");
+  EXPECT_EQ(ReportCount(result.report, "trait not a number"), 1) << result.report;
+  EXPECT_EQ(ReadFile(dir.file("out/data.txt")), "1 1 1.5\n2 2 -2\n3 1 3.25\n");
 }
 
 }  // namespace

@@ -8,9 +8,8 @@
 namespace prep {
 namespace {
 
-using prep_test::contains;
 
-std::string error_of(const std::function<void()>& action) {
+std::string ErrorOf(const std::function<void()>& action) {
   try {
     action();
   } catch (const PrepError& error) {
@@ -20,8 +19,8 @@ std::string error_of(const std::function<void()>& action) {
 }
 
 TEST(ModelFile, ReadsEveryPartWithPathsRelativeToTheFile) {
-  prep_test::TempDir dir;
-  prep_test::write_file(dir.file("model.txt"),
+  TempDir dir;
+  WriteFile(dir.file("model.txt"),
                         "# comment\n"
                         "data = recs.csv   # trailing comment\n"
                         "pedigree: ped.txt\n"
@@ -34,24 +33,24 @@ TEST(ModelFile, ReadsEveryPartWithPathsRelativeToTheFile) {
                         "unknown_parent = 0 ?\n"
                         "pedigree_header = no\n");
   PrepSettings settings;
-  read_model_file(settings, dir.file("model.txt"));
-  EXPECT_EQ(settings.data_path, dir.file("recs.csv"));
-  EXPECT_EQ(settings.pedigree_path, dir.file("ped.txt"));
-  EXPECT_EQ(settings.fixed_columns, (std::vector<std::string>{"herd", "year_season", "parity"}));
-  EXPECT_EQ(settings.covariate_columns, std::vector<std::string>{"dim"});
+  ReadModelFile(settings, dir.file("model.txt"));
+  EXPECT_EQ(settings.dataPath, dir.file("recs.csv"));
+  EXPECT_EQ(settings.pedigreePath, dir.file("ped.txt"));
+  EXPECT_EQ(settings.fixedColumns, (std::vector<std::string>{"herd", "year_season", "parity"}));
+  EXPECT_EQ(settings.covariateColumns, std::vector<std::string>{"dim"});
   EXPECT_EQ(settings.seed, 42);
   ASSERT_TRUE(settings.chain);
   EXPECT_EQ(settings.chain->length, 3000);
-  EXPECT_EQ(settings.chain->burn_in, 1000);
+  EXPECT_EQ(settings.chain->burnIn, 1000);
   EXPECT_EQ(settings.chain->lag, 5);
-  EXPECT_TRUE(settings.unknown_parent.contains("?"));
-  EXPECT_FALSE(settings.unknown_parent.contains("NA"));
-  EXPECT_EQ(settings.pedigree_header, HeaderMode::absent);
-  EXPECT_NO_THROW(validate_settings(settings));
+  EXPECT_TRUE(settings.unknownParent.Contains("?"));
+  EXPECT_FALSE(settings.unknownParent.Contains("NA"));
+  EXPECT_EQ(settings.pedigreeHeader, HeaderMode::kAbsent);
+  EXPECT_NO_THROW(ValidateSettings(settings));
 }
 
 TEST(ModelFile, ErrorsNameTheFileLineAndWhatWasExpected) {
-  prep_test::TempDir dir;
+  TempDir dir;
   struct Case {
     const char* content;
     const char* expected;
@@ -65,32 +64,32 @@ TEST(ModelFile, ErrorsNameTheFileLineAndWhatWasExpected) {
       {"pedigree_columns = a b\n", "pedigree_columns needs three columns"},
   };
   for (const auto& c : cases) {
-    prep_test::write_file(dir.file("model.txt"), c.content);
+    WriteFile(dir.file("model.txt"), c.content);
     PrepSettings settings;
-    std::string message = error_of([&] { read_model_file(settings, dir.file("model.txt")); });
-    EXPECT_TRUE(contains(message, c.expected)) << message;
-    EXPECT_TRUE(contains(message, "model.txt")) << message;
+    std::string message = ErrorOf([&] { ReadModelFile(settings, dir.file("model.txt")); });
+    EXPECT_TRUE(Contains(message, c.expected)) << message;
+    EXPECT_TRUE(Contains(message, "model.txt")) << message;
   }
 }
 
 TEST(ValidateSettings, RejectsIncompleteOrImpossibleModels) {
-  prep_test::TempDir dir;
+  TempDir dir;
   struct Case {
     std::function<void(PrepSettings&)> change;
     const char* expected;
   };
   const Case cases[] = {
-      {[](PrepSettings& s) { s.trait_column.clear(); }, "missing trait"},
+      {[](PrepSettings& s) { s.traitColumn.clear(); }, "missing trait"},
       {[](PrepSettings& s) { s.chain = ChainSettings{1000, -1, 10}; }, "give chain, burnin and lag together"},
       {[](PrepSettings& s) { s.chain = ChainSettings{1000, 1000, 10}; }, "burnin (1000) must be smaller than chain"},
       {[](PrepSettings& s) { s.chain = ChainSettings{1000, 10, 0}; }, "lag must be at least 1"},
-      {[](PrepSettings& s) { s.covariate_columns = {"herd"}; }, "\"herd\" is named twice"},
+      {[](PrepSettings& s) { s.covariateColumns = {"herd"}; }, "\"herd\" is named twice"},
   };
   for (const auto& c : cases) {
-    PrepSettings settings = prep_test::basic_settings(dir);
+    PrepSettings settings = BasicSettings(dir);
     c.change(settings);
-    std::string message = error_of([&] { validate_settings(settings); });
-    EXPECT_TRUE(contains(message, c.expected)) << message;
+    std::string message = ErrorOf([&] { ValidateSettings(settings); });
+    EXPECT_TRUE(Contains(message, c.expected)) << message;
   }
 }
 

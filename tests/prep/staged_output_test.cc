@@ -12,27 +12,26 @@ namespace fs = std::filesystem;
 namespace prep {
 namespace {
 
-using prep_test::contains;
 
-std::map<std::string, std::string> folder_contents(const std::string& folder) {
+std::map<std::string, std::string> FolderContents(const std::string& folder) {
   std::map<std::string, std::string> files;
   for (const auto& entry : fs::directory_iterator(folder))
     files[entry.path().filename().string()] =
-        entry.is_regular_file() ? prep_test::read_file(entry.path().string()) : "<folder>";
+        entry.is_regular_file() ? ReadFile(entry.path().string()) : "<folder>";
   return files;
 }
 
 // Prepares the worked example into `out`, the second time with one record less.
 struct TwoPreparations {
-  prep_test::TempDir dir;
+  TempDir dir;
   std::string out = dir.file("prepared");
   std::string model = std::string(PREP_EXAMPLE) + "/model.txt";
-  int first() { return prep_test::run_prep(model + " --out " + out, dir); }
-  int second() {
-    std::string records = prep_test::read_file(std::string(PREP_EXAMPLE) + "/records.csv");
+  int first() { return RunPrep(model + " --out " + out, dir); }
+  int Second() {
+    std::string records = ReadFile(std::string(PREP_EXAMPLE) + "/records.csv");
     records.erase(records.rfind('\n', records.size() - 2) + 1);
-    prep_test::write_file(dir.file("records.csv"), records);
-    return prep_test::run_prep(model + " --data " + dir.file("records.csv") + " --out " + out, dir);
+    WriteFile(dir.file("records.csv"), records);
+    return RunPrep(model + " --data " + dir.file("records.csv") + " --out " + out, dir);
   }
 };
 
@@ -41,17 +40,17 @@ TEST(StagedOutput, AFolderInTheWayOfTheLastRenameLeavesEveryEarlierOutputAsItWas
   ASSERT_EQ(runs.first(), 0);
   fs::remove(runs.out + "/prep_report.txt");  // renamed last
   fs::create_directories(runs.out + "/prep_report.txt/in-the-way");
-  const auto before = folder_contents(runs.out);
+  const auto before = FolderContents(runs.out);
 
-  EXPECT_EQ(runs.second(), 2);
-  const std::string err = prep_test::read_file(runs.dir.file("stderr.txt"));
-  EXPECT_TRUE(contains(err, "prepared/prep_report.txt: Is a directory (nothing was changed")) << err;
-  EXPECT_EQ(folder_contents(runs.out), before);  // no mix, no temporary or set-aside file
+  EXPECT_EQ(runs.Second(), 2);
+  const std::string err = ReadFile(runs.dir.file("stderr.txt"));
+  EXPECT_TRUE(Contains(err, "prepared/prep_report.txt: Is a directory (nothing was changed")) << err;
+  EXPECT_EQ(FolderContents(runs.out), before);  // no mix, no temporary or set-aside file
 
   fs::remove_all(runs.out + "/prep_report.txt");
-  EXPECT_EQ(runs.second(), 0);
-  EXPECT_NE(folder_contents(runs.out).at("data.txt"), before.at("data.txt"));
-  EXPECT_EQ(folder_contents(runs.out).size(), before.size());
+  EXPECT_EQ(runs.Second(), 0);
+  EXPECT_NE(FolderContents(runs.out).at("data.txt"), before.at("data.txt"));
+  EXPECT_EQ(FolderContents(runs.out).size(), before.size());
 }
 
 TEST(StagedOutput, AnImmutableOutputStopsTheSwitchBeforeAnythingChanges) {
@@ -60,13 +59,13 @@ TEST(StagedOutput, AnImmutableOutputStopsTheSwitchBeforeAnythingChanges) {
   const std::string locked = runs.out + "/level_map.csv";
   if (std::system(("chattr +i '" + locked + "' 2>/dev/null").c_str()) != 0)
     GTEST_SKIP() << "chattr +i is not available here";
-  const auto before = folder_contents(runs.out);
-  const int status = runs.second();
-  const auto after = folder_contents(runs.out);
+  const auto before = FolderContents(runs.out);
+  const int status = runs.Second();
+  const auto after = FolderContents(runs.out);
   std::system(("chattr -i '" + locked + "'").c_str());
   EXPECT_EQ(status, 2);
   EXPECT_EQ(after, before);
-  EXPECT_TRUE(contains(prep_test::read_file(runs.dir.file("stderr.txt")), "level_map.csv"));
+  EXPECT_TRUE(Contains(ReadFile(runs.dir.file("stderr.txt")), "level_map.csv"));
 }
 
 }  // namespace
