@@ -17,9 +17,9 @@ struct AnimalInfo {
   std::uint32_t sire = kNoAnimal;
   std::uint32_t dam = kNoAnimal;
   std::uint32_t pedigreeLine = 0;   // line listing it as an animal; 0 = never
-  std::uint32_t asSireLine = 0;    // first line naming it as a sire
-  std::uint32_t asDamLine = 0;     // first line naming it as a dam
-  std::uint32_t firstDataLine = 0; // first kept record; 0 = no record
+  std::uint32_t asSireLine = 0;     // first line naming it as a sire
+  std::uint32_t asDamLine = 0;      // first line naming it as a dam
+  std::uint32_t firstDataLine = 0;  // first kept record; 0 = no record
   std::uint32_t recordCount = 0;
 };
 

@@ -35,11 +35,9 @@ struct AnimalSolution {
   std::string peText, peSdText;
 };
 
-std::size_t HeaderColumn(const std::vector<std::string>& header, const std::string& name,
-                          const std::string& path) {
+std::size_t HeaderColumn(const std::vector<std::string>& header, const std::string& name, const std::string& path) {
   auto it = std::find(header.begin(), header.end(), name);
-  if (it == header.end())
-    throw PrepError(FileLine(path, 1) + "header has no column \"" + name + "\"");
+  if (it == header.end()) throw PrepError(FileLine(path, 1) + "header has no column \"" + name + "\"");
   return static_cast<std::size_t>(it - header.begin());
 }
 
@@ -65,16 +63,20 @@ std::vector<MappedAnimal> ReadAnimalMap(const std::string& path) {
                       std::to_string(fields.fields.size()));
     auto number = ParseWhole(fields.fields[numberCol]);
     if (!number || *number < 1 || *number > 0x7FFFFFFF)
-      throw PrepError(where + "number must be a whole number >= 1, found \"" +
-                      std::string(fields.fields[numberCol]) + "\"");
+      throw PrepError(where + "number must be a whole number >= 1, found \"" + std::string(fields.fields[numberCol]) +
+                      "\"");
     std::string_view kind = fields.fields[kindCol];
     MappedAnimal animal;
     animal.id = std::string(fields.fields[idCol]);
     animal.seen = true;
-    if (kind == "recorded") animal.kind = AnimalKind::kRecorded;
-    else if (kind == "ancestor") animal.kind = AnimalKind::kAncestor;
-    else if (kind == "phantom") animal.kind = AnimalKind::kPhantom;
-    else throw PrepError(where + "kind must be recorded, ancestor or phantom, found \"" + std::string(kind) + "\"");
+    if (kind == "recorded")
+      animal.kind = AnimalKind::kRecorded;
+    else if (kind == "ancestor")
+      animal.kind = AnimalKind::kAncestor;
+    else if (kind == "phantom")
+      animal.kind = AnimalKind::kPhantom;
+    else
+      throw PrepError(where + "kind must be recorded, ancestor or phantom, found \"" + std::string(kind) + "\"");
     const auto index = static_cast<std::size_t>(*number - 1);
     if (map.size() <= index) map.resize(index + 1);
     if (map[index].seen) throw PrepError(where + "animal number " + std::to_string(*number) + " listed twice");
@@ -85,8 +87,7 @@ std::vector<MappedAnimal> ReadAnimalMap(const std::string& path) {
   return map;
 }
 
-void ReadSolutions(const std::string& path, const std::string& mapPath,
-                    std::vector<AnimalSolution>& solutions) {
+void ReadSolutions(const std::string& path, const std::string& mapPath, std::vector<AnimalSolution>& solutions) {
   TextFile file = ReadTextFile(path);
   LineCursor cursor = StartLines(file.content);
   std::string_view line;
@@ -113,16 +114,15 @@ void ReadSolutions(const std::string& path, const std::string& mapPath,
     if (!additive && kind != "permanent") continue;
     auto number = ParseWhole(fields.fields[animalCol]);
     if (!number || *number < 1)
-      throw PrepError(where + "animal must be a whole number >= 1, found \"" +
-                      std::string(fields.fields[animalCol]) + "\"");
+      throw PrepError(where + "animal must be a whole number >= 1, found \"" + std::string(fields.fields[animalCol]) +
+                      "\"");
     if (static_cast<std::size_t>(*number) > solutions.size())
       throw PrepError(where + "animal " + std::to_string(*number) + " is not in " + mapPath + " (" +
                       std::to_string(solutions.size()) +
                       " animals): the solutions and the map come from different preparations");
     AnimalSolution& solution = solutions[static_cast<std::size_t>(*number - 1)];
     if (additive) {
-      if (solution.hasAdditive)
-        throw PrepError(where + "second additive row for animal " + std::to_string(*number));
+      if (solution.hasAdditive) throw PrepError(where + "second additive row for animal " + std::to_string(*number));
       if (ParseReal(fields.fields[meanCol], noMissing, solution.ebv) != ValueStatus::kOk)
         throw PrepError(where + "mean must be a number, found \"" + std::string(fields.fields[meanCol]) + "\"");
       solution.hasAdditive = true;
@@ -130,8 +130,7 @@ void ReadSolutions(const std::string& path, const std::string& mapPath,
       solution.sdText = std::string(fields.fields[sdCol]);
       solution.reliabilityText = std::string(fields.fields[reliabilityCol]);
     } else {
-      if (solution.hasPermanent)
-        throw PrepError(where + "second permanent row for animal " + std::to_string(*number));
+      if (solution.hasPermanent) throw PrepError(where + "second permanent row for animal " + std::to_string(*number));
       solution.hasPermanent = true;
       solution.peText = std::string(fields.fields[meanCol]);
       solution.peSdText = std::string(fields.fields[sdCol]);
@@ -165,9 +164,11 @@ void CheckSamePreparation(const BackmapSettings& settings) {
   }
   const std::string runPath = FolderOf(settings.solutionsPath) + "/run.json";
   if (!std::filesystem::exists(runPath))
-    throw PrepError("no run.json beside " + settings.solutionsPath + ": cannot tell whether it comes from the "
-                    "preparation in " + prepDir + " (fingerprint " + prepared.fingerprint +
-                    "); run repgibbs on the prepared files again" + skip);
+    throw PrepError("no run.json beside " + settings.solutionsPath +
+                    ": cannot tell whether it comes from the "
+                    "preparation in " +
+                    prepDir + " (fingerprint " + prepared.fingerprint + "); run repgibbs on the prepared files again" +
+                    skip);
   RunRecordInputs run;
   if (!ReadRunRecordInputs(runPath, &run, &error)) throw PrepError(error + skip);
   if (run.status != "finished")
@@ -175,11 +176,14 @@ void CheckSamePreparation(const BackmapSettings& settings) {
                     "\", not finished" + skip);
   const std::string used = FingerprintOfInputs(run.dataSha256, run.pedigreeSha256);
   if (run.dataSha256.empty() || run.pedigreeSha256.empty() || used != prepared.fingerprint)
-    throw PrepError(settings.solutionsPath + " does not belong to the current preparation: its run read inputs "
-                    "with fingerprint " + used + " (" + runPath + "), the preparation in " + prepDir +
-                    " wrote fingerprint " + prepared.fingerprint + " (" + fingerprintPath +
+    throw PrepError(settings.solutionsPath +
+                    " does not belong to the current preparation: its run read inputs "
+                    "with fingerprint " +
+                    used + " (" + runPath + "), the preparation in " + prepDir + " wrote fingerprint " +
+                    prepared.fingerprint + " (" + fingerprintPath +
                     "); run repgibbs again on the prepared files, or map with the animal_map.csv of the "
-                    "preparation that made them" + skip);
+                    "preparation that made them" +
+                    skip);
 }
 
 }  // namespace
@@ -187,7 +191,7 @@ void CheckSamePreparation(const BackmapSettings& settings) {
 BackmapResult BackmapBreedingValues(const BackmapSettings& settings) {
   const std::filesystem::path outFile(settings.outPath);
   CheckOutputsApart(outFile.parent_path().string(), {outFile.filename().string()},
-                      {settings.solutionsPath, settings.animalMapPath});
+                    {settings.solutionsPath, settings.animalMapPath});
   const std::vector<MappedAnimal> map = ReadAnimalMap(settings.animalMapPath);
   std::vector<AnimalSolution> solutions(map.size());
   ReadSolutions(settings.solutionsPath, settings.animalMapPath, solutions);
@@ -201,15 +205,14 @@ BackmapResult BackmapBreedingValues(const BackmapSettings& settings) {
       continue;
     }
     if (!solutions[k].hasAdditive)
-      throw PrepError(settings.solutionsPath + ": no additive row for animal " + std::to_string(k + 1) +
-                      " (" + map[k].id + " in " + settings.animalMapPath +
+      throw PrepError(settings.solutionsPath + ": no additive row for animal " + std::to_string(k + 1) + " (" +
+                      map[k].id + " in " + settings.animalMapPath +
                       "): the solutions and the map come from different preparations");
     if (settings.recordedOnly && map[k].kind != AnimalKind::kRecorded) continue;
     order.push_back(static_cast<std::uint32_t>(k));
   }
-  std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
-    return solutions[a].ebv > solutions[b].ebv;
-  });
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::uint32_t a, std::uint32_t b) { return solutions[a].ebv > solutions[b].ebv; });
 
   std::string out = "id,number,ebv,sd,reliability,pe,pe_sd\n";
   for (std::uint32_t k : order) {

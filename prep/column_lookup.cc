@@ -5,8 +5,8 @@
 
 namespace prep {
 
-std::size_t FindColumn(const std::vector<std::string>& header, const std::string& reference,
-                        const std::string& file, const std::string& role) {
+std::size_t FindColumn(const std::vector<std::string>& header, const std::string& reference, const std::string& file,
+                       const std::string& role) {
   for (std::size_t i = 0; i < header.size(); ++i)
     if (header[i] == reference) return i;
   if (auto position = ParseWhole(reference); position && *position >= 1) {

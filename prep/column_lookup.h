@@ -11,7 +11,7 @@ namespace prep {
 
 // Throws PrepError naming the file, the role (e.g. "fixed effect") and the
 // header found when the column does not exist.
-std::size_t FindColumn(const std::vector<std::string>& header, const std::string& reference,
-                        const std::string& file, const std::string& role);
+std::size_t FindColumn(const std::vector<std::string>& header, const std::string& reference, const std::string& file,
+                       const std::string& role);
 
 }  // namespace prep

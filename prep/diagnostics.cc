@@ -6,21 +6,19 @@
 namespace prep {
 namespace {
 
-void AddTo(std::map<std::string, Diagnostics::KindLog>& logs, std::size_t cap,
-            const std::string& kind, std::string message) {
+void AddTo(std::map<std::string, Diagnostics::KindLog>& logs, std::size_t cap, const std::string& kind,
+           std::string message) {
   auto& log = logs[kind];
   ++log.count;
   if (log.messages.size() < cap) log.messages.push_back(std::move(message));
 }
 
-std::size_t CountIn(const std::map<std::string, Diagnostics::KindLog>& logs,
-                     const std::string& kind) {
+std::size_t CountIn(const std::map<std::string, Diagnostics::KindLog>& logs, const std::string& kind) {
   auto it = logs.find(kind);
   return it == logs.end() ? 0 : it->second.count;
 }
 
-void FormatLogs(const std::map<std::string, Diagnostics::KindLog>& logs,
-                 const char* prefix, std::string& out) {
+void FormatLogs(const std::map<std::string, Diagnostics::KindLog>& logs, const char* prefix, std::string& out) {
   for (const auto& [kind, log] : logs) {
     for (const auto& message : log.messages) {
       out += prefix;
@@ -29,8 +27,7 @@ void FormatLogs(const std::map<std::string, Diagnostics::KindLog>& logs,
     }
     if (log.count > log.messages.size()) {
       out += prefix;
-      out += "... and " + std::to_string(log.count - log.messages.size()) +
-             " more of this kind (" + kind + ")\n";
+      out += "... and " + std::to_string(log.count - log.messages.size()) + " more of this kind (" + kind + ")\n";
     }
   }
 }
@@ -47,20 +44,16 @@ void AddWarning(Diagnostics& diag, const std::string& kind, std::string message)
 
 void DropRecord(Diagnostics& diag, const std::string& kind, DroppedRecord record) {
   AddWarning(diag, kind,
-              FileLine(record.file, record.line) +
-                  (record.id.empty() ? "" : "animal " + record.id + ", ") + record.reason + ", record dropped");
+             FileLine(record.file, record.line) + (record.id.empty() ? "" : "animal " + record.id + ", ") +
+                 record.reason + ", record dropped");
   diag.dropped.push_back(std::move(record));
 }
 
 bool HasErrors(const Diagnostics& diag) { return !diag.errors.empty(); }
 
-std::size_t WarningCount(const Diagnostics& diag, const std::string& kind) {
-  return CountIn(diag.warnings, kind);
-}
+std::size_t WarningCount(const Diagnostics& diag, const std::string& kind) { return CountIn(diag.warnings, kind); }
 
-std::size_t ErrorCount(const Diagnostics& diag, const std::string& kind) {
-  return CountIn(diag.errors, kind);
-}
+std::size_t ErrorCount(const Diagnostics& diag, const std::string& kind) { return CountIn(diag.errors, kind); }
 
 std::string FormatDiagnostics(const Diagnostics& diag) {
   std::string out;

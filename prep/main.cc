@@ -8,61 +8,59 @@
 #include "backmap.h"
 #include "io/command_line.h"
 #include "prep_error.h"
-#include "preparation.h"
 #include "prep_settings.h"
+#include "preparation.h"
 
 namespace {
 
 void PrintHelp() {
-  std::cout <<
-      "Usage: repgibbs-prep [MODEL_FILE] [--KEY VALUE ...]\n"
-      "  or:  repgibbs-prep backmap [--dir DIR] [--solutions FILE] [--map FILE] [--out FILE] [--recorded-only]\n"
-      "                              [--skip-fingerprint-check]\n"
-      "\n"
-      "The first form reads the data and pedigree tables named in the model description\n"
-      "and writes data.txt, pedi.txt, answers.txt, animal_map.csv, level_map.csv,\n"
-      "dropped_records.csv, prep_fingerprint.txt and prep_report.txt into the output\n"
-      "folder; then run there: repgibbs < answers.txt\n"
-      "\n"
-      "The second (backmap) writes the breeding values of Solutions.txt under the original\n"
-      "identifiers, best first. It refuses solutions whose run (run.json beside them) did not\n"
-      "read the data.txt and pedi.txt of the preparation whose map it uses\n"
-      "(prep_fingerprint.txt beside animal_map.csv).\n"
-      "\n"
-      "Model description (in MODEL_FILE as `key = value`, or as --key value;\n"
-      "the command line wins; paths in the file are relative to the file):\n";
+  std::cout
+      << "Usage: repgibbs-prep [MODEL_FILE] [--KEY VALUE ...]\n"
+         "  or:  repgibbs-prep backmap [--dir DIR] [--solutions FILE] [--map FILE] [--out FILE] [--recorded-only]\n"
+         "                              [--skip-fingerprint-check]\n"
+         "\n"
+         "The first form reads the data and pedigree tables named in the model description\n"
+         "and writes data.txt, pedi.txt, answers.txt, animal_map.csv, level_map.csv,\n"
+         "dropped_records.csv, prep_fingerprint.txt and prep_report.txt into the output\n"
+         "folder; then run there: repgibbs < answers.txt\n"
+         "\n"
+         "The second (backmap) writes the breeding values of Solutions.txt under the original\n"
+         "identifiers, best first. It refuses solutions whose run (run.json beside them) did not\n"
+         "read the data.txt and pedi.txt of the preparation whose map it uses\n"
+         "(prep_fingerprint.txt beside animal_map.csv).\n"
+         "\n"
+         "Model description (in MODEL_FILE as `key = value`, or as --key value;\n"
+         "the command line wins; paths in the file are relative to the file):\n";
   for (const auto& key : prep::SettingKeys()) {
     const std::string name = std::string("--") + key.key;
     // A name too long for its column puts the meaning on a line of its own.
     const std::string gap = name.size() < 22 ? std::string(22 - name.size(), ' ') : "\n" + std::string(24, ' ');
     std::cout << "  " << name << gap << key.meaning << "\n";
   }
-  std::cout <<
-      "\n"
-      "Backmap options:\n"
-      "  --dir DIR             folder of the run (default: the working directory)\n"
-      "  --solutions FILE      Solutions.txt of the run (default DIR/Solutions.txt)\n"
-      "  --map FILE            animal_map.csv of the preparation (default DIR/animal_map.csv)\n"
-      "  --out FILE            the table to write (default DIR/breeding_values.csv)\n"
-      "  --recorded-only       only animals with records\n"
-      "  --skip-fingerprint-check  map without checking that the solutions come from\n"
-      "                        this preparation (for runs without run.json)\n"
-      "\n"
-      "Options:\n"
-      "  --model FILE          the model description (the same as MODEL_FILE)\n"
-      "  --help                show this text and exit\n"
-      "  --version             show the version and exit\n"
-      "\n"
-      "Exit status: 0 written, 1 stopped by errors in the data, 2 wrong usage or unreadable file.\n";
+  std::cout << "\n"
+               "Backmap options:\n"
+               "  --dir DIR             folder of the run (default: the working directory)\n"
+               "  --solutions FILE      Solutions.txt of the run (default DIR/Solutions.txt)\n"
+               "  --map FILE            animal_map.csv of the preparation (default DIR/animal_map.csv)\n"
+               "  --out FILE            the table to write (default DIR/breeding_values.csv)\n"
+               "  --recorded-only       only animals with records\n"
+               "  --skip-fingerprint-check  map without checking that the solutions come from\n"
+               "                        this preparation (for runs without run.json)\n"
+               "\n"
+               "Options:\n"
+               "  --model FILE          the model description (the same as MODEL_FILE)\n"
+               "  --help                show this text and exit\n"
+               "  --version             show the version and exit\n"
+               "\n"
+               "Exit status: 0 written, 1 stopped by errors in the data, 2 wrong usage or unreadable file.\n";
 }
 
 // One line per option. Every other --KEY of RunPrep is a setting key with a
 // value, which ApplySetting checks.
 constexpr OptionSpec kPrepOptions[] = {kHelpOption, kVersionOption, {"--model", "FILE"}};
 constexpr OptionSpec kBackmapOptions[] = {
-    kHelpOption,       kVersionOption,          {"--dir", "DIR"}, {"--solutions", "FILE"},
-    {"--map", "FILE"}, {"--out", "FILE"}, {"--recorded-only", ""},
-    {"--skip-fingerprint-check", ""},
+    kHelpOption,       kVersionOption,    {"--dir", "DIR"},        {"--solutions", "FILE"},
+    {"--map", "FILE"}, {"--out", "FILE"}, {"--recorded-only", ""}, {"--skip-fingerprint-check", ""},
 };
 
 int RunBackmap(const std::vector<std::string>& args) {
@@ -75,13 +73,20 @@ int RunBackmap(const std::vector<std::string>& args) {
     } else if (name == "--version") {
       std::cout << VersionText("repgibbs-prep");
       return 0;
-    } else if (name == "--dir") dir = value;
-    else if (name == "--solutions") solutions = value;
-    else if (name == "--map") map = value;
-    else if (name == "--out") out = value;
-    else if (name == "--recorded-only") settings.recordedOnly = true;
-    else if (name == "--skip-fingerprint-check") settings.checkFingerprint = false;
-    else throw prep::PrepError("backmap: unexpected argument '" + value + "' (see --help)");
+    } else if (name == "--dir")
+      dir = value;
+    else if (name == "--solutions")
+      solutions = value;
+    else if (name == "--map")
+      map = value;
+    else if (name == "--out")
+      out = value;
+    else if (name == "--recorded-only")
+      settings.recordedOnly = true;
+    else if (name == "--skip-fingerprint-check")
+      settings.checkFingerprint = false;
+    else
+      throw prep::PrepError("backmap: unexpected argument '" + value + "' (see --help)");
   }
   auto inDir = [&](const std::string& given, const std::string& fallback) {
     if (!given.empty()) return given;
@@ -92,8 +97,8 @@ int RunBackmap(const std::vector<std::string>& args) {
   settings.outPath = inDir(out, "breeding_values.csv");
   prep::BackmapResult result = prep::BackmapBreedingValues(settings);
   std::cout << "wrote " << result.animalsWritten << " animals to " << settings.outPath << " ("
-            << result.withPermanentEffect << " with a permanent environmental effect; "
-            << result.phantomsLeftOut << " phantom parents left out)\n";
+            << result.withPermanentEffect << " with a permanent environmental effect; " << result.phantomsLeftOut
+            << " phantom parents left out)\n";
   return 0;
 }
 
@@ -108,8 +113,10 @@ int RunPrep(const std::vector<std::string>& args) {
     } else if (name == "--version") {
       std::cout << VersionText("repgibbs-prep");
       return 0;
-    } else if (name.empty() || name == "--model") prep::ReadModelFile(settings, value);
-    else overrides.emplace_back(name.substr(2), value);
+    } else if (name.empty() || name == "--model")
+      prep::ReadModelFile(settings, value);
+    else
+      overrides.emplace_back(name.substr(2), value);
   }
   for (const auto& [key, value] : overrides) prep::ApplySetting(settings, key, value, "", "option --" + key + ": ");
   prep::PreparationResult result = prep::PrepareInputs(settings);

@@ -8,7 +8,7 @@
 namespace prep {
 
 void WarnMemory(const RecordSet& records, const NumberedPedigree& pedigree, const PrepSettings& settings,
-                 Diagnostics& diag) {
+                Diagnostics& diag) {
   ModelShape shape;
   shape.ndata = std::int64_t(records.trait.size());
   shape.nped = std::int64_t(pedigree.nped());

@@ -10,6 +10,6 @@
 namespace prep {
 
 void WarnMemory(const RecordSet& records, const NumberedPedigree& pedigree, const PrepSettings& settings,
-                 Diagnostics& diag);
+                Diagnostics& diag);
 
 }  // namespace prep

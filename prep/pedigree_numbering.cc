@@ -7,9 +7,8 @@
 
 namespace prep {
 
-NumberedPedigree NumberPedigree(const AnimalRegister& animals,
-                                 const std::vector<std::uint32_t>& recordedAnimals,
-                                 const std::string& dataPath, Diagnostics& diag) {
+NumberedPedigree NumberPedigree(const AnimalRegister& animals, const std::vector<std::uint32_t>& recordedAnimals,
+                                const std::string& dataPath, Diagnostics& diag) {
   NumberedPedigree ped;
   ped.numberOf.assign(animals.info.size(), 0);
   auto addReal = [&](std::uint32_t index) {
@@ -24,9 +23,8 @@ NumberedPedigree NumberPedigree(const AnimalRegister& animals,
     if (info.pedigreeLine == 0 && info.asSireLine == 0 && info.asDamLine == 0) {
       ++ped.foundersAdded;
       AddWarning(diag, "not in pedigree",
-                  FileLine(dataPath, info.firstDataLine) + "animal " +
-                      std::string(animals.ids[index]) +
-                      " is not in the pedigree: added as a founder (parents unknown)");
+                 FileLine(dataPath, info.firstDataLine) + "animal " + std::string(animals.ids[index]) +
+                     " is not in the pedigree: added as a founder (parents unknown)");
     }
   }
   ped.nanimdata = static_cast<std::uint32_t>(ped.source.size());
@@ -65,8 +63,8 @@ NumberedPedigree NumberPedigree(const AnimalRegister& animals,
   return ped;
 }
 
-void CheckCycles(const AnimalRegister& animals, const NumberedPedigree& ped,
-                  const std::string& pedigreePath, Diagnostics& diag) {
+void CheckCycles(const AnimalRegister& animals, const NumberedPedigree& ped, const std::string& pedigreePath,
+                 Diagnostics& diag) {
   std::vector<std::uint32_t> sire(animals.info.size()), dam(animals.info.size());
   for (std::size_t i = 0; i < animals.info.size(); ++i) {
     sire[i] = animals.info[i].sire;
@@ -79,17 +77,14 @@ void CheckCycles(const AnimalRegister& animals, const NumberedPedigree& ped,
     for (std::size_t k = 0; k + 1 < loopAnimals.size(); ++k) loop += std::string(animals.ids[loopAnimals[k]]) + " -> ";
     loop += std::string(animals.ids[parent]);
     AddError(diag, "cycle",
-              FileLine(pedigreePath, animals.info[parent].pedigreeLine) +
-                  "animal " + std::string(animals.ids[parent]) +
-                  " is its own ancestor (offspring -> parent: " + loop + ")");
+             FileLine(pedigreePath, animals.info[parent].pedigreeLine) + "animal " + std::string(animals.ids[parent]) +
+                 " is its own ancestor (offspring -> parent: " + loop + ")");
   }
 }
 
-std::string PhantomId(const AnimalRegister& animals, const NumberedPedigree& pedigree,
-                       const PhantomParent& phantom) {
+std::string PhantomId(const AnimalRegister& animals, const NumberedPedigree& pedigree, const PhantomParent& phantom) {
   std::uint32_t childSource = pedigree.source[phantom.childNumber - 1];
-  return std::string(phantom.isSire ? "phantom_sire_of_" : "phantom_dam_of_") +
-         std::string(animals.ids[childSource]);
+  return std::string(phantom.isSire ? "phantom_sire_of_" : "phantom_dam_of_") + std::string(animals.ids[childSource]);
 }
 
 }  // namespace prep

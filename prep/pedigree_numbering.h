@@ -19,7 +19,7 @@
 namespace prep {
 
 struct PhantomParent {
-  std::uint32_t number = 0;        // its program number
+  std::uint32_t number = 0;       // its program number
   std::uint32_t childNumber = 0;  // the animal whose parent it stands for
   bool isSire = false;
 };
@@ -38,17 +38,15 @@ struct NumberedPedigree {
   std::size_t nped() const { return sire.size(); }
 };
 
-NumberedPedigree NumberPedigree(const AnimalRegister& animals,
-                                 const std::vector<std::uint32_t>& recordedAnimals,
-                                 const std::string& dataPath, Diagnostics& diag);
+NumberedPedigree NumberPedigree(const AnimalRegister& animals, const std::vector<std::uint32_t>& recordedAnimals,
+                                const std::string& dataPath, Diagnostics& diag);
 
 // Errors for animals that are their own ancestors, among the numbered ones,
 // each with the loop of identifiers and the pedigree line of its first animal.
-void CheckCycles(const AnimalRegister& animals, const NumberedPedigree& pedigree,
-                  const std::string& pedigreePath, Diagnostics& diag);
+void CheckCycles(const AnimalRegister& animals, const NumberedPedigree& pedigree, const std::string& pedigreePath,
+                 Diagnostics& diag);
 
 // Identifier written in the maps for a phantom parent, e.g. "phantom_dam_of_C17".
-std::string PhantomId(const AnimalRegister& animals, const NumberedPedigree& pedigree,
-                       const PhantomParent& phantom);
+std::string PhantomId(const AnimalRegister& animals, const NumberedPedigree& pedigree, const PhantomParent& phantom);
 
 }  // namespace prep

@@ -28,34 +28,36 @@ bool IsOneOf(std::string_view field, const std::array<std::string_view, N>& name
 }
 
 constexpr std::array<std::string_view, 8> kSireNames = {"sire", "father", "sireid", "sirecode",
-                                                         "pere", "vater", "padre", "parent1"};
-constexpr std::array<std::string_view, 8> kDamNames = {"dam", "mother", "damid", "damcode",
-                                                        "mere", "mutter", "madre", "parent2"};
-constexpr std::array<std::string_view, 10> kAnimalNames = {"animal", "id", "animalid", "tier", "tierid",
-                                                            "individual", "cow", "calf", "ident", "code"};
+                                                        "pere", "vater",  "padre",  "parent1"};
+constexpr std::array<std::string_view, 8> kDamNames = {"dam",  "mother", "damid", "damcode",
+                                                       "mere", "mutter", "madre", "parent2"};
+constexpr std::array<std::string_view, 10> kAnimalNames = {"animal",     "id",  "animalid", "tier",  "tierid",
+                                                           "individual", "cow", "calf",     "ident", "code"};
 
-bool IsParentColumnName(std::string_view field) {
-  return IsOneOf(field, kSireNames) || IsOneOf(field, kDamNames);
-}
+bool IsParentColumnName(std::string_view field) { return IsOneOf(field, kSireNames) || IsOneOf(field, kDamNames); }
 
 // Animal, sire and dam columns named in a header line: the sire and dam by
 // their names, the animal by its name, or else the one column left of three,
 // or else the first column. Nothing when the parents are not named.
 std::optional<std::array<std::size_t, 3>> ColumnsNamedInHeader(const std::vector<std::string>& header,
-                                                                  const std::string& path) {
+                                                               const std::string& path) {
   constexpr std::size_t kNone = static_cast<std::size_t>(-1);
   std::array<std::size_t, 3> column{kNone, kNone, kNone};
   for (std::size_t i = 0; i < header.size(); ++i) {
-    if (column[1] == kNone && IsOneOf(header[i], kSireNames)) column[1] = i;
-    else if (column[2] == kNone && IsOneOf(header[i], kDamNames)) column[2] = i;
-    else if (column[0] == kNone && IsOneOf(header[i], kAnimalNames)) column[0] = i;
+    if (column[1] == kNone && IsOneOf(header[i], kSireNames))
+      column[1] = i;
+    else if (column[2] == kNone && IsOneOf(header[i], kDamNames))
+      column[2] = i;
+    else if (column[0] == kNone && IsOneOf(header[i], kAnimalNames))
+      column[0] = i;
   }
   if (column[1] == kNone || column[2] == kNone) return std::nullopt;
   if (column[0] == kNone && header.size() == 3) column[0] = 3 - column[1] - column[2];
   if (column[0] == kNone && column[1] != 0 && column[2] != 0) column[0] = 0;
   if (column[0] == kNone)
-    throw PrepError(path + ": the header line names the sire and dam columns but no animal column (animal, id, "
-                           "tier, ...): name it in pedigree_columns (animal sire dam)");
+    throw PrepError(path +
+                    ": the header line names the sire and dam columns but no animal column (animal, id, "
+                    "tier, ...): name it in pedigree_columns (animal sire dam)");
   return column;
 }
 
@@ -76,8 +78,8 @@ std::string DescribeParents(const AnimalRegister& animals, const AnimalInfo& inf
 
 }  // namespace
 
-PedigreeReadSummary ReadPedigree(const TextFile& file, const PrepSettings& settings,
-                                  AnimalRegister& animals, Diagnostics& diag) {
+PedigreeReadSummary ReadPedigree(const TextFile& file, const PrepSettings& settings, AnimalRegister& animals,
+                                 Diagnostics& diag) {
   PedigreeReadSummary summary;
   LineCursor cursor = StartLines(file.content);
   std::string_view line;
@@ -87,9 +89,8 @@ PedigreeReadSummary ReadPedigree(const TextFile& file, const PrepSettings& setti
   LineCursor probe = cursor;
   std::string_view firstLine;
   while (NextLine(probe, firstLine) && IsBlankLine(firstLine)) {}
-  summary.separator = settings.pedigreeSeparator == Separator::kAutomatic
-                          ? DetectSeparator(firstLine)
-                          : settings.pedigreeSeparator;
+  summary.separator =
+      settings.pedigreeSeparator == Separator::kAutomatic ? DetectSeparator(firstLine) : settings.pedigreeSeparator;
   SplitLine(firstLine, summary.separator, fields);
   std::vector<std::string> firstFields(fields.fields.begin(), fields.fields.end());
 
@@ -98,13 +99,17 @@ PedigreeReadSummary ReadPedigree(const TextFile& file, const PrepSettings& setti
     if (!ParseWhole(column)) columnsByName = true;
   std::array<std::size_t, 3> column{0, 1, 2};
   switch (settings.pedigreeHeader) {
-    case HeaderMode::kPresent: summary.headerLine = true; break;
-    case HeaderMode::kAbsent: summary.headerLine = false; break;
+    case HeaderMode::kPresent:
+      summary.headerLine = true;
+      break;
+    case HeaderMode::kAbsent:
+      summary.headerLine = false;
+      break;
     case HeaderMode::kAutomatic:
       // A parent column's name anywhere: the columns may come in any order.
       summary.headerLine = columnsByName || (firstFields.size() >= 3 &&
-                                                std::any_of(firstFields.begin(), firstFields.end(),
-                                                            [](const std::string& f) { return IsParentColumnName(f); }));
+                                             std::any_of(firstFields.begin(), firstFields.end(),
+                                                         [](const std::string& f) { return IsParentColumnName(f); }));
       break;
   }
   if (columnsByName && !summary.headerLine)
@@ -121,8 +126,7 @@ PedigreeReadSummary ReadPedigree(const TextFile& file, const PrepSettings& setti
 
   // Room for every animal and a parent or two per line, so that the table
   // never rehashes while a million-animal pedigree is read.
-  const auto lineEstimate = static_cast<std::size_t>(
-      std::count(file.content.begin(), file.content.end(), '\n'));
+  const auto lineEstimate = static_cast<std::size_t>(std::count(file.content.begin(), file.content.end(), '\n'));
   animals.indexOf.reserve(animals.indexOf.size() + lineEstimate + lineEstimate / 4);
   animals.ids.reserve(animals.ids.size() + lineEstimate + lineEstimate / 4);
   animals.info.reserve(animals.info.size() + lineEstimate + lineEstimate / 4);
@@ -138,10 +142,11 @@ PedigreeReadSummary ReadPedigree(const TextFile& file, const PrepSettings& setti
     const std::string where = FileLine(file.path, lineNumber);
     SplitLine(line, summary.separator, fields);
     // Blank-separated lines may leave out trailing unknown parents.
-    if (fields.fields.size() < needed && !(summary.separator == Separator::kWhitespace && fields.fields.size() > column[0])) {
-      AddError(diag, "pedigree line", where + "expected " + std::to_string(needed) +
-                                           " fields (animal, sire, dam), found " +
-                                           std::to_string(fields.fields.size()));
+    if (fields.fields.size() < needed &&
+        !(summary.separator == Separator::kWhitespace && fields.fields.size() > column[0])) {
+      AddError(diag, "pedigree line",
+               where + "expected " + std::to_string(needed) + " fields (animal, sire, dam), found " +
+                   std::to_string(fields.fields.size()));
       continue;
     }
     auto field = [&](std::size_t k) {
@@ -152,7 +157,7 @@ PedigreeReadSummary ReadPedigree(const TextFile& file, const PrepSettings& setti
     if (settings.unknownParent.Contains(id)) {
       ++summary.linesWithoutAnimal;
       DropRecord(diag, "pedigree line without animal",
-                  {file.path, lineNumber, "", "no animal identifier (\"" + std::string(id) + "\")"});
+                 {file.path, lineNumber, "", "no animal identifier (\"" + std::string(id) + "\")"});
       continue;
     }
     std::uint32_t parents[2] = {kNoAnimal, kNoAnimal};
@@ -169,17 +174,17 @@ PedigreeReadSummary ReadPedigree(const TextFile& file, const PrepSettings& setti
     if (info.pedigreeLine != 0) {
       if (info.sire == parents[0] && info.dam == parents[1]) {
         ++summary.identicalDuplicates;
-        AddWarning(diag, "duplicate", where + "animal " + std::string(id) +
-                                           " listed again with the same parents (first at line " +
-                                           std::to_string(info.pedigreeLine) + "), one kept");
+        AddWarning(diag, "duplicate",
+                   where + "animal " + std::string(id) + " listed again with the same parents (first at line " +
+                       std::to_string(info.pedigreeLine) + "), one kept");
       } else {
         AnimalInfo other = info;
         other.sire = parents[0];
         other.dam = parents[1];
         AddError(diag, "conflicting duplicate",
-                  where + "animal " + std::string(id) + " listed again with different parents (" +
-                      DescribeParents(animals, other) + "; line " + std::to_string(info.pedigreeLine) +
-                      " has " + DescribeParents(animals, info) + ")");
+                 where + "animal " + std::string(id) + " listed again with different parents (" +
+                     DescribeParents(animals, other) + "; line " + std::to_string(info.pedigreeLine) + " has " +
+                     DescribeParents(animals, info) + ")");
       }
       continue;
     }
@@ -196,15 +201,13 @@ PedigreeReadSummary ReadPedigree(const TextFile& file, const PrepSettings& setti
   return summary;
 }
 
-void CheckParentRoles(const AnimalRegister& animals, const std::string& pedigreePath,
-                        Diagnostics& diag) {
+void CheckParentRoles(const AnimalRegister& animals, const std::string& pedigreePath, Diagnostics& diag) {
   for (std::size_t i = 0; i < animals.info.size(); ++i) {
     const AnimalInfo& info = animals.info[i];
     if (info.asSireLine != 0 && info.asDamLine != 0)
       AddError(diag, "sire and dam",
-                pedigreePath + ": animal " + std::string(animals.ids[i]) + " is a sire (line " +
-                    std::to_string(info.asSireLine) + ") and a dam (line " +
-                    std::to_string(info.asDamLine) + ")");
+               pedigreePath + ": animal " + std::string(animals.ids[i]) + " is a sire (line " +
+                   std::to_string(info.asSireLine) + ") and a dam (line " + std::to_string(info.asDamLine) + ")");
   }
 }
 

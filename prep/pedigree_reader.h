@@ -17,7 +17,7 @@ struct PedigreeReadSummary {
   Separator separator = Separator::kWhitespace;
   bool headerLine = false;
   std::array<std::size_t, 3> columns{0, 1, 2};  // animal, sire and dam, from 0
-  std::size_t linesRead = 0;          // pedigree records, header excluded
+  std::size_t linesRead = 0;                    // pedigree records, header excluded
   std::size_t identicalDuplicates = 0;
   std::size_t oneParentKnown = 0;
   std::size_t linesWithoutAnimal = 0;
@@ -29,11 +29,10 @@ struct PedigreeReadSummary {
 // the animal by its name (animal, id, ...) or as the first other column.
 bool LooksLikePedigreeHeader(std::string_view sireField, std::string_view damField);
 
-PedigreeReadSummary ReadPedigree(const TextFile& file, const PrepSettings& settings,
-                                  AnimalRegister& animals, Diagnostics& diag);
+PedigreeReadSummary ReadPedigree(const TextFile& file, const PrepSettings& settings, AnimalRegister& animals,
+                                 Diagnostics& diag);
 
 // Errors for every animal named both as a sire and as a dam.
-void CheckParentRoles(const AnimalRegister& animals, const std::string& pedigreePath,
-                        Diagnostics& diag);
+void CheckParentRoles(const AnimalRegister& animals, const std::string& pedigreePath, Diagnostics& diag);
 
 }  // namespace prep

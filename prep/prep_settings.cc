@@ -21,8 +21,9 @@ const std::vector<SettingKey>& SettingKeys() {
       {"chain", "chain length in sweeps (give chain, burnin and lag together)"},
       {"burnin", "sweeps discarded at the start"},
       {"lag", "sweeps between saved samples"},
-      {"machine_memory_mb", "memory of the machine that will run repgibbs, in MB (default: this one's); "
-                            "more needed gives a warning"},
+      {"machine_memory_mb",
+       "memory of the machine that will run repgibbs, in MB (default: this one's); "
+       "more needed gives a warning"},
       {"data_separator", "auto, comma, semicolon, tab or whitespace"},
       {"pedigree_separator", "auto, comma, semicolon, tab or whitespace"},
       {"pedigree_header", "auto, yes or no"},
@@ -30,8 +31,7 @@ const std::vector<SettingKey>& SettingKeys() {
       {"unknown_parent", "codes for an unknown parent (default 0 NA .; empty always)"},
       {"missing", "codes for a missing value (default NA . NaN na nan; empty always)"},
       {"decimal_separator", "mark before the fraction in the data: . (default) or , (\"28,4\")"},
-      {"unlisted_parent_offspring",
-       "warn about a parent never listed as an animal with more offspring (default 20)"},
+      {"unlisted_parent_offspring", "warn about a parent never listed as an animal with more offspring (default 20)"},
   };
   return keys;
 }
@@ -76,22 +76,20 @@ std::string ResolvePath(const std::string& baseDir, const std::string& path) {
 
 long long WholeSetting(const std::string& value, const std::string& key, const std::string& where) {
   auto number = ParseWhole(value);
-  if (!number)
-    throw PrepError(where + key + " must be a whole number >= 0, found \"" + value + "\"");
+  if (!number) throw PrepError(where + key + " must be a whole number >= 0, found \"" + value + "\"");
   return *number;
 }
 
 std::string SingleValue(const std::string& value, const std::string& key, const std::string& where) {
   auto items = SplitList(value);
-  if (items.size() != 1)
-    throw PrepError(where + key + " takes exactly one column, found \"" + value + "\"");
+  if (items.size() != 1) throw PrepError(where + key + " takes exactly one column, found \"" + value + "\"");
   return items.front();
 }
 
 }  // namespace
 
 void ApplySetting(PrepSettings& settings, const std::string& rawKey, const std::string& rawValue,
-                   const std::string& baseDir, const std::string& where) {
+                  const std::string& baseDir, const std::string& where) {
   const std::string key = NormalizeKey(rawKey);
   const std::string value(TrimBlanks(rawValue));
   if (std::count(value.begin(), value.end(), '"') % 2 != 0)
@@ -103,54 +101,70 @@ void ApplySetting(PrepSettings& settings, const std::string& rawKey, const std::
   auto separator = [&](Separator& target) {
     auto parsed = ParseSeparatorName(value);
     if (!parsed)
-      throw PrepError(where + key +
-                      " must be auto, comma, semicolon, tab or whitespace, found \"" + value + "\"");
+      throw PrepError(where + key + " must be auto, comma, semicolon, tab or whitespace, found \"" + value + "\"");
     target = *parsed;
   };
 
-  if (key == "data") settings.dataPath = ResolvePath(baseDir, value);
-  else if (key == "pedigree") settings.pedigreePath = ResolvePath(baseDir, value);
-  else if (key == "out") settings.outDir = ResolvePath(baseDir, value);
-  else if (key == "animal") settings.animalColumn = SingleValue(value, key, where);
-  else if (key == "trait") settings.traitColumn = SingleValue(value, key, where);
-  else if (key == "fixed") settings.fixedColumns = SplitList(value);
-  else if (key == "covariates") settings.covariateColumns = SplitList(value);
+  if (key == "data")
+    settings.dataPath = ResolvePath(baseDir, value);
+  else if (key == "pedigree")
+    settings.pedigreePath = ResolvePath(baseDir, value);
+  else if (key == "out")
+    settings.outDir = ResolvePath(baseDir, value);
+  else if (key == "animal")
+    settings.animalColumn = SingleValue(value, key, where);
+  else if (key == "trait")
+    settings.traitColumn = SingleValue(value, key, where);
+  else if (key == "fixed")
+    settings.fixedColumns = SplitList(value);
+  else if (key == "covariates")
+    settings.covariateColumns = SplitList(value);
   else if (key == "seed") {
     long long seed = WholeSetting(value, key, where);
-    if (seed < 1 || seed > 2147483646)
-      throw PrepError(where + "seed must be from 1 to 2147483646, found " + value);
+    if (seed < 1 || seed > 2147483646) throw PrepError(where + "seed must be from 1 to 2147483646, found " + value);
     settings.seed = seed;
-  } else if (key == "chain") chain().length = WholeSetting(value, key, where);
-  else if (key == "burnin") chain().burnIn = WholeSetting(value, key, where);
-  else if (key == "lag") chain().lag = WholeSetting(value, key, where);
+  } else if (key == "chain")
+    chain().length = WholeSetting(value, key, where);
+  else if (key == "burnin")
+    chain().burnIn = WholeSetting(value, key, where);
+  else if (key == "lag")
+    chain().lag = WholeSetting(value, key, where);
   else if (key == "machine_memory_mb") {
     settings.machineMemoryMb = WholeSetting(value, key, where);
     if (*settings.machineMemoryMb < 1)
       throw PrepError(where + ": machine_memory_mb must be a whole number of megabytes from 1, found " + value);
-  }
-  else if (key == "data_separator") separator(settings.dataSeparator);
-  else if (key == "pedigree_separator") separator(settings.pedigreeSeparator);
+  } else if (key == "data_separator")
+    separator(settings.dataSeparator);
+  else if (key == "pedigree_separator")
+    separator(settings.pedigreeSeparator);
   else if (key == "pedigree_header") {
-    if (value == "auto") settings.pedigreeHeader = HeaderMode::kAutomatic;
-    else if (value == "yes" || value == "true" || value == "1") settings.pedigreeHeader = HeaderMode::kPresent;
-    else if (value == "no" || value == "false" || value == "0") settings.pedigreeHeader = HeaderMode::kAbsent;
-    else throw PrepError(where + "pedigree_header must be auto, yes or no, found \"" + value + "\"");
+    if (value == "auto")
+      settings.pedigreeHeader = HeaderMode::kAutomatic;
+    else if (value == "yes" || value == "true" || value == "1")
+      settings.pedigreeHeader = HeaderMode::kPresent;
+    else if (value == "no" || value == "false" || value == "0")
+      settings.pedigreeHeader = HeaderMode::kAbsent;
+    else
+      throw PrepError(where + "pedigree_header must be auto, yes or no, found \"" + value + "\"");
   } else if (key == "pedigree_columns") {
     auto columns = SplitList(value);
     if (columns.size() != 3)
-      throw PrepError(where + "pedigree_columns needs three columns (animal sire dam), found \"" +
-                      value + "\"");
+      throw PrepError(where + "pedigree_columns needs three columns (animal sire dam), found \"" + value + "\"");
     settings.pedigreeColumns = columns;
-  } else if (key == "unknown_parent") settings.unknownParent.codes = SplitList(value);
-  else if (key == "missing") settings.missingValue.codes = SplitList(value);
+  } else if (key == "unknown_parent")
+    settings.unknownParent.codes = SplitList(value);
+  else if (key == "missing")
+    settings.missingValue.codes = SplitList(value);
   else if (key == "decimal_separator") {
-    if (value == "." || value == "point" || value == "dot") settings.decimalSeparator = '.';
-    else if (value == "," || value == "comma") settings.decimalSeparator = ',';
-    else throw PrepError(where + "decimal_separator must be . or , (point or comma), found \"" + value + "\"");
+    if (value == "." || value == "point" || value == "dot")
+      settings.decimalSeparator = '.';
+    else if (value == "," || value == "comma")
+      settings.decimalSeparator = ',';
+    else
+      throw PrepError(where + "decimal_separator must be . or , (point or comma), found \"" + value + "\"");
   } else if (key == "unlisted_parent_offspring") {
     settings.unlistedParentOffspring = static_cast<std::size_t>(WholeSetting(value, key, where));
-  }
-  else {
+  } else {
     std::string known;
     for (const auto& k : SettingKeys()) known += std::string(known.empty() ? "" : ", ") + k.key;
     throw PrepError(where + "unknown setting \"" + rawKey + "\" (known: " + known + ")");
@@ -170,8 +184,8 @@ void ReadModelFile(PrepSettings& settings, const std::string& path) {
     auto equals = line.find_first_of("=:");
     if (equals == std::string_view::npos)
       throw PrepError(where + "expected \"key = value\", found \"" + std::string(TrimBlanks(line)) + "\"");
-    ApplySetting(settings, std::string(TrimBlanks(line.substr(0, equals))),
-                  std::string(line.substr(equals + 1)), baseDir, where);
+    ApplySetting(settings, std::string(TrimBlanks(line.substr(0, equals))), std::string(line.substr(equals + 1)),
+                 baseDir, where);
   }
 }
 

@@ -63,8 +63,8 @@ const std::vector<SettingKey>& SettingKeys();
 // Applies one `key = value` pair. Paths are taken relative to `baseDir`
 // (the model file's folder, or empty for the working directory). Throws
 // PrepError whose message starts with `where` (e.g. "model.txt:4: ").
-void ApplySetting(PrepSettings& settings, const std::string& key, const std::string& value,
-                   const std::string& baseDir, const std::string& where);
+void ApplySetting(PrepSettings& settings, const std::string& key, const std::string& value, const std::string& baseDir,
+                  const std::string& where);
 
 // Reads a model description file: lines `key = value`, `#` starts a comment.
 void ReadModelFile(PrepSettings& settings, const std::string& path);

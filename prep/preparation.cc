@@ -10,8 +10,8 @@
 #include "program_inputs.h"
 #include "record_reader.h"
 #include "staged_output.h"
-#include "unlisted_parents.h"
 #include "text_file.h"
+#include "unlisted_parents.h"
 
 namespace prep {
 namespace {
@@ -36,7 +36,7 @@ std::string FormatLevelsShown(std::int32_t effect, std::int32_t levels) {
 }
 
 std::string FormatReport(const PrepSettings& settings, const Counts& counts, const RecordSet& records,
-                          const NumberedPedigree& ped, const Diagnostics& diag, const std::string& fingerprint) {
+                         const NumberedPedigree& ped, const Diagnostics& diag, const std::string& fingerprint) {
   const bool written = !fingerprint.empty();
   std::string r = "repgibbs-prep report\n";
   auto row = [&](const std::string& label, const std::string& value) {
@@ -55,8 +55,8 @@ std::string FormatReport(const PrepSettings& settings, const Counts& counts, con
   row("  covariate not a number", num(counts.data.droppedBadCovariate));
   row("  fixed-effect class missing", num(counts.data.droppedMissingLevel));
   row("  animal missing", num(counts.data.droppedMissingAnimal));
-  r += "pedigree " + settings.pedigreePath + " (" + SeparatorName(counts.pedigree.separator) +
-       ", header line " + (counts.pedigree.headerLine ? "yes" : "no") + ", animal sire dam in columns " +
+  r += "pedigree " + settings.pedigreePath + " (" + SeparatorName(counts.pedigree.separator) + ", header line " +
+       (counts.pedigree.headerLine ? "yes" : "no") + ", animal sire dam in columns " +
        num(counts.pedigree.columns[0] + 1) + " " + num(counts.pedigree.columns[1] + 1) + " " +
        num(counts.pedigree.columns[2] + 1) + ")\n";
   row("pedigree lines read", num(counts.pedigree.linesRead));
@@ -74,36 +74,34 @@ std::string FormatReport(const PrepSettings& settings, const Counts& counts, con
   for (std::size_t e = 0; e < records.effects.size(); ++e)
     row("fixed effect " + num(e + 1) + " " + records.effects[e].column,
         FormatLevelsShown(std::int32_t(e + 1), std::int32_t(records.effects[e].codes.size())));
-  for (std::size_t c = 0; c < records.covariateColumns.size(); ++c)
-  {
+  for (std::size_t c = 0; c < records.covariateColumns.size(); ++c) {
     std::string whereShown = CovariateLabel(std::int32_t(c + 1));
     whereShown.insert(0, 1, '"');
     whereShown.append("\" in Results.txt");
     row("covariate " + num(c + 1) + " " + records.covariateColumns[c], whereShown);
   }
   row("seed", settings.seed ? std::to_string(*settings.seed) : "program default");
-  row("chain / burn-in / lag",
-      settings.chain ? std::to_string(settings.chain->length) + " / " + std::to_string(settings.chain->burnIn) +
-                           " / " + std::to_string(settings.chain->lag)
-                     : "program defaults");
+  row("chain / burn-in / lag", settings.chain ? std::to_string(settings.chain->length) + " / " +
+                                                    std::to_string(settings.chain->burnIn) + " / " +
+                                                    std::to_string(settings.chain->lag)
+                                              : "program defaults");
   std::string messages = FormatDiagnostics(diag);
   if (!messages.empty()) r += "messages\n" + messages;
   if (written)
     r += "fingerprint " + fingerprint + " (of data.txt and pedi.txt, also in " + kFingerprintFileName + ")\n" +
-         "written to " + settings.outDir +
-         ": data.txt pedi.txt answers.txt animal_map.csv level_map.csv " + kDroppedRecordsFile + " " + kFingerprintFileName + " " + kReportFile +
-         "\nnext: cd " + settings.outDir + " && repgibbs < answers.txt\n";
+         "written to " + settings.outDir + ": data.txt pedi.txt answers.txt animal_map.csv level_map.csv " +
+         kDroppedRecordsFile + " " + kFingerprintFileName + " " + kReportFile + "\nnext: cd " + settings.outDir +
+         " && repgibbs < answers.txt\n";
   else
     r += "stopped by the errors above: nothing was written\n";
   return r;
 }
 
-void CheckProgramMinimums(std::size_t ndata, std::size_t nanimdata, std::size_t nped,
-                            Diagnostics& diag) {
+void CheckProgramMinimums(std::size_t ndata, std::size_t nanimdata, std::size_t nped, Diagnostics& diag) {
   auto need = [&](std::size_t value, const char* what) {
     if (value < 3)
-      AddError(diag, "too small", std::string("only ") + std::to_string(value) + " " + what +
-                                       ": the program needs at least 3");
+      AddError(diag, "too small",
+               std::string("only ") + std::to_string(value) + " " + what + ": the program needs at least 3");
   };
   need(ndata, "kept records (ndata)");
   need(nanimdata, "animals with records (nanimdata)");
@@ -114,10 +112,10 @@ void CheckProgramMinimums(std::size_t ndata, std::size_t nanimdata, std::size_t 
 
 PreparationResult PrepareInputs(const PrepSettings& settings) {
   ValidateSettings(settings);
-  CheckOutputsApart(settings.outDir,
-                      {"data.txt", "pedi.txt", "answers.txt", "animal_map.csv", "level_map.csv",
-                       kDroppedRecordsFile, kReportFile},
-                      {settings.dataPath, settings.pedigreePath});
+  CheckOutputsApart(
+      settings.outDir,
+      {"data.txt", "pedi.txt", "answers.txt", "animal_map.csv", "level_map.csv", kDroppedRecordsFile, kReportFile},
+      {settings.dataPath, settings.pedigreePath});
   PreparationResult result;
   Diagnostics& diag = result.diagnostics;
   Counts counts;

@@ -4,8 +4,7 @@
 
 namespace prep {
 
-DialogueAnswers MakeAnswers(const RecordSet& records, const NumberedPedigree& pedigree,
-                             const PrepSettings& settings) {
+DialogueAnswers MakeAnswers(const RecordSet& records, const NumberedPedigree& pedigree, const PrepSettings& settings) {
   DialogueAnswers answers;
   answers.ndata = static_cast<std::int64_t>(records.trait.size());
   answers.nped = static_cast<std::int64_t>(pedigree.nped());

@@ -16,8 +16,7 @@
 namespace prep {
 
 // The console answers for these inputs (written with AnswersText).
-DialogueAnswers MakeAnswers(const RecordSet& records, const NumberedPedigree& pedigree,
-                            const PrepSettings& settings);
+DialogueAnswers MakeAnswers(const RecordSet& records, const NumberedPedigree& pedigree, const PrepSettings& settings);
 
 // One line per record: animal number, level numbers, covariates, trait.
 std::string FormatDataFile(const RecordSet& records, const NumberedPedigree& pedigree);

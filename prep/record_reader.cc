@@ -30,9 +30,8 @@ std::vector<std::uint32_t> SortLevels(FixedEffectLevels& effect) {
   const std::size_t n = effect.codes.size();
   std::vector<std::uint32_t> order(n);
   std::iota(order.begin(), order.end(), 0u);
-  std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
-    return LevelCodeLess(effect.codes[a], effect.codes[b]);
-  });
+  std::sort(order.begin(), order.end(),
+            [&](std::uint32_t a, std::uint32_t b) { return LevelCodeLess(effect.codes[a], effect.codes[b]); });
   std::vector<std::uint32_t> newNumber(n);
   FixedEffectLevels sorted;
   sorted.column = effect.column;
@@ -47,16 +46,15 @@ std::vector<std::uint32_t> SortLevels(FixedEffectLevels& effect) {
 
 }  // namespace
 
-DataReadSummary ReadRecords(const TextFile& file, const PrepSettings& settings,
-                             AnimalRegister& animals, RecordSet& records, Diagnostics& diag) {
+DataReadSummary ReadRecords(const TextFile& file, const PrepSettings& settings, AnimalRegister& animals,
+                            RecordSet& records, Diagnostics& diag) {
   DataReadSummary summary;
   LineCursor cursor = StartLines(file.content);
   std::string_view line;
   LineFields fields;
   while (NextLine(cursor, line) && IsBlankLine(line)) {}
   if (IsBlankLine(line)) throw PrepError(file.path + ": the data table is empty");
-  summary.separator = settings.dataSeparator == Separator::kAutomatic ? DetectSeparator(line)
-                                                                      : settings.dataSeparator;
+  summary.separator = settings.dataSeparator == Separator::kAutomatic ? DetectSeparator(line) : settings.dataSeparator;
   SplitLine(line, summary.separator, fields);
   const std::vector<std::string> header(fields.fields.begin(), fields.fields.end());
 
@@ -74,8 +72,9 @@ DataReadSummary ReadRecords(const TextFile& file, const PrepSettings& settings,
   std::vector<std::size_t> sortedCols = allCols;
   std::sort(sortedCols.begin(), sortedCols.end());
   if (std::adjacent_find(sortedCols.begin(), sortedCols.end()) != sortedCols.end())
-    throw PrepError(file.path + ": one column is used twice in the model (animal, fixed effects, "
-                                "covariates and trait must be different columns)");
+    throw PrepError(file.path +
+                    ": one column is used twice in the model (animal, fixed effects, "
+                    "covariates and trait must be different columns)");
   auto columnName = [&](std::size_t col) {
     return col < header.size() ? header[col] : "column " + std::to_string(col + 1);
   };
@@ -106,9 +105,9 @@ DataReadSummary ReadRecords(const TextFile& file, const PrepSettings& settings,
     if (fields.fields.size() != header.size()) {
       const std::string id = animalCol < fields.fields.size() ? std::string(TrimBlanks(fields.fields[animalCol])) : "";
       AddError(diag, "field count",
-                where() + (id.empty() ? "" : "animal " + id + ": ") + std::to_string(fields.fields.size()) +
-                    " fields, the header has " + std::to_string(header.size()) +
-                    " (a value holding the separator must be quoted, e.g. \"H02, 2019-autumn\")");
+               where() + (id.empty() ? "" : "animal " + id + ": ") + std::to_string(fields.fields.size()) +
+                   " fields, the header has " + std::to_string(header.size()) +
+                   " (a value holding the separator must be quoted, e.g. \"H02, 2019-autumn\")");
       continue;
     }
     std::string_view id = TrimBlanks(fields.fields[animalCol]);
@@ -132,28 +131,28 @@ DataReadSummary ReadRecords(const TextFile& file, const PrepSettings& settings,
     }
     // Reads one value; a missing or unreadable one drops the record.
     auto readValue = [&](std::size_t col, const std::string& role, std::size_t& missingCount,
-                          std::size_t& unreadableCount, double& value) {
+                         std::size_t& unreadableCount, double& value) {
       std::string_view text = fields.fields[col];
       ValueStatus status = ParseReal(text, settings.missingValue, value, settings.decimalSeparator);
       if (status == ValueStatus::kOk) return true;
       const std::string shown = std::string(TrimBlanks(text));
       if (status == ValueStatus::kNotNumeric && settings.decimalSeparator == '.' && LooksLikeDecimalComma(text)) {
         AddError(diag, "decimal comma",
-                  where() + "animal " + std::string(id) + ", " + role + " is \"" + shown +
-                      "\": a number with a decimal comma? Set decimal_separator = , to read it (with a point "
-                      "such values would be dropped and only the whole numbers kept)");
+                 where() + "animal " + std::string(id) + ", " + role + " is \"" + shown +
+                     "\": a number with a decimal comma? Set decimal_separator = , to read it (with a point "
+                     "such values would be dropped and only the whole numbers kept)");
       }
       (status == ValueStatus::kMissing ? missingCount : unreadableCount)++;
       drop(role + (status == ValueStatus::kMissing ? " is missing" : " is not a number (\"" + shown + "\")"));
       return false;
     };
     for (std::size_t c = 0; c < covariateCols.size() && keep; ++c)
-      keep = readValue(covariateCols[c], "covariate " + records.covariateColumns[c],
-                        summary.droppedMissingCovariate, summary.droppedBadCovariate, covariateBuffer[c]);
+      keep = readValue(covariateCols[c], "covariate " + records.covariateColumns[c], summary.droppedMissingCovariate,
+                       summary.droppedBadCovariate, covariateBuffer[c]);
     double trait = 0.0;
     if (keep)
-      keep = readValue(traitCol, "trait " + records.traitColumn, summary.droppedMissingTrait,
-                        summary.droppedBadTrait, trait);
+      keep = readValue(traitCol, "trait " + records.traitColumn, summary.droppedMissingTrait, summary.droppedBadTrait,
+                       trait);
     if (!keep) continue;
 
     // The record is complete: only now do its animal and levels count.
@@ -201,9 +200,9 @@ void CheckModelColumns(const RecordSet& records, const std::string& dataPath, Di
   for (std::size_t e = 0; e < records.effects.size(); ++e) {
     const auto& effect = records.effects[e];
     if (effect.codes.size() == 1)
-      AddWarning(diag, "single level", dataPath + ": fixed effect " + effect.column +
-                                            " has a single level (\"" + effect.codes.front() +
-                                            "\") in the kept records: it only adds to the mean");
+      AddWarning(diag, "single level",
+                 dataPath + ": fixed effect " + effect.column + " has a single level (\"" + effect.codes.front() +
+                     "\") in the kept records: it only adds to the mean");
   }
   const std::size_t n = records.trait.size();
   for (std::size_t c = 0; c < records.covariateCount; ++c) {
@@ -214,8 +213,8 @@ void CheckModelColumns(const RecordSet& records, const std::string& dataPath, Di
       constant = records.covariates[r * records.covariateCount + c] == first;
     if (constant)
       AddError(diag, "constant covariate",
-                dataPath + ": covariate " + records.covariateColumns[c] + " is " + FormatReal(first) +
-                    " in every kept record: its regression cannot be estimated, leave it out of the model");
+               dataPath + ": covariate " + records.covariateColumns[c] + " is " + FormatReal(first) +
+                   " in every kept record: its regression cannot be estimated, leave it out of the model");
   }
 }
 

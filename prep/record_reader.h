@@ -16,17 +16,17 @@
 namespace prep {
 
 struct FixedEffectLevels {
-  std::string column;               // header name
-  std::vector<std::string> codes;   // by level number - 1, after sorting
-  std::vector<std::size_t> records; // records per level
+  std::string column;                // header name
+  std::vector<std::string> codes;    // by level number - 1, after sorting
+  std::vector<std::size_t> records;  // records per level
 };
 
 struct RecordSet {
   std::size_t effectCount = 0;
   std::size_t covariateCount = 0;
-  std::vector<std::uint32_t> animal;   // register index, per record
-  std::vector<std::uint32_t> levels;   // level number (1..), effectCount per record
-  std::vector<double> covariates;      // covariateCount per record
+  std::vector<std::uint32_t> animal;  // register index, per record
+  std::vector<std::uint32_t> levels;  // level number (1..), effectCount per record
+  std::vector<double> covariates;     // covariateCount per record
   std::vector<double> trait;
   std::vector<FixedEffectLevels> effects;
   std::vector<std::string> covariateColumns;
@@ -51,8 +51,8 @@ struct DataReadSummary {
 
 // Reads every record; levels of each effect are numbered 1..n in sorted
 // order of their codes (numerically when all codes are numbers).
-DataReadSummary ReadRecords(const TextFile& file, const PrepSettings& settings,
-                             AnimalRegister& animals, RecordSet& records, Diagnostics& diag);
+DataReadSummary ReadRecords(const TextFile& file, const PrepSettings& settings, AnimalRegister& animals,
+                            RecordSet& records, Diagnostics& diag);
 
 // Warnings for single-level effects, errors for constant covariates.
 void CheckModelColumns(const RecordSet& records, const std::string& dataPath, Diagnostics& diag);

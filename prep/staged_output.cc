@@ -15,13 +15,12 @@ void WriteFilesTogether(const std::string& folder, const std::vector<OutputFile>
     if (ec) throw PrepError("cannot create output folder " + folder + ": " + ec.message());
   }
   std::vector<FileContent> contents;
-  for (const OutputFile& file : files)
-    contents.push_back({std::filesystem::path(folder) / file.name, file.content});
+  for (const OutputFile& file : files) contents.push_back({std::filesystem::path(folder) / file.name, file.content});
   ::WriteFilesTogether(contents);
 }
 
 void CheckOutputsApart(const std::string& folder, const std::vector<std::string>& names,
-                         const std::vector<std::string>& inputs) {
+                       const std::vector<std::string>& inputs) {
   for (const std::string& name : names) {
     const std::string output = folder.empty() ? name : folder + "/" + name;
     for (const std::string& input : inputs) {

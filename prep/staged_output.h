@@ -9,7 +9,7 @@
 namespace prep {
 
 struct OutputFile {
-  std::string name;     // file name inside the folder
+  std::string name;  // file name inside the folder
   std::string content;
 };
 
@@ -21,6 +21,6 @@ void WriteFilesTogether(const std::string& folder, const std::vector<OutputFile>
 // would land on one of the `inputs` (an output folder holding the tables
 // read, --out naming an input).
 void CheckOutputsApart(const std::string& folder, const std::vector<std::string>& names,
-                         const std::vector<std::string>& inputs);
+                       const std::vector<std::string>& inputs);
 
 }  // namespace prep

@@ -16,11 +16,16 @@ std::optional<Separator> ParseSeparatorName(std::string_view name) {
 
 const char* SeparatorName(Separator separator) {
   switch (separator) {
-    case Separator::kAutomatic: return "auto";
-    case Separator::kComma: return "comma";
-    case Separator::kSemicolon: return "semicolon";
-    case Separator::kTab: return "tab";
-    case Separator::kWhitespace: return "whitespace";
+    case Separator::kAutomatic:
+      return "auto";
+    case Separator::kComma:
+      return "comma";
+    case Separator::kSemicolon:
+      return "semicolon";
+    case Separator::kTab:
+      return "tab";
+    case Separator::kWhitespace:
+      return "whitespace";
   }
   return "?";
 }
@@ -30,7 +35,8 @@ Separator DetectSeparator(std::string_view firstLine) {
   std::size_t commas = 0, semicolons = 0, tabs = 0;
   bool quoted = false;
   for (char c : firstLine) {
-    if (c == '"') quoted = !quoted;
+    if (c == '"')
+      quoted = !quoted;
     else if (!quoted) {
       commas += c == ',';
       semicolons += c == ';';
@@ -117,11 +123,19 @@ void SplitLine(std::string_view line, Separator separator, LineFields& out) {
   out.fields.clear();
   out.unescaped.clear();
   switch (separator) {
-    case Separator::kComma: SplitDelimited(line, ',', out); break;
-    case Separator::kSemicolon: SplitDelimited(line, ';', out); break;
-    case Separator::kTab: SplitDelimited(line, '\t', out); break;
+    case Separator::kComma:
+      SplitDelimited(line, ',', out);
+      break;
+    case Separator::kSemicolon:
+      SplitDelimited(line, ';', out);
+      break;
+    case Separator::kTab:
+      SplitDelimited(line, '\t', out);
+      break;
     case Separator::kWhitespace:
-    case Separator::kAutomatic: SplitWhitespace(line, out); break;
+    case Separator::kAutomatic:
+      SplitWhitespace(line, out);
+      break;
   }
 }
 
@@ -153,8 +167,7 @@ ValueStatus ParseReal(std::string_view field, const CodeSet& missing, double& va
   if (!(first >= '0' && first <= '9') && first != '.') return ValueStatus::kNotNumeric;
   double parsed = 0.0;
   auto result = std::from_chars(digits.data(), digits.data() + digits.size(), parsed);
-  if (result.ec != std::errc() || result.ptr != digits.data() + digits.size() ||
-      !std::isfinite(parsed))
+  if (result.ec != std::errc() || result.ptr != digits.data() + digits.size() || !std::isfinite(parsed))
     return ValueStatus::kNotNumeric;
   value = parsed;
   return ValueStatus::kOk;
@@ -176,8 +189,7 @@ std::optional<long long> ParseWhole(std::string_view text) {
   if (text.empty()) return std::nullopt;
   long long value = 0;
   auto result = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (result.ec != std::errc() || result.ptr != text.data() + text.size() || value < 0)
-    return std::nullopt;
+  if (result.ec != std::errc() || result.ptr != text.data() + text.size() || value < 0) return std::nullopt;
   return value;
 }
 

@@ -41,8 +41,7 @@ bool NextLine(LineCursor& cursor, std::string_view& line) {
   const char* begin = cursor.text.data() + cursor.position;
   std::size_t remaining = cursor.text.size() - cursor.position;
   const void* newline = std::memchr(begin, '\n', remaining);
-  std::size_t length = newline ? static_cast<std::size_t>(static_cast<const char*>(newline) - begin)
-                               : remaining;
+  std::size_t length = newline ? static_cast<std::size_t>(static_cast<const char*>(newline) - begin) : remaining;
   cursor.position += length + (newline ? 1 : 0);
   ++cursor.lineNumber;
   line = std::string_view(begin, length);

@@ -23,8 +23,8 @@ bool LooksLikeUnknownParentCode(std::string_view id) {
   return true;  // letters only: a word
 }
 
-void WarnUnlistedParents(const AnimalRegister& animals, std::size_t offspringLimit,
-                           const std::string& pedigreePath, Diagnostics& diag) {
+void WarnUnlistedParents(const AnimalRegister& animals, std::size_t offspringLimit, const std::string& pedigreePath,
+                         Diagnostics& diag) {
   std::vector<std::size_t> offspring(animals.info.size(), 0);
   for (const AnimalInfo& info : animals.info) {
     if (info.sire != kNoAnimal) ++offspring[info.sire];
@@ -37,14 +37,13 @@ void WarnUnlistedParents(const AnimalRegister& animals, std::size_t offspringLim
     const bool code = LooksLikeUnknownParentCode(animals.ids[i]);
     if (!many && !code) continue;
     const std::uint32_t firstLine = std::min(info.asSireLine == 0 ? info.asDamLine : info.asSireLine,
-                                              info.asDamLine == 0 ? info.asSireLine : info.asDamLine);
+                                             info.asDamLine == 0 ? info.asSireLine : info.asDamLine);
     const std::string id(animals.ids[i]);
-    AddWarning(diag, "unlisted parent",
-                FileLine(pedigreePath, std::int64_t(firstLine)) + "parent " + id +
-                    " is never listed as an animal and has " + std::to_string(offspring[i]) + " offspring" +
-                    (code ? " (its identifier looks like a code)" : "") +
-                    ": if it stands for an unknown parent, add it to unknown_parent (e.g. unknown_parent = 0 NA . " +
-                    id + ")");
+    AddWarning(
+        diag, "unlisted parent",
+        FileLine(pedigreePath, std::int64_t(firstLine)) + "parent " + id + " is never listed as an animal and has " +
+            std::to_string(offspring[i]) + " offspring" + (code ? " (its identifier looks like a code)" : "") +
+            ": if it stands for an unknown parent, add it to unknown_parent (e.g. unknown_parent = 0 NA . " + id + ")");
   }
 }
 

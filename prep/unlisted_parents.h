@@ -21,7 +21,7 @@ bool LooksLikeUnknownParentCode(std::string_view id);
 
 // Warns about each unlisted parent with more than `offspringLimit`
 // offspring or with an identifier that looks like a code.
-void WarnUnlistedParents(const AnimalRegister& animals, std::size_t offspringLimit,
-                           const std::string& pedigreePath, Diagnostics& diag);
+void WarnUnlistedParents(const AnimalRegister& animals, std::size_t offspringLimit, const std::string& pedigreePath,
+                         Diagnostics& diag);
 
 }  // namespace prep

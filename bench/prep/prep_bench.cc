@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "preparation.h"
 #include "prep_settings.h"
+#include "preparation.h"
 
 namespace {
 
@@ -65,9 +65,12 @@ void WriteDataSet(const std::string& folder, std::size_t animals, std::size_t re
       sire = AnimalId(s);
       dam = AnimalId(d);
       const std::size_t roll = pick(100);
-      if (roll < 4) sire = "NA";
-      else if (roll < 6) dam = "0";
-      else if (roll < 7) sire = dam = "0";
+      if (roll < 4)
+        sire = "NA";
+      else if (roll < 6)
+        dam = "0";
+      else if (roll < 7)
+        sire = dam = "0";
     }
     std::fprintf(ped, "%s %s %s\n", AnimalId(i).c_str(), sire.c_str(), dam.c_str());
   }
@@ -85,10 +88,12 @@ void WriteDataSet(const std::string& folder, std::size_t animals, std::size_t re
     const int dim = 5 + static_cast<int>(pick(300));
     const double milk = 30.0 + 0.01 * static_cast<double>(herd % 50) - 0.03 * dim + noise(rng);
     char trait[32];
-    if (pick(1000) == 0) std::snprintf(trait, sizeof trait, "NA");
-    else std::snprintf(trait, sizeof trait, "%.2f", milk);
-    std::fprintf(data, "%s,H%04zu,%d-%s,%d,%d,%s\n", AnimalId(ancestors + cow).c_str(), herd, year,
-                 seasons[pick(4)], 1 + static_cast<int>(pick(5)), dim, trait);
+    if (pick(1000) == 0)
+      std::snprintf(trait, sizeof trait, "NA");
+    else
+      std::snprintf(trait, sizeof trait, "%.2f", milk);
+    std::fprintf(data, "%s,H%04zu,%d-%s,%d,%d,%s\n", AnimalId(ancestors + cow).c_str(), herd, year, seasons[pick(4)],
+                 1 + static_cast<int>(pick(5)), dim, trait);
   }
   std::fclose(data);
 

@@ -38,7 +38,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const prep::NumberedPedigree numbered = prep::NumberPedigree(animals, set.recordedAnimals, settings.dataPath, diag);
     prep::CheckCycles(animals, numbered, settings.pedigreePath, diag);
     prep::FormatDiagnostics(diag);
-  } catch (const prep::PrepError&) {
-  }
+  } catch (const prep::PrepError&) {}
   return 0;
 }

@@ -10,7 +10,6 @@
 namespace prep {
 namespace {
 
-
 const char* kMap =
     "number,id,kind,records\n"
     "1,COW-1,recorded,2\n"
@@ -64,8 +63,7 @@ TEST(Backmap, FilesFromDifferentPreparationsAreRefusedAndNothingIsWritten) {
   };
   const std::string header = "position kind effect level animal mean sd reliability\n";
   const Case cases[] = {
-      {std::string(kSolutions) + "10 additive 0 0 5 0.1 1 0.1\n",
-       "Solutions.txt:11: animal 5 is not in"},
+      {std::string(kSolutions) + "10 additive 0 0 5 0.1 1 0.1\n", "Solutions.txt:11: animal 5 is not in"},
       {header + "1 additive 0 0 1 0.5 0.9 0.31\n2 additive 0 0 2 1 1 1\n4 additive 0 0 4 0 1 0\n",
        "no additive row for animal 3 (BULL-7"},
       {header + "1 additive 0 0 1 0.5 0.9\n", "Solutions.txt:2: expected 8 fields, found 7"},
@@ -138,8 +136,10 @@ TEST(Backmap, SolutionsOfAnotherPreparationAreRefusedNamingBothFingerprints) {
   std::filesystem::remove(dir.file("run/breeding_values.csv"));
   EXPECT_EQ(RunPrep(backmap, dir), 2);
   const std::string refused = ReadFile(stderrPath);
-  EXPECT_TRUE(Contains(refused, "Solutions.txt does not belong to the current preparation: its run read inputs with "
-                                "fingerprint " + FingerprintOfInputs(Sha256Hex(data), Sha256Hex(pedigree))))
+  EXPECT_TRUE(Contains(refused,
+                       "Solutions.txt does not belong to the current preparation: its run read inputs with "
+                       "fingerprint " +
+                           FingerprintOfInputs(Sha256Hex(data), Sha256Hex(pedigree))))
       << refused;
   std::string now;
   PreparationFingerprint current;

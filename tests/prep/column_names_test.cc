@@ -2,13 +2,12 @@
 // with blanks given in quotes.
 #include <gtest/gtest.h>
 
-#include "preparation.h"
 #include "prep_settings.h"
 #include "prep_test_support.h"
+#include "preparation.h"
 
 namespace prep {
 namespace {
-
 
 TEST(ColumnNames, PedigreeColumnsInAnyOrderAreFoundByTheirHeaderNames) {
   struct Case {
@@ -36,8 +35,7 @@ TEST(ColumnNames, PedigreeColumnsInAnyOrderAreFoundByTheirHeaderNames) {
     PreparationResult result = PrepareInputs(settings);
     ASSERT_TRUE(result.written) << c.pedigree << result.report;
     EXPECT_TRUE(Contains(result.report, c.columns)) << result.report;
-    EXPECT_EQ(ReadFile(dir.file("out/pedi.txt")), "1 4 5\n2 4 5\n3 4 5\n4 0 0\n5 6 7\n6 0 0\n7 0 0\n")
-        << c.pedigree;
+    EXPECT_EQ(ReadFile(dir.file("out/pedi.txt")), "1 4 5\n2 4 5\n3 4 5\n4 0 0\n5 6 7\n6 0 0\n7 0 0\n") << c.pedigree;
     EXPECT_EQ(result.phantoms, 1u) << c.pedigree;  // D's unknown sire
   }
 }
@@ -45,17 +43,17 @@ TEST(ColumnNames, PedigreeColumnsInAnyOrderAreFoundByTheirHeaderNames) {
 TEST(ColumnNames, NamesWithBlanksAreQuotedInTheModelFile) {
   TempDir dir;
   WriteFile(dir.file("model.txt"),
-                        "data = records.csv\npedigree = pedigree.csv\nout = out\n"
-                        "animal = \"Kuh Nr\"\nfixed = \"Betrieb, Jahr\" Saison\ncovariates = \"Tage in Milch\"\n"
-                        "trait = \"Milch kg\"\n");
+            "data = records.csv\npedigree = pedigree.csv\nout = out\n"
+            "animal = \"Kuh Nr\"\nfixed = \"Betrieb, Jahr\" Saison\ncovariates = \"Tage in Milch\"\n"
+            "trait = \"Milch kg\"\n");
   PrepSettings settings;
   ReadModelFile(settings, dir.file("model.txt"));
   EXPECT_EQ(settings.animalColumn, "Kuh Nr");
   EXPECT_EQ(settings.fixedColumns, (std::vector<std::string>{"Betrieb, Jahr", "Saison"}));
   WriteFile(dir.file("pedigree.csv"), "Tier;Vater;Mutter\nK1;S;D\nK2;S;D\nK3;S;D\n");
   WriteFile(dir.file("records.csv"),
-                        "Saison;Kuh Nr;Milch kg;\"Betrieb, Jahr\";Tage in Milch\n"
-                        "W;K1;20;B1 2019;10\nS;K2;21;B2 2019;20\nW;K3;22;B1 2019;30\nS;K1;23;B2 2019;40\n");
+            "Saison;Kuh Nr;Milch kg;\"Betrieb, Jahr\";Tage in Milch\n"
+            "W;K1;20;B1 2019;10\nS;K2;21;B2 2019;20\nW;K3;22;B1 2019;30\nS;K1;23;B2 2019;40\n");
   PreparationResult result = PrepareInputs(settings);
   ASSERT_TRUE(result.written) << result.report;
   EXPECT_EQ(ReadFile(dir.file("out/data.txt")), "1 1 2 10 20\n2 2 1 20 21\n3 1 2 30 22\n1 2 1 40 23\n");

@@ -77,9 +77,9 @@ TEST(WorkedExample, OutputsFollowTheProgramsInputRules) {
   // The worked example shows every kind of fault it is meant to show.
   const std::string report = ReadFile(dir.file("prepared/prep_report.txt"));
   EXPECT_EQ(report, ReadFile(dir.file("stdout.txt")));
-  for (const char* label : {"trait missing", "phantom parents (for one known parent)",
-                            "of these not in the pedigree (founders)", "ancestors without records",
-                            "identical duplicate lines (one kept)", "unrelated to records (left out)"})
+  for (const char* label :
+       {"trait missing", "phantom parents (for one known parent)", "of these not in the pedigree (founders)",
+        "ancestors without records", "identical duplicate lines (one kept)", "unrelated to records (left out)"})
     EXPECT_GT(ReportCount(report, label), 0) << label << "\n" << report;
   const std::string map = ReadFile(dir.file("prepared/level_map.csv"));
   EXPECT_TRUE(Contains(map, ",H023,")) << map;
@@ -120,8 +120,8 @@ TEST(CommandLine, ExitStatusTellsDataErrorsFromUsageErrors) {
   for (const char* table : {"", "animal,herd,age,y\r\n"}) {
     WriteFile(dir.file("records.csv"), table);
     EXPECT_EQ(RunPrep(model, dir), 2) << table;
-    EXPECT_TRUE(Contains(ReadFile(dir.file("stderr.txt")), "repgibbs-prep: " + dir.file("records.csv") +
-                                                                           ": the data table "))
+    EXPECT_TRUE(
+        Contains(ReadFile(dir.file("stderr.txt")), "repgibbs-prep: " + dir.file("records.csv") + ": the data table "))
         << ReadFile(dir.file("stderr.txt"));
   }
 

@@ -10,7 +10,6 @@
 namespace prep {
 namespace {
 
-
 // `herds` herd codes H0001.. over `animals` animals with `records` each; the
 // last herd in sorted order takes every `lastEvery`-th animal's records.
 void WriteTables(const TempDir& dir, int animals, int records, int herds, int lastEvery) {
@@ -28,8 +27,8 @@ void WriteTables(const TempDir& dir, int animals, int records, int herds, int la
   WriteFile(dir.file("records.csv"), data);
   WriteFile(dir.file("pedigree.csv"), pedigree);
   WriteFile(dir.file("model.txt"),
-                        "data = records.csv\npedigree = pedigree.csv\nout = out\nanimal = animal\n"
-                        "fixed = herd\ncovariates = age\ntrait = y\n");
+            "data = records.csv\npedigree = pedigree.csv\nout = out\nanimal = animal\n"
+            "fixed = herd\ncovariates = age\ntrait = y\n");
 }
 
 struct Case {

@@ -3,16 +3,14 @@
 #include <map>
 
 #include "pedigree_reader.h"
-#include "preparation.h"
 #include "prep_test_support.h"
+#include "preparation.h"
 
 namespace prep {
 namespace {
 
-
 // Writes both tables, runs the whole preparation and returns the result.
-PreparationResult PrepareTables(const std::string& pedigree, const std::string& records,
-                      const PrepSettings& settings) {
+PreparationResult PrepareTables(const std::string& pedigree, const std::string& records, const PrepSettings& settings) {
   WriteFile(settings.pedigreePath, pedigree);
   WriteFile(settings.dataPath, records);
   return PrepareInputs(settings);
@@ -42,8 +40,7 @@ TEST(Numbering, RecordedFirstInDataOrderThenAncestorsUnrelatedLeftOut) {
   TempDir dir;
   // Unsorted, with a parent (S9) only ever named as a parent, an ancestor
   // without records (D1), and two animals no record leads to (U1, U2).
-  const std::string pedigree =
-      "animal,sire,dam\nU1,S9,0\nC1,S9,D1\nC2,C3,D1\nU2,0,0\nC3,S9,GD\nD1,0,0\n";
+  const std::string pedigree = "animal,sire,dam\nU1,S9,0\nC1,S9,D1\nC2,C3,D1\nU2,0,0\nC3,S9,GD\nD1,0,0\n";
   PreparationResult result = PrepareTables(dir, pedigree, kFourRecords);
   ASSERT_TRUE(result.written) << result.report;
   auto map = AnimalMap(dir);
@@ -83,8 +80,7 @@ struct FaultCase {
 
 TEST(PedigreeChecks, ReportEachFaultWithFileLineAndIdentifier) {
   const FaultCase cases[] = {
-      {"cycle", "animal,sire,dam\nC1,C2,D\nC2,C3,D\nC3,C1,D\n",
-       "is its own ancestor (offspring -> parent: ", true},
+      {"cycle", "animal,sire,dam\nC1,C2,D\nC2,C3,D\nC3,C1,D\n", "is its own ancestor (offspring -> parent: ", true},
       {"own parent", "animal,sire,dam\nC1,C1,D\nC2,S,D\nC3,S,D\n",
        "pedigree.csv:2: animal C1 is its own ancestor (offspring -> parent: C1 -> C1)", true},
       {"conflicting duplicate", "animal,sire,dam\nC1,S,D\nC2,S,D\nC3,S,D\nC1,S2,D\n",

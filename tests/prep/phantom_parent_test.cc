@@ -109,8 +109,7 @@ TEST(PhantomParents, KeepRelationshipsOfTheOneParentRuleIncludingInbreeding) {
       const std::uint32_t ni = p.numbered.numberOf[i], nj = p.numbered.numberOf[j];
       ASSERT_NE(ni, 0u);
       ASSERT_NE(nj, 0u);
-      EXPECT_DOUBLE_EQ(completed[ni - 1][nj - 1], expected[i][j])
-          << p.animals.ids[i] << " with " << p.animals.ids[j];
+      EXPECT_DOUBLE_EQ(completed[ni - 1][nj - 1], expected[i][j]) << p.animals.ids[i] << " with " << p.animals.ids[j];
     }
 }
 

@@ -50,9 +50,7 @@ inline PrepSettings BasicSettings(const TempDir& dir) {
   return settings;
 }
 
-inline bool Contains(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
-}
+inline bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 // The number printed after `label` in the preparation report, -1 if absent.
 inline long ReportCount(const std::string& report, const std::string& label) {
@@ -64,8 +62,8 @@ inline long ReportCount(const std::string& report, const std::string& label) {
 // Runs the built repgibbs-prep with `arguments`; its standard output and
 // error go to stdout.txt and stderr.txt in `dir`. Returns the exit status.
 inline int RunPrep(const std::string& arguments, const TempDir& dir) {
-  const std::string command = std::string(PREP_BINARY) + " " + arguments + " >" + dir.file("stdout.txt") +
-                              " 2>" + dir.file("stderr.txt");
+  const std::string command =
+      std::string(PREP_BINARY) + " " + arguments + " >" + dir.file("stdout.txt") + " 2>" + dir.file("stderr.txt");
   int status = std::system(command.c_str());
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }

@@ -1,12 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "preparation.h"
 #include "prep_test_support.h"
+#include "preparation.h"
 #include "record_reader.h"
 
 namespace prep {
 namespace {
-
 
 const char* kPedigree = "animal,sire,dam\nA1,S,D\nA2,S,D\nA3,S,D\nA4,S,D\n";
 
@@ -22,11 +21,11 @@ TEST(Records, IncompleteRecordsAreDroppedAndCountedNeverWrittenAsZero) {
   const std::string records =
       "animal,herd,age,y\n"
       "A1,H1,3,10.5\n"
-      "A2,H1,4,NA\n"      // missing trait
-      "A2,H2,,11\n"       // missing covariate
-      "A3,H2,5,abc\n"     // trait not a number
-      "A3,H1,5kg,12\n"    // covariate not a number
-      "A4,.,6,13\n"       // missing class
+      "A2,H1,4,NA\n"    // missing trait
+      "A2,H2,,11\n"     // missing covariate
+      "A3,H2,5,abc\n"   // trait not a number
+      "A3,H1,5kg,12\n"  // covariate not a number
+      "A4,.,6,13\n"     // missing class
       "A2,H2,7,14\n"
       "A3,H2,8,15\n";
   PreparationResult result = PrepareTables(dir, records);
@@ -46,8 +45,8 @@ TEST(Records, IncompleteRecordsAreDroppedAndCountedNeverWrittenAsZero) {
   EXPECT_EQ(result.nanimdata, 3u);
   const std::string file = dir.file("records.csv");
   EXPECT_EQ(ReadFile(dir.file("out/dropped_records.csv")),
-            "file,line,id,reason\n" + file + ",3,A2,trait y is missing\n" + file +
-                ",4,A2,covariate age is missing\n" + file + ",5,A3,\"trait y is not a number (\"\"abc\"\")\"\n" + file +
+            "file,line,id,reason\n" + file + ",3,A2,trait y is missing\n" + file + ",4,A2,covariate age is missing\n" +
+                file + ",5,A3,\"trait y is not a number (\"\"abc\"\")\"\n" + file +
                 ",6,A3,\"covariate age is not a number (\"\"5kg\"\")\"\n" + file + ",7,A4,herd is missing\n");
 }
 
@@ -71,8 +70,8 @@ TEST(Records, LevelsAreNumberedInSortedOrderOfTheirCodes) {
   settings.fixedColumns = {"herd", "season"};
   WriteFile(settings.pedigreePath, kPedigree);
   WriteFile(settings.dataPath,
-                        "animal,herd,season,age,y\n"
-                        "A1,10,2019-spring,1,1\nA2,9,2019-autumn,2,2\nA3,10,H023,3,3\nA1,100,2019-spring,4,4\n");
+            "animal,herd,season,age,y\n"
+            "A1,10,2019-spring,1,1\nA2,9,2019-autumn,2,2\nA3,10,H023,3,3\nA1,100,2019-spring,4,4\n");
   PreparationResult result = PrepareInputs(settings);
   ASSERT_TRUE(result.written) << result.report;
   // Numbers by value (9 < 10 < 100), text by characters.
@@ -86,8 +85,8 @@ TEST(Records, SingleLevelWarnsAndConstantCovariateStops) {
   TempDir dir;
   PreparationResult single = PrepareTables(dir, "animal,herd,age,y\nA1,H1,1,1\nA2,H1,2,2\nA3,H1,3,3\n");
   EXPECT_TRUE(single.written);
-  EXPECT_TRUE(Contains(single.report, "warning: " + dir.file("records.csv") +
-                                          ": fixed effect herd has a single level (\"H1\")"))
+  EXPECT_TRUE(Contains(single.report,
+                       "warning: " + dir.file("records.csv") + ": fixed effect herd has a single level (\"H1\")"))
       << single.report;
 
   // Only the kept records count: the differing age is on a dropped record.
@@ -128,7 +127,8 @@ TEST(Records, TableFaultsStopNamingTheFileLineAndAnimal) {
     PrepareInputs(settings);
     ADD_FAILURE() << "an unknown column must stop the preparation";
   } catch (const std::exception& error) {
-    EXPECT_TRUE(Contains(error.what(), "no column \"milk\" for the trait in the header line (columns: animal, herd, age, y)"))
+    EXPECT_TRUE(
+        Contains(error.what(), "no column \"milk\" for the trait in the header line (columns: animal, herd, age, y)"))
         << error.what();
   }
 }
@@ -143,8 +143,8 @@ TEST(Records, WindowsLineEndsSemicolonsAndColumnPositionsAreRead) {
   WriteFile(settings.pedigreePath, kPedigree);
   settings.decimalSeparator = ',';
   WriteFile(settings.dataPath,
-                        "\xEF\xBB\xBFid;herd;note;kg\r\nA1;H1;\"a; b\";1,5\r\nA2;H2;x;-2\r\nA3;H1;y;3,25\r\n"
-                        "A3;H1;z;4.5\r\n");
+            "\xEF\xBB\xBFid;herd;note;kg\r\nA1;H1;\"a; b\";1,5\r\nA2;H2;x;-2\r\nA3;H1;y;3,25\r\n"
+            "A3;H1;z;4.5\r\n");
   PreparationResult result = PrepareInputs(settings);
   ASSERT_TRUE(result.written) << result.report;
   // With decimal commas a point is no part of a number: 4.5 is dropped.

@@ -1,13 +1,11 @@
-#include "prep_settings.h"
-
 #include <gtest/gtest.h>
 
 #include "prep_error.h"
+#include "prep_settings.h"
 #include "prep_test_support.h"
 
 namespace prep {
 namespace {
-
 
 std::string ErrorOf(const std::function<void()>& action) {
   try {
@@ -21,17 +19,17 @@ std::string ErrorOf(const std::function<void()>& action) {
 TEST(ModelFile, ReadsEveryPartWithPathsRelativeToTheFile) {
   TempDir dir;
   WriteFile(dir.file("model.txt"),
-                        "# comment\n"
-                        "data = recs.csv   # trailing comment\n"
-                        "pedigree: ped.txt\n"
-                        "out = prepared\n"
-                        "animal = cow\n"
-                        "fixed = herd, year_season parity\n"
-                        "covariates = dim\n"
-                        "trait = milk\n"
-                        "seed = 42\nchain = 3000\nburn-in = 1000\nlag = 5\n"
-                        "unknown_parent = 0 ?\n"
-                        "pedigree_header = no\n");
+            "# comment\n"
+            "data = recs.csv   # trailing comment\n"
+            "pedigree: ped.txt\n"
+            "out = prepared\n"
+            "animal = cow\n"
+            "fixed = herd, year_season parity\n"
+            "covariates = dim\n"
+            "trait = milk\n"
+            "seed = 42\nchain = 3000\nburn-in = 1000\nlag = 5\n"
+            "unknown_parent = 0 ?\n"
+            "pedigree_header = no\n");
   PrepSettings settings;
   ReadModelFile(settings, dir.file("model.txt"));
   EXPECT_EQ(settings.dataPath, dir.file("recs.csv"));
@@ -80,9 +78,18 @@ TEST(ValidateSettings, RejectsIncompleteOrImpossibleModels) {
   };
   const Case cases[] = {
       {[](PrepSettings& s) { s.traitColumn.clear(); }, "missing trait"},
-      {[](PrepSettings& s) { s.chain = ChainSettings{1000, -1, 10}; }, "give chain, burnin and lag together"},
-      {[](PrepSettings& s) { s.chain = ChainSettings{1000, 1000, 10}; }, "burnin (1000) must be smaller than chain"},
-      {[](PrepSettings& s) { s.chain = ChainSettings{1000, 10, 0}; }, "lag must be at least 1"},
+      {[](PrepSettings& s) {
+         s.chain = ChainSettings{1000, -1, 10};
+       },
+       "give chain, burnin and lag together"},
+      {[](PrepSettings& s) {
+         s.chain = ChainSettings{1000, 1000, 10};
+       },
+       "burnin (1000) must be smaller than chain"},
+      {[](PrepSettings& s) {
+         s.chain = ChainSettings{1000, 10, 0};
+       },
+       "lag must be at least 1"},
       {[](PrepSettings& s) { s.covariateColumns = {"herd"}; }, "\"herd\" is named twice"},
   };
   for (const auto& c : cases) {

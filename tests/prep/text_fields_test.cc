@@ -21,25 +21,26 @@ TEST(ParseReal, ReadsNumbersAndTellsMissingFromUnreadable) {
       {".5", ValueStatus::kOk, 0.5},          {"-.25", ValueStatus::kOk, -0.25},
       {"", ValueStatus::kMissing, 0},         {"  ", ValueStatus::kMissing, 0},
       {"NA", ValueStatus::kMissing, 0},       {".", ValueStatus::kMissing, 0},
-      {"abc", ValueStatus::kNotNumeric, 0},  {"inf", ValueStatus::kNotNumeric, 0},
-      {"nan", ValueStatus::kNotNumeric, 0},  {"-nan", ValueStatus::kNotNumeric, 0},
+      {"abc", ValueStatus::kNotNumeric, 0},   {"inf", ValueStatus::kNotNumeric, 0},
+      {"nan", ValueStatus::kNotNumeric, 0},   {"-nan", ValueStatus::kNotNumeric, 0},
       {"1.5kg", ValueStatus::kNotNumeric, 0}, {"1,5", ValueStatus::kNotNumeric, 0},
-      {"--1", ValueStatus::kNotNumeric, 0},  {"1e999", ValueStatus::kNotNumeric, 0},
+      {"--1", ValueStatus::kNotNumeric, 0},   {"1e999", ValueStatus::kNotNumeric, 0},
   };
   for (const auto& c : cases) {
     double value = -777.0;
     EXPECT_EQ(ParseReal(c.field, missing, value), c.status) << '"' << c.field << '"';
-    if (c.status == ValueStatus::kOk) EXPECT_DOUBLE_EQ(value, c.value) << c.field;
-    else EXPECT_EQ(value, -777.0) << "an unread field must not change the value: " << c.field;
+    if (c.status == ValueStatus::kOk)
+      EXPECT_DOUBLE_EQ(value, c.value) << c.field;
+    else
+      EXPECT_EQ(value, -777.0) << "an unread field must not change the value: " << c.field;
   }
 }
 
 TEST(ParseReal, DecimalCommaWhenAskedAndItsLookalikesOtherwise) {
   const CodeSet missing{{"NA"}};
   const RealCase cases[] = {
-      {"28,4", ValueStatus::kOk, 28.4},         {"-0,75", ValueStatus::kOk, -0.75},
-      {"12", ValueStatus::kOk, 12.0},           {"1,5e2", ValueStatus::kOk, 150.0},
-      {"28.4", ValueStatus::kNotNumeric, 0},   {"1,2,3", ValueStatus::kNotNumeric, 0},
+      {"28,4", ValueStatus::kOk, 28.4},   {"-0,75", ValueStatus::kOk, -0.75},    {"12", ValueStatus::kOk, 12.0},
+      {"1,5e2", ValueStatus::kOk, 150.0}, {"28.4", ValueStatus::kNotNumeric, 0}, {"1,2,3", ValueStatus::kNotNumeric, 0},
       {"NA", ValueStatus::kMissing, 0},
   };
   for (const auto& c : cases) {

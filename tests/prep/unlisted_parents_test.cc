@@ -2,12 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include "preparation.h"
 #include "prep_test_support.h"
+#include "preparation.h"
 
 namespace prep {
 namespace {
-
 
 TEST(UnlistedParents, CodeLikeIdentifiers) {
   for (const char* id : {"-", "?", "0000", "DE0000000000", "UNBEKANNT", "unknown", "NN"})
@@ -33,11 +32,13 @@ TEST(UnlistedParents, WarnedByNameWithOffspringCountUntilDeclaredUnknown) {
   PreparationResult result = PrepareInputs(settings);
   ASSERT_TRUE(result.written) << result.report;
   const std::string ped = dir.file("pedigree.csv");
-  EXPECT_TRUE(Contains(result.report, "warning: " + ped + ":2: parent S1 is never listed as an animal and has 25 "
-                                      "offspring: if it stands for an unknown parent, add it to unknown_parent"))
+  EXPECT_TRUE(Contains(result.report, "warning: " + ped +
+                                          ":2: parent S1 is never listed as an animal and has 25 "
+                                          "offspring: if it stands for an unknown parent, add it to unknown_parent"))
       << result.report;
-  EXPECT_TRUE(Contains(result.report, "parent DE0000000000 is never listed as an animal and has 26 offspring (its "
-                                      "identifier looks like a code)"))
+  EXPECT_TRUE(Contains(result.report,
+                       "parent DE0000000000 is never listed as an animal and has 26 offspring (its "
+                       "identifier looks like a code)"))
       << result.report;
   EXPECT_TRUE(Contains(result.report, ":27: parent - is never listed as an animal and has 1 offspring"));
   EXPECT_TRUE(Contains(result.report, "parent UNBEKANNT is never"));
