@@ -7,6 +7,16 @@
 #include <cstdint>
 #include <vector>
 
+// The blocks of the equations, in the order of their positions: the fixed
+// part (mean, levels, covariates), the additive genetic effects and the
+// permanent environmental effects. The sweep visits each block in a loop of
+// its own and passes the block's tag to the row kernels, so an engine whose
+// rows differ by block (the sparse engine) decides that once per block and
+// not at every position of the sweep.
+enum class EquationBlock { kFixed, kAdditive, kPermanent };
+template <EquationBlock kBlock>
+struct RowIn {};
+
 template <typename Engine>
 concept EngineKernels = requires(Engine& engine, const Engine& view, const std::vector<double>& r,
                                  const std::vector<double>& b, std::int32_t i, double x) {
@@ -24,3 +34,15 @@ concept EngineKernels = requires(Engine& engine, const Engine& view, const std::
   { DataDiagonal(view) } -> std::convertible_to<const std::vector<double>&>;
   { InverseDiagonal(view) } -> std::convertible_to<const std::vector<double>&>;
 };
+
+// An engine whose rows all take the same kernels has no use for the block;
+// it provides the untagged kernels only.
+template <typename Engine, EquationBlock kBlock>
+double ConditionalNumerator(const Engine& engine, const std::vector<double>& r, const std::vector<double>& b,
+                            std::int32_t i, RowIn<kBlock>) {
+  return ConditionalNumerator(engine, r, b, i);
+}
+template <typename Engine, EquationBlock kBlock>
+double WorkingDiagonal(const Engine& engine, std::int32_t i, RowIn<kBlock>) {
+  return WorkingDiagonal(engine, i);
+}

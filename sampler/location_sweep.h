@@ -47,12 +47,12 @@ template <typename Generator>
   return value;
 }
 
-// Draws position i from its full conditional given the current b.
-template <EngineKernels Engine, typename Generator>
-inline void DrawPosition(const Engine& engine, const std::vector<double>& r, double ve, double bound,
-                         std::vector<double>& b, Generator& generator, SamplerStats& stats, std::int32_t i) {
-  const double t = ConditionalNumerator(engine, r, b, i);
-  const double diagonal = WorkingDiagonal(engine, i);
+// A draw from the full conditional of position i, N(t / diagonal,
+// ve / diagonal) truncated to [-bound, bound], given its numerator t and the
+// diagonal W(i, i).
+template <typename Generator>
+inline double DrawConditional(double t, double diagonal, double ve, double bound, Generator& generator,
+                              SamplerStats& stats, std::int32_t i) {
   const double mean = t / diagonal;
   const double sd = std::sqrt(ve / diagonal);
   // A value outside the bound is drawn again from the same conditional
@@ -62,18 +62,43 @@ inline void DrawPosition(const Engine& engine, const std::vector<double>& r, dou
   if (!(-bound <= value && value <= bound)) [[unlikely]] {
     value = RedrawInsideBound(mean, sd, bound, generator, stats, i);
   }
-  b[i] = value;
+  return value;
+}
+
+// Draws position i from its full conditional given the current b.
+template <EngineKernels Engine, typename Generator>
+inline void DrawPosition(const Engine& engine, const std::vector<double>& r, double ve, double bound,
+                         std::vector<double>& b, Generator& generator, SamplerStats& stats, std::int32_t i) {
+  const double t = ConditionalNumerator(engine, r, b, i);
+  b[i] = DrawConditional(t, WorkingDiagonal(engine, i), ve, bound, generator, stats, i);
+}
+
+// Draws positions first .. last, all in block kBlock, in increasing order.
+// Kept out of line: inlined into the chain's loop, the row loop shared the
+// registers with everything the chain keeps live and reloaded its pointers
+// from the stack inside the innermost loop.
+template <EquationBlock kBlock, EngineKernels Engine, typename Generator>
+[[gnu::noinline]] void DrawBlock(const Engine& engine, const std::vector<double>& r, double ve, double bound,
+                                 std::vector<double>& b, Generator& generator, SamplerStats& stats, std::int32_t first,
+                                 std::int32_t last) {
+  for (std::int32_t i = first; i <= last; ++i) {
+    const double t = ConditionalNumerator(engine, r, b, i, RowIn<kBlock>{});
+    b[i] = DrawConditional(t, WorkingDiagonal(engine, i, RowIn<kBlock>{}), ve, bound, generator, stats, i);
+  }
 }
 
 template <EngineKernels Engine, typename Generator>
-void SampleLocationEffects(const ModelInputs& in, const VarianceComponents& vc, Engine& engine,
-                           std::vector<double>& b, Generator& generator, SamplerStats& stats) {
+void SampleLocationEffects(const ModelInputs& in, const VarianceComponents& vc, Engine& engine, std::vector<double>& b,
+                           Generator& generator, SamplerStats& stats) {
   // The ratios and VE are those current when the sweep starts.
   const double lambdaA = vc.ve / vc.va;
   const double lambdaP = vc.ve / vc.vpe;
   RebuildWorkingCoefficients(engine, lambdaA, lambdaP);
   const std::vector<double>& r = *in.rhs;
   const double bound = in.effectBound;
-  const std::int32_t neq = in.layout->neq;
-  for (std::int32_t i = 1; i <= neq; ++i) DrawPosition(engine, r, vc.ve, bound, b, generator, stats, i);
+  const EquationLayout& l = *in.layout;
+  // Positions 1 .. neq in increasing order, block by block.
+  DrawBlock<EquationBlock::kFixed>(engine, r, vc.ve, bound, b, generator, stats, 1, l.nfixcol);
+  DrawBlock<EquationBlock::kAdditive>(engine, r, vc.ve, bound, b, generator, stats, l.nfixcol + 1, l.nfixcol + l.nped);
+  DrawBlock<EquationBlock::kPermanent>(engine, r, vc.ve, bound, b, generator, stats, l.nfixcol + l.nped + 1, l.neq);
 }

@@ -109,16 +109,12 @@ SparseEngine MakeSparseEngine(const EquationLayout& layout, SparseEquations&& eq
 double FixedRowNumerator(const SparseEngine& engine, const std::vector<double>& r, const std::vector<double>& b,
                          std::int32_t i) {
   const SparseRows& w = engine.working;
-  const std::int32_t* column = w.column.data();
-  const double* value = w.value.data();
   const std::int64_t d = engine.diagonal[i];
-  double t = r[i];
-  for (std::int64_t k = w.start[i]; k < d; ++k) t = t - b[column[k]] * value[k];
+  double t = SubtractEntries(r[i], w, b, w.start[i], d);
   const double v = engine.levelValue[std::size_t(i)];
   for (std::int32_t j = engine.levelFirst[std::size_t(i)]; j < i; ++j) t = t - b[j] * v;
   for (std::int32_t j = i + 1; j <= engine.levelLast[std::size_t(i)]; ++j) t = t - b[j] * v;
-  for (std::int64_t k = d + 1; k < w.start[i + 1]; ++k) t = t - b[column[k]] * value[k];
-  return t;
+  return SubtractEntries(t, w, b, d + 1, w.start[i + 1]);
 }
 
 double WorkingElement(const SparseChain& chain, std::int32_t i, std::int32_t j) {

@@ -40,8 +40,8 @@ struct SparseEngine {
   // additive block; for other rows the range is empty.
   std::vector<std::int64_t> blockBegin;
   std::vector<std::int64_t> blockEnd;
-  SparseRows ainv;    // inverse relationship matrix, nped rows
-  SparseRows design;  // non-zero columns 2 .. nfixcol of X, by record
+  SparseRows ainv;                      // inverse relationship matrix, nped rows
+  SparseRows design;                    // non-zero columns 2 .. nfixcol of X, by record
   std::vector<double> dataDiagonal;     // C(i, i), i = 1 .. neq
   std::vector<double> inverseDiagonal;  // A^-1(a, a), a = 1 .. nped
   // Per fixed row 1 .. nfixcol: the columns [levelFirst, levelLast] of its
@@ -87,44 +87,87 @@ inline void RebuildWorkingCoefficients(SparseChain& chain, double lambdaA, doubl
   chain.lambdaP = lambdaP;
 }
 
+// t - b(column(k)) * value(k) over the stored entries k = from .. to - 1 of
+// w, in order, each product scaled first (value(k) * scale) when a scale is
+// given: the elements of the additive block.
+inline double SubtractEntries(double t, const SparseRows& w, const std::vector<double>& b, std::int64_t from,
+                              std::int64_t to) {
+  const std::int32_t* column = w.column.data();
+  const double* value = w.value.data();
+  const double* x = b.data();
+  for (std::int64_t k = from; k < to; ++k) t = t - x[column[k]] * value[k];
+  return t;
+}
+inline double SubtractEntries(double t, const SparseRows& w, const std::vector<double>& b, std::int64_t from,
+                              std::int64_t to, double scale) {
+  const std::int32_t* column = w.column.data();
+  const double* value = w.value.data();
+  const double* x = b.data();
+  for (std::int64_t k = from; k < to; ++k) t = t - x[column[k]] * (scale * value[k]);
+  return t;
+}
+
 // A fixed row: its stored entries before the diagonal have columns below its
 // effect's block and those after it columns above, so the block's elements
 // go between them, in column order.
 double FixedRowNumerator(const SparseEngine& engine, const std::vector<double>& r, const std::vector<double>& b,
                          std::int32_t i);
 
-inline double ConditionalNumerator(const SparseChain& chain, const std::vector<double>& r,
-                                   const std::vector<double>& b, std::int32_t i) {
+inline double ConditionalNumerator(const SparseChain& chain, const std::vector<double>& r, const std::vector<double>& b,
+                                   std::int32_t i, RowIn<EquationBlock::kFixed>) {
+  return FixedRowNumerator(*chain.engine, r, b, i);
+}
+
+// An additive row: the elements in [blockBegin, blockEnd), the additive
+// block, are lambdaA times the stored value; the diagonal always lies in it.
+inline double ConditionalNumerator(const SparseChain& chain, const std::vector<double>& r, const std::vector<double>& b,
+                                   std::int32_t i, RowIn<EquationBlock::kAdditive>) {
   const SparseEngine& engine = *chain.engine;
-  if (i <= engine.layout->nfixcol) [[unlikely]] return FixedRowNumerator(engine, r, b, i);
   const SparseRows& w = engine.working;
-  const std::int32_t* column = w.column.data();
-  const double* value = w.value.data();
   const std::int64_t d = engine.diagonal[i];
-  const std::int64_t end = w.start[i + 1];
-  double t = r[i];
   const std::int64_t blockBegin = engine.blockBegin[i];
   const std::int64_t blockEnd = engine.blockEnd[i];
-  if (blockBegin == blockEnd) {
-    for (std::int64_t k = w.start[i]; k < d; ++k) t = t - b[column[k]] * value[k];
-    for (std::int64_t k = d + 1; k < end; ++k) t = t - b[column[k]] * value[k];
-    return t;
-  }
-  const double lambdaA = chain.lambdaA;
-  for (std::int64_t k = w.start[i]; k < blockBegin; ++k) t = t - b[column[k]] * value[k];
-  for (std::int64_t k = blockBegin; k < d; ++k) t = t - b[column[k]] * (lambdaA * value[k]);
-  for (std::int64_t k = d + 1; k < blockEnd; ++k) t = t - b[column[k]] * (lambdaA * value[k]);
-  for (std::int64_t k = blockEnd; k < end; ++k) t = t - b[column[k]] * value[k];
-  return t;
+  double t = SubtractEntries(r[i], w, b, w.start[i], blockBegin);
+  t = SubtractEntries(t, w, b, blockBegin, d, chain.lambdaA);
+  t = SubtractEntries(t, w, b, d + 1, blockEnd, chain.lambdaA);
+  return SubtractEntries(t, w, b, blockEnd, w.start[i + 1]);
+}
+
+// A permanent environmental row: every stored value is the element of C.
+inline double ConditionalNumerator(const SparseChain& chain, const std::vector<double>& r, const std::vector<double>& b,
+                                   std::int32_t i, RowIn<EquationBlock::kPermanent>) {
+  const SparseEngine& engine = *chain.engine;
+  const SparseRows& w = engine.working;
+  const std::int64_t d = engine.diagonal[i];
+  const double t = SubtractEntries(r[i], w, b, w.start[i], d);
+  return SubtractEntries(t, w, b, d + 1, w.start[i + 1]);
+}
+
+inline double ConditionalNumerator(const SparseChain& chain, const std::vector<double>& r, const std::vector<double>& b,
+                                   std::int32_t i) {
+  const EquationLayout& l = *chain.engine->layout;
+  if (i <= l.nfixcol) return ConditionalNumerator(chain, r, b, i, RowIn<EquationBlock::kFixed>{});
+  if (i <= l.nfixcol + l.nped) return ConditionalNumerator(chain, r, b, i, RowIn<EquationBlock::kAdditive>{});
+  return ConditionalNumerator(chain, r, b, i, RowIn<EquationBlock::kPermanent>{});
+}
+
+inline double WorkingDiagonal(const SparseChain& chain, std::int32_t i, RowIn<EquationBlock::kFixed>) {
+  return chain.engine->dataDiagonal[std::size_t(i)];
+}
+inline double WorkingDiagonal(const SparseChain& chain, std::int32_t i, RowIn<EquationBlock::kAdditive>) {
+  const SparseEngine& engine = *chain.engine;
+  const std::int32_t animal = i - engine.layout->nfixcol;
+  return engine.dataDiagonal[std::size_t(i)] + chain.lambdaA * engine.inverseDiagonal[std::size_t(animal)];
+}
+inline double WorkingDiagonal(const SparseChain& chain, std::int32_t i, RowIn<EquationBlock::kPermanent>) {
+  return chain.engine->dataDiagonal[std::size_t(i)] + chain.lambdaP;
 }
 
 inline double WorkingDiagonal(const SparseChain& chain, std::int32_t i) {
-  const SparseEngine& engine = *chain.engine;
-  const EquationLayout& l = *engine.layout;
-  const double c = engine.dataDiagonal[std::size_t(i)];
-  if (i <= l.nfixcol) return c;
-  if (i <= l.nfixcol + l.nped) return c + chain.lambdaA * engine.inverseDiagonal[std::size_t(i - l.nfixcol)];
-  return c + chain.lambdaP;
+  const EquationLayout& l = *chain.engine->layout;
+  if (i <= l.nfixcol) return WorkingDiagonal(chain, i, RowIn<EquationBlock::kFixed>{});
+  if (i <= l.nfixcol + l.nped) return WorkingDiagonal(chain, i, RowIn<EquationBlock::kAdditive>{});
+  return WorkingDiagonal(chain, i, RowIn<EquationBlock::kPermanent>{});
 }
 
 // W(i, j) as the sweep uses it (0 where nothing is stored); for checks.
