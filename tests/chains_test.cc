@@ -17,13 +17,6 @@ namespace {
 
 const std::string kGolden = "golden/given_seed_105_37_10/";
 
-fs::path RunDir() {
-  const fs::path dir = MakeTempDir("chains");
-  fs::copy_file(FixturePath(kGolden + "data.txt"), dir / "data.txt");
-  fs::copy_file(FixturePath(kGolden + "pedi.txt"), dir / "pedi.txt");
-  return dir;
-}
-
 // The golden answers with another chain length (the 11th answer) or seed.
 std::string Answers(const std::string& chainLength = "105", const std::string& seed = "123457") {
   std::string a = ReadFile(FixturePath(kGolden + "answers.txt")) + "\n";
@@ -38,7 +31,8 @@ std::string Files(const fs::path& dir, int chain) {
 }
 
 TEST(Chains, ChainOneIsTheSingleChainAndTheOthersAreReproducible) {
-  const fs::path dir = RunDir();
+  const FixtureCopy scratch("chains", kGolden);
+  const fs::path& dir = scratch.path;
   for (const char* options : {"", "--engine dense", "--generator xoshiro256 --stream 7"}) {
     const std::string args = options;
     const ProgramRun single = RunBinary(dir, Answers(), args);
@@ -72,11 +66,11 @@ TEST(Chains, ChainOneIsTheSingleChainAndTheOthersAreReproducible) {
   EXPECT_FALSE(fs::exists(dir / "Solutions.chain4.txt"));
   ASSERT_EQ(RunBinary(dir, Answers()).exitStatus, 0);
   EXPECT_FALSE(fs::exists(dir / "Results.chain2.txt"));
-  fs::remove_all(dir);
 }
 
 TEST(Chains, RefusedBeforeAnyOutputWhenClassicBlocksCannotHoldTheChains) {
-  const fs::path dir = RunDir();
+  const FixtureCopy scratch("chains", kGolden);
+  const fs::path& dir = scratch.path;
   WriteFile(dir / "Results.txt", "an earlier run\n");
   struct Case {
     std::string answers, args, message;
@@ -96,7 +90,6 @@ TEST(Chains, RefusedBeforeAnyOutputWhenClassicBlocksCannotHoldTheChains) {
   }
   // The long-period generator's streams have no such limit.
   EXPECT_EQ(RunBinary(dir, Answers("20000"), "--generator xoshiro256 --chains 256 --quiet").exitStatus, 0);
-  fs::remove_all(dir);
 }
 
 TEST(ChainStarts, ChainOneAsEverOthersOverDispersedAroundTheDataVariance) {

@@ -16,17 +16,13 @@ namespace {
 
 const char* kGolden = "given_seed_105_37_10";
 
-fs::path GoldenDir() {
-  const fs::path dir = MakeTempDir("options");
-  fs::copy_file(FixturePath(std::string("golden/") + kGolden + "/data.txt"), dir / "data.txt");
-  fs::copy_file(FixturePath(std::string("golden/") + kGolden + "/pedi.txt"), dir / "pedi.txt");
-  return dir;
-}
+FixtureCopy GoldenDir() { return FixtureCopy("options", std::string("golden/") + kGolden); }
 
 std::string Answers() { return ReadFile(FixturePath(std::string("golden/") + kGolden + "/answers.txt")) + "\n"; }
 
 TEST(CommandLine, HelpVersionAndWrongArguments) {
-  const fs::path dir = MakeTempDir("options");
+  const TempDir scratch("options");
+  const fs::path& dir = scratch.path;
   struct Case {
     const char* args;
     int status;
@@ -54,22 +50,22 @@ TEST(CommandLine, HelpVersionAndWrongArguments) {
     }
     EXPECT_FALSE(fs::exists(dir / "Results.txt")) << c.args;
   }
-  fs::remove_all(dir);
 }
 
 TEST(CommandLine, EnginesWriteTheSameFiles) {
-  const fs::path dir = GoldenDir();
+  const FixtureCopy scratch = GoldenDir();
+  const fs::path& dir = scratch.path;
   ASSERT_EQ(RunBinary(dir, Answers(), "--engine dense").exitStatus, 0);
   const std::string dense = ReadFile(dir / "Results.txt") + ReadFile(dir / "Solutions.txt");
   ASSERT_EQ(RunBinary(dir, Answers(), "--engine sparse").exitStatus, 0);
   EXPECT_EQ(ReadFile(dir / "Results.txt") + ReadFile(dir / "Solutions.txt"), dense);
   EXPECT_EQ(ReadFile(dir / "Results.txt"),
             ReadFile(FixturePath(std::string("golden/") + kGolden + "/expected/Results.txt")));
-  fs::remove_all(dir);
 }
 
 TEST(CommandLine, LongPeriodGeneratorAndItsStreamsGiveOtherReproducibleChains) {
-  const fs::path dir = GoldenDir();
+  const FixtureCopy scratch = GoldenDir();
+  const fs::path& dir = scratch.path;
   const auto results = [&](const char* args) {
     const ProgramRun run = RunBinary(dir, Answers(), args);
     EXPECT_EQ(run.exitStatus, 0) << args << run.err;
@@ -83,13 +79,13 @@ TEST(CommandLine, LongPeriodGeneratorAndItsStreamsGiveOtherReproducibleChains) {
   EXPECT_NE(stream1, longPeriod);
   EXPECT_EQ(results("--generator xoshiro256 --stream 1"), stream1);
   EXPECT_EQ(results("--generator classic"), classic);
-  fs::remove_all(dir);
 }
 
 // The long-period generator takes any seed answer (its seeding maps every
 // double to a state); the classic generator's limits do not apply to it.
 TEST(CommandLine, LongPeriodGeneratorTakesSeedsTheClassicOneRefuses) {
-  const fs::path dir = GoldenDir();
+  const FixtureCopy scratch = GoldenDir();
+  const fs::path& dir = scratch.path;
   std::string answers = Answers();
   const auto seedAt = answers.find("123457");
   ASSERT_NE(seedAt, std::string::npos);
@@ -105,7 +101,6 @@ TEST(CommandLine, LongPeriodGeneratorTakesSeedsTheClassicOneRefuses) {
   EXPECT_NE(seen[1], seen[2]);
   const ProgramRun big = RunBinary(dir, answers, "--generator xoshiro256 --stream 18446744073709551615");
   EXPECT_EQ(big.exitStatus, 0) << big.err;
-  fs::remove_all(dir);
 }
 
 TEST(PeriodWarning, AppearsOnlyWhenTheRunWouldDrawMoreThanThePeriod) {

@@ -20,13 +20,7 @@ namespace {
 const char* kGoldenRuns[] = {"given_seed_105_37_10", "two_effects_3_12_levels_commas",
                              "shuffled_pedigree_split_records_blank_answers"};
 
-fs::path PrepareGolden(const std::string& name) {
-  const fs::path from = FixturePath("golden/" + name);
-  const fs::path dir = MakeTempDir(name);
-  fs::copy_file(from / "data.txt", dir / "data.txt");
-  fs::copy_file(from / "pedi.txt", dir / "pedi.txt");
-  return dir;
-}
+FixtureCopy PrepareGolden(const std::string& name) { return FixtureCopy(name, "golden/" + name); }
 
 double JsonNumber(const std::string& json, const std::string& key) {
   const std::regex pattern("\"" + key + "\"\\s*:\\s*([-+0-9.eE]+)");
@@ -45,7 +39,8 @@ class GoldenRun : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(GoldenRun, ResultsAndConsoleMatchByteForByte) {
   const std::string name = GetParam();
-  const fs::path dir = PrepareGolden(name);
+  const FixtureCopy scratch = PrepareGolden(name);
+  const fs::path& dir = scratch.path;
   const fs::path expected = FixturePath("golden/" + name + "/expected");
   const ProgramRun run = RunBinary(dir, ReadFile(FixturePath("golden/" + name + "/answers.txt")) + "\n");
   ASSERT_EQ(run.exitStatus, 0) << run.err;
@@ -53,12 +48,12 @@ TEST_P(GoldenRun, ResultsAndConsoleMatchByteForByte) {
   EXPECT_EQ(WithoutLastLine(run.out), WithoutLastLine(ReadFile(expected / "console.txt")));
   EXPECT_FALSE(fs::exists(dir / "title.txt"));
   EXPECT_EQ(run.err, "");
-  fs::remove_all(dir);
 }
 
 TEST_P(GoldenRun, MeansAndGeneratorStateAreExact) {
   const std::string name = GetParam();
-  const fs::path dir = PrepareGolden(name);
+  const FixtureCopy scratch = PrepareGolden(name);
+  const fs::path& dir = scratch.path;
   const std::string json = ReadFile(FixturePath("golden/" + name + "/expected/summary.json"));
   std::istringstream console(ReadFile(FixturePath("golden/" + name + "/answers.txt")) + "\n");
   std::ostringstream out, err;
@@ -74,7 +69,6 @@ TEST_P(GoldenRun, MeansAndGeneratorStateAreExact) {
   EXPECT_EQ(d.effectBound, JsonNumber(json, "effect_bound"));
   EXPECT_EQ(double(d.neq), JsonNumber(json, "neq"));
   EXPECT_EQ(double(d.nrep), JsonNumber(json, "nrep"));
-  fs::remove_all(dir);
 }
 
 INSTANTIATE_TEST_SUITE_P(Golden, GoldenRun, ::testing::ValuesIn(kGoldenRuns));

@@ -37,7 +37,8 @@ RunSettings Effects(std::vector<double> nlev, std::int32_t ncov) {
 }
 
 TEST(Labels, BuiltThroughAScratchFileThatOverwritesAndRemovesAnOldOne) {
-  const fs::path dir = MakeTempDir("labels");
+  const TempDir temp("labels");
+  const fs::path& dir = temp.path;
   const fs::path scratch = dir / "title.txt";
   // An old scratch file longer than the new labels, with longer lines.
   std::string old;
@@ -52,11 +53,11 @@ TEST(Labels, BuiltThroughAScratchFileThatOverwritesAndRemovesAnOldOne) {
                             "ef2lev1   ", "ef2lev2   ", "ef2lev3   ", "cov 1     ", "cov 2     "};
   for (int n = 0; n < 17; ++n) EXPECT_EQ(labels[n], expected[n]) << "label " << n + 1;
   EXPECT_EQ(HeaderLine(labels).size(), 274u);
-  fs::remove_all(dir);
 }
 
 TEST(Labels, EffectTenWithTenLevels) {
-  const fs::path dir = MakeTempDir("labels10");
+  const TempDir temp("labels10");
+  const fs::path& dir = temp.path;
   std::vector<double> nlev(10, 1.0);
   nlev[9] = 10.0;
   const std::vector<std::string> labels = BuildLabels(Effects(nlev, 0), 19, (dir / "title.txt").string());
@@ -65,18 +66,17 @@ TEST(Labels, EffectTenWithTenLevels) {
   EXPECT_EQ(labels[9], "ef10lev1  ");
   EXPECT_EQ(labels[17], "ef10lev9  ");
   EXPECT_EQ(labels[18], "ef10lev10 ");
-  fs::remove_all(dir);
 }
 
 TEST(Labels, NoEffectsAndNoCovariatesLeaveNoScratchFileAndA68CharacterHeader) {
-  const fs::path dir = MakeTempDir("labels0");
+  const TempDir temp("labels0");
+  const fs::path& dir = temp.path;
   WriteFile(dir / "title.txt", "ef1lev1\n");
   const std::vector<std::string> labels = BuildLabels(Effects({}, 0), 0, (dir / "title.txt").string());
   EXPECT_TRUE(labels.empty());
   EXPECT_FALSE(fs::exists(dir / "title.txt"));
   EXPECT_EQ(HeaderLine(labels), "    ITER        VE          RSD           VA         VPe       MEAN ");
   EXPECT_EQ(HeaderLine(labels).size(), 68u);
-  fs::remove_all(dir);
 }
 
 TEST(Labels, HeaderOfOneEffectWithThreeLevelsAndOneCovariate) {

@@ -240,7 +240,8 @@ TEST(LargeFixedEffects, TwentyFiveThousandLevelsRun) {
   for (int a = 1; a <= nanimdata; ++a) {
     for (int k = 0; k < 5; ++k, ++ndata) data << a << ' ' << ndata % (levels - 1) + 1 << ' ' << 10 + (a * 7 + k) % 13 << '\n';
   }
-  const fs::path dir = MakeTempDir("levels25k");
+  const TempDir scratch("levels25k");
+  const fs::path& dir = scratch.path;
   WriteFile(dir / "data.txt", data.str());
   WriteFile(dir / "pedi.txt", pedi.str());
   const std::string answers = std::to_string(ndata) + "\n" + std::to_string(nped) + "\n" + std::to_string(nanimdata) +
@@ -254,7 +255,6 @@ TEST(LargeFixedEffects, TwentyFiveThousandLevelsRun) {
             "without gaps and answer n (repgibbs-prep does this)\n");
   const std::string results = ReadFile(dir / "Results.txt");
   EXPECT_EQ(std::count(results.begin(), results.end(), '\n'), 3);  // header and two samples
-  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -20,15 +20,7 @@ namespace {
 
 const std::string kGolden = "golden/given_seed_105_37_10/";
 
-// A fresh folder with data.txt and pedi.txt of a fixture.
-fs::path CopyOf(const std::string& fixture) {
-  const fs::path dir = MakeTempDir("opt_in");
-  fs::copy_file(FixturePath(fixture + "data.txt"), dir / "data.txt");
-  fs::copy_file(FixturePath(fixture + "pedi.txt"), dir / "pedi.txt");
-  return dir;
-}
-
-fs::path GoldenCopy() { return CopyOf(kGolden); }
+FixtureCopy GoldenCopy() { return FixtureCopy("opt_in", kGolden); }
 
 std::string Answers() { return ReadFile(FixturePath(kGolden + "answers.txt")) + "\n"; }
 
@@ -37,7 +29,7 @@ std::string Answers() { return ReadFile(FixturePath(kGolden + "answers.txt")) + 
 const std::string kExample = "../../examples/simulated/";
 const std::string kExampleAnswers = "861\n400\n250\n2\n8\n2\n1\n1\n105\n1\n200\n0\n10\n\n";
 
-fs::path ExampleCopy() { return CopyOf(kExample); }
+FixtureCopy ExampleCopy() { return FixtureCopy("opt_in", kExample); }
 
 // Results.txt and Solutions.txt of a run with these arguments.
 std::string RunFiles(const fs::path& dir, const std::string& args, const std::string& answers = Answers()) {
@@ -47,7 +39,8 @@ std::string RunFiles(const fs::path& dir, const std::string& args, const std::st
 }
 
 TEST(OptInOptions, EachGivesAnotherReproducibleChainThatBothEnginesAgreeOn) {
-  const fs::path dir = ExampleCopy();
+  const FixtureCopy scratch = ExampleCopy();
+  const fs::path& dir = scratch.path;
   const std::string byDefault = RunFiles(dir, "", kExampleAnswers);
   const std::string options[] = {"--deviates exact", "--deviates exact --generator xoshiro256",
                                  "--prior VA=4,2 --prior VE=2,1.5 --prior VPe=3,1", "--inbreeding",
@@ -61,13 +54,13 @@ TEST(OptInOptions, EachGivesAnotherReproducibleChainThatBothEnginesAgreeOn) {
     EXPECT_EQ(RunFiles(dir, option, kExampleAnswers), sparse) << option;
   }
   EXPECT_EQ(RunFiles(dir, "--deviates approximate", kExampleAnswers), byDefault);
-  fs::remove_all(dir);
 }
 
 // A prior worth a million observations holds its variance at its scale,
 // and only that variance.
 TEST(OptInOptions, APriorActsOnItsOwnVariance) {
-  const fs::path dir = GoldenCopy();
+  const FixtureCopy scratch = GoldenCopy();
+  const fs::path& dir = scratch.path;
   const auto columns = [&](const std::string& args) {
     RunFiles(dir, args);
     std::istringstream rows(ReadFile(dir / "Results.txt"));
@@ -91,13 +84,13 @@ TEST(OptInOptions, APriorActsOnItsOwnVariance) {
   const std::vector<double> heldVe = columns("--prior VE=1e6,0.25");
   EXPECT_NEAR(heldVe[2], 0.25, 0.0025);
   EXPECT_LT(heldVe[0], 7.0);
-  fs::remove_all(dir);
 }
 
 // An animal listed with two different pairs of parents (a warning without
 // --inbreeding) leaves its inbreeding undefined.
 TEST(OptInOptions, InbreedingIsReportedAndAnUndefinedOneStopsTheRun) {
-  const fs::path dir = ExampleCopy();
+  const FixtureCopy scratch = ExampleCopy();
+  const fs::path& dir = scratch.path;
   const ProgramRun run = RunBinary(dir, kExampleAnswers, "--inbreeding");
   EXPECT_NE(run.out.find("\n Inbreeding: 149 of 400 animals inbred, mean F 0.0309, largest F 0.2578\n"),
             std::string::npos)
@@ -114,11 +107,11 @@ TEST(OptInOptions, InbreedingIsReportedAndAnUndefinedOneStopsTheRun) {
   EXPECT_NE(refused.err.find("and with sire 315, dam 288; inbreeding needs one pair of parents per animal"),
             std::string::npos)
       << refused.err;
-  fs::remove_all(dir);
 }
 
 TEST(OptInOptions, TheRunRecordNamesThem) {
-  const fs::path dir = ExampleCopy();
+  const FixtureCopy scratch = ExampleCopy();
+  const fs::path& dir = scratch.path;
   const auto sampler = [&](const std::string& args) {
     RunFiles(dir, args, kExampleAnswers);
     return nlohmann::json::parse(ReadFile(dir / "run.json"))["sampler"];
@@ -135,11 +128,11 @@ TEST(OptInOptions, TheRunRecordNamesThem) {
   EXPECT_EQ(chosen["priors"]["VA"]["s2"], 2.5);
   EXPECT_TRUE(chosen["priors"]["VE"].is_null());
   EXPECT_EQ(chosen["inbreeding"], true);
-  fs::remove_all(dir);
 }
 
 TEST(OptInOptions, WrongValuesStopBeforeAnyFileIsWritten) {
-  const fs::path dir = GoldenCopy();
+  const FixtureCopy scratch = GoldenCopy();
+  const fs::path& dir = scratch.path;
   const char* cases[] = {"--deviates", "--deviates precise", "--prior VA=0,1", "--prior VA=2,1 --prior VA=3,1",
                          "--prior", "--inbreeding=yes", "--sampler gibbs", "--sampler expanded", "--sampler joint-expanded --prior VA=4,2",
                          "--sampler joint-expanded --prior VPe=4,2"};
@@ -149,7 +142,6 @@ TEST(OptInOptions, WrongValuesStopBeforeAnyFileIsWritten) {
     EXPECT_NE(run.err, "") << args;
     EXPECT_FALSE(fs::exists(dir / "Results.txt")) << args;
   }
-  fs::remove_all(dir);
 }
 
 }  // namespace

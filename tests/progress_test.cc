@@ -66,10 +66,9 @@ TEST(Progress, OneUpdatingLineOnATerminalALineAMinuteOtherwise) {
 }
 
 TEST(Progress, GoesToStandardErrorOnlyAndQuietSilencesIt) {
-  const fs::path dir = MakeTempDir("progress");
   const std::string golden = "golden/given_seed_105_37_10/";
-  fs::copy_file(FixturePath(golden + "data.txt"), dir / "data.txt");
-  fs::copy_file(FixturePath(golden + "pedi.txt"), dir / "pedi.txt");
+  const FixtureCopy scratch("progress", golden);
+  const fs::path& dir = scratch.path;
   const std::string answers = ReadFile(FixturePath(golden + "answers.txt")) + "\n";
   const ProgramRun plain = RunBinary(dir, answers);
   const ProgramRun everyCycle = RunBinary(dir, answers, "--progress-every 0");
@@ -80,7 +79,6 @@ TEST(Progress, GoesToStandardErrorOnlyAndQuietSilencesIt) {
   EXPECT_EQ(quiet.err, plain.err);
   EXPECT_EQ(everyCycle.err.find("repgibbs: sweep 10 of 100 (10 %), burn-in"), plain.err.size()) << everyCycle.err;
   EXPECT_NE(everyCycle.err.find("repgibbs: sweep 100 of 100 (100 %), saving"), std::string::npos);
-  fs::remove_all(dir);
 }
 
 }  // namespace

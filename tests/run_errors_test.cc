@@ -29,19 +29,18 @@ std::string SmallAnswers(const std::string& levels, int chainLength, int burnIn,
 
 // A run directory holding the small model with the fault fixture's files
 // put over it; `missing` names an input file to leave out.
-fs::path PrepareRun(const std::string& fixture, const std::string& missing) {
-  const fs::path dir = MakeTempDir("fault");
-  for (const char* name : {"data.txt", "pedi.txt"}) fs::copy_file(FixturePath("small_model") / name, dir / name);
-  if (!fixture.empty()) {
-    for (const auto& entry : fs::directory_iterator(FixturePath(fixture))) {
-      if (entry.path().extension() == ".txt") {
-        fs::copy_file(entry.path(), dir / entry.path().filename(), fs::copy_options::overwrite_existing);
+struct PreparedRun : FixtureCopy {
+  PreparedRun(const std::string& fixture, const std::string& missing) : FixtureCopy("fault", "small_model") {
+    if (!fixture.empty()) {
+      for (const auto& entry : fs::directory_iterator(FixturePath(fixture))) {
+        if (entry.path().extension() == ".txt") {
+          fs::copy_file(entry.path(), path / entry.path().filename(), fs::copy_options::overwrite_existing);
+        }
       }
     }
+    if (!missing.empty()) fs::remove(path / missing);
   }
-  if (!missing.empty()) fs::remove(dir / missing);
-  return dir;
-}
+};
 
 std::vector<std::string> LinesOf(const std::string& text) {
   std::vector<std::string> lines;
@@ -69,7 +68,8 @@ class Fault : public ::testing::TestWithParam<FaultCase> {};
 
 TEST_P(Fault, StopsWithAMessageAndKeepsTheLastGoodResults) {
   const FaultCase& c = GetParam();
-  const fs::path dir = PrepareRun(c.fixture, c.missing);
+  const PreparedRun scratch(c.fixture, c.missing);
+  const fs::path& dir = scratch.path;
   const std::string answers = c.answers.empty() ? ReadFile(FixturePath(c.fixture) / "answers.txt") : c.answers;
   // The results of an earlier run, and the leftover of a killed one.
   WriteFile(dir / "Results.txt", kOldResults);
@@ -97,7 +97,6 @@ TEST_P(Fault, StopsWithAMessageAndKeepsTheLastGoodResults) {
   if (*c.missing) {
     EXPECT_FALSE(fs::exists(dir / c.missing));
   }
-  fs::remove_all(dir);
 }
 
 const std::string kRun = SmallAnswers("2", 20, 0, 10);
@@ -203,7 +202,8 @@ std::string SummaryOf(const std::string& out) {
 }
 
 TEST(SavesNothing, ChainShorterThanTheLagRunsNoCycleAndGoesToTheSummary) {
-  const fs::path dir = PrepareRun("", "");
+  const PreparedRun scratch("", "");
+  const fs::path& dir = scratch.path;
   const ProgramRun run = RunBinary(dir, SmallAnswers("2", 9, 0, 10));
   EXPECT_EQ(run.exitStatus, 0) << run.err;
   EXPECT_EQ(run.err, "");
@@ -216,11 +216,11 @@ TEST(SavesNothing, ChainShorterThanTheLagRunsNoCycleAndGoesToTheSummary) {
             " Burn-in  =            0\n"
             " Saved chain length =            0\n");
   EXPECT_EQ(ReadFile(dir / "Results.txt"), kHeader);
-  fs::remove_all(dir);
 }
 
 TEST(SavesNothing, BurnInCoveringTheChainWritesConsoleLinesButNoRows) {
-  const fs::path dir = PrepareRun("", "");
+  const PreparedRun scratch("", "");
+  const fs::path& dir = scratch.path;
   const ProgramRun run = RunBinary(dir, SmallAnswers("2", 30, 35, 10));
   EXPECT_EQ(run.exitStatus, 0) << run.err;
   std::vector<std::string> cycleNumbers;
@@ -241,11 +241,11 @@ TEST(SavesNothing, BurnInCoveringTheChainWritesConsoleLinesButNoRows) {
             " Saved chain length =            0\n"
             " lag =           10\n");
   EXPECT_EQ(ReadFile(dir / "Results.txt"), kHeader);
-  fs::remove_all(dir);
 }
 
 TEST(OldFiles, TitleAndResultsFromAnEarlierRunAreReplaced) {
-  const fs::path dir = PrepareRun("", "");
+  const PreparedRun scratch("", "");
+  const fs::path& dir = scratch.path;
   std::string oldTitles, oldResults;
   for (int i = 0; i < 30; ++i) oldTitles += "an old label of another model " + std::to_string(i) + "\n";
   for (int i = 0; i < 100; ++i) oldResults += "an old row " + std::to_string(i) + "\n";
@@ -260,22 +260,22 @@ TEST(OldFiles, TitleAndResultsFromAnEarlierRunAreReplaced) {
   EXPECT_EQ(results[1].substr(0, 8), "       1");
   EXPECT_EQ(results[2].substr(0, 8), "       2");
   EXPECT_EQ(results[2].size(), 8u + 12u * (4u + 4u));
-  fs::remove_all(dir);
 }
 
 TEST(Warnings, LevelsOutsideTheirRangeAreReportedOnceAndTheRunGoesOn) {
-  const fs::path dir = PrepareRun("data_levels_outside_range", "");
+  const PreparedRun scratch("data_levels_outside_range", "");
+  const fs::path& dir = scratch.path;
   const ProgramRun run = RunBinary(dir, SmallAnswers("2", 20, 0, 10));
   EXPECT_EQ(run.exitStatus, 0) << run.err;
   EXPECT_EQ(run.err,
             "warning: data.txt:2: record 2 has level 3 of fixed effect 1, outside 1 .. 2; such a level codes as 0 in "
             "every column of its effect (1 more level out of range)\n");
   EXPECT_EQ(LinesOf(ReadFile(dir / "Results.txt")).size(), 3u);
-  fs::remove_all(dir);
 }
 
 TEST(Warnings, ALevelWithoutRecordsIsNamedWithTheRemedyAndTheRunGoesOn) {
-  const fs::path dir = PrepareRun("level_without_records", "");
+  const PreparedRun scratch("level_without_records", "");
+  const fs::path& dir = scratch.path;
   const ProgramRun run = RunBinary(dir, SmallAnswers("4", 20, 0, 10));
   EXPECT_EQ(run.exitStatus, 0) << run.err;
   EXPECT_EQ(run.err,
@@ -283,12 +283,12 @@ TEST(Warnings, ALevelWithoutRecordsIsNamedWithTheRemedyAndTheRunGoesOn) {
             "of this effect are not identified and the chain drifts; renumber the levels that occur as 1 .. n "
             "without gaps and answer n (repgibbs-prep does this)\n");
   EXPECT_EQ(LinesOf(ReadFile(dir / "Results.txt")).size(), 3u);
-  fs::remove_all(dir);
 }
 
 TEST(WrongKindOfPath, AnInputThatIsADirectoryIsNamedAndTheOldResultsStay) {
   for (const char* name : {"data.txt", "pedi.txt"}) {
-    const fs::path dir = PrepareRun("", name);
+    const PreparedRun scratch("", name);
+    const fs::path& dir = scratch.path;
     fs::create_directory(dir / name);
     WriteFile(dir / "Results.txt", kOldResults);
     const ProgramRun run = RunBinary(dir, kRun);
@@ -296,14 +296,14 @@ TEST(WrongKindOfPath, AnInputThatIsADirectoryIsNamedAndTheOldResultsStay) {
     EXPECT_EQ(run.err, std::string("repgibbs: ") + name +
                            ": is a directory, not a file; it must be the file of that name in the working directory\n");
     EXPECT_EQ(ReadFile(dir / "Results.txt"), kOldResults);
-    fs::remove_all(dir);
   }
 }
 
 TEST(AbsurdCounts, AreCheckedAgainstMemoryRightAfterTheirQuestion) {
   const double available = AvailableMemoryBytes();
   if (available <= 0 || available > 2e11) GTEST_SKIP() << "memory cannot be told here, or is too large";
-  const fs::path dir = PrepareRun("", "");
+  const PreparedRun scratch("", "");
+  const fs::path& dir = scratch.path;
   // 2147483647 fixed effects on 6 records need over 200 GB for their levels:
   // refused before the first level question, not after zero-filling them.
   const ProgramRun run = RunBinary(dir, "6\n5\n3\n2147483647\n");
@@ -315,17 +315,16 @@ TEST(AbsurdCounts, AreCheckedAgainstMemoryRightAfterTheirQuestion) {
       << run.err;
   EXPECT_NE(run.err.find(" of memory, but only "), std::string::npos);
   EXPECT_EQ(run.out.find("Enter the number of levels"), std::string::npos);
-  fs::remove_all(dir);
 }
 
 TEST(FinalWait, InputEndingBeforeTheEnterEndsTheRunNormally) {
-  const fs::path dir = PrepareRun("", "");
+  const PreparedRun scratch("", "");
+  const fs::path& dir = scratch.path;
   std::string answers = SmallAnswers("2", 20, 0, 10);
   answers.pop_back();  // no line for the final Enter
   const ProgramRun run = RunBinary(dir, answers);
   EXPECT_EQ(run.exitStatus, 0) << run.err;
   EXPECT_NE(run.out.find(" lag =           10\n"), std::string::npos);
-  fs::remove_all(dir);
 }
 
 }  // namespace
@@ -334,14 +333,16 @@ namespace {
 
 TEST(DiskFull, ResultsAreCutBackToTheirLastCompleteRow) {
   const std::string answers = SmallAnswers("2", 1000, 0, 10);  // 100 saved samples, about 10 kB of results
-  const fs::path whole = PrepareRun("", "");
+  const PreparedRun wholeRun("", "");
+  const fs::path& whole = wholeRun.path;
   ASSERT_EQ(RunBinary(whole, answers).exitStatus, 0);
   const std::vector<std::string> allRows = LinesOf(ReadFile(whole / "Results.txt"));
   ASSERT_EQ(allRows.size(), 101u);
 
   // Every file limited to 4000 bytes: the console stays below it, the
   // results pass it in their 38th row.
-  const fs::path dir = PrepareRun("", "");
+  const PreparedRun scratch("", "");
+  const fs::path& dir = scratch.path;
   WriteFile(dir / "Solutions.txt", "old solutions\n");
   const ProgramRun run = RunBinaryWithFileLimit(dir, answers, 4000);
   EXPECT_EQ(run.exitStatus, 1);
@@ -354,17 +355,15 @@ TEST(DiskFull, ResultsAreCutBackToTheirLastCompleteRow) {
   ASSERT_EQ(rows.size(), 38u);
   EXPECT_TRUE(std::equal(rows.begin(), rows.end(), allRows.begin()));
   EXPECT_FALSE(fs::exists(dir / "Solutions.txt"));
-  fs::remove_all(whole);
-  fs::remove_all(dir);
 }
 
 TEST(OldFiles, AStaleSolutionsPartialIsRemovedWhenTheChainStarts) {
-  const fs::path dir = PrepareRun("", "");
+  const PreparedRun scratch("", "");
+  const fs::path& dir = scratch.path;
   WriteFile(dir / "Solutions.txt.partial", "left by a killed run\n");
   EXPECT_EQ(RunBinary(dir, SmallAnswers("2", 20, 0, 10)).exitStatus, 0);
   EXPECT_FALSE(fs::exists(dir / "Solutions.txt.partial"));
   EXPECT_TRUE(fs::exists(dir / "Solutions.txt"));
-  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -23,11 +23,8 @@ namespace {
 const char* kDataSha = "7b0ea2eb168faf4c3f2426226a518846320de1f6a26a4adf5035dde04df6b5f4";
 const char* kPediSha = "39f86bc8fbe0926670a70a3eda0588dd7076614a076b56a70718902cffb59290";
 
-fs::path SmallModelRun(const std::string& label) {
-  const fs::path dir = MakeTempDir(label);
-  for (const char* name : {"data.txt", "pedi.txt", "answers.txt"})
-    fs::copy_file(FixturePath("small_model") / name, dir / name);
-  return dir;
+FixtureCopy SmallModelRun(const std::string& label) {
+  return FixtureCopy(label, "small_model", {"data.txt", "pedi.txt", "answers.txt"});
 }
 
 Json RecordIn(const fs::path& dir) { return Json::parse(ReadFile(dir / "run.json")); }
@@ -43,8 +40,10 @@ TEST(FileDigest, KnownHashesOfTextAndFiles) {
 }
 
 TEST(RunRecord, FinishedRunRecordsItsOptionsAnswersInputsAndSpeedWithoutChangingTheOtherOutputs) {
-  const fs::path plain = SmallModelRun("record-plain");
-  const fs::path dir = SmallModelRun("record");
+  const FixtureCopy plainRun = SmallModelRun("record-plain");
+  const fs::path& plain = plainRun.path;
+  const FixtureCopy scratch = SmallModelRun("record");
+  const fs::path& dir = scratch.path;
   ASSERT_EQ(RunBinary(plain, ReadFile(plain / "answers.txt")).exitStatus, 0);
   fs::remove(plain / "run.json");
   const ProgramRun run = RunBinary(dir, ReadFile(dir / "answers.txt"), "--generator xoshiro256 --stream 3");
@@ -70,19 +69,20 @@ TEST(RunRecord, FinishedRunRecordsItsOptionsAnswersInputsAndSpeedWithoutChanging
   EXPECT_LE(r["started"].get<std::string>(), r["ended"].get<std::string>());
 
   // The classic run beside it: its outputs are those of a run without a record.
-  const fs::path again = SmallModelRun("record-again");
+  const FixtureCopy againRun = SmallModelRun("record-again");
+  const fs::path& again = againRun.path;
   ASSERT_EQ(RunBinary(again, ReadFile(again / "answers.txt")).exitStatus, 0);
   EXPECT_EQ(ReadFile(again / "Results.txt"), ReadFile(plain / "Results.txt"));
   EXPECT_EQ(ReadFile(again / "Solutions.txt"), ReadFile(plain / "Solutions.txt"));
   EXPECT_TRUE(RecordIn(again)["generator"]["stream"].is_null());
   EXPECT_FALSE(fs::exists(again / "run.json.partial"));
-  for (const fs::path& d : {plain, dir, again}) fs::remove_all(d);
 }
 
 TEST(RunRecord, FailedRunKeepsItsMessageARefusedRunLeavesTheLastRecordAndAnInterruptedRunStaysRunning) {
   // Solutions.txt cannot be written over a folder that is not empty: the
   // chain has run, the run fails at its end.
-  const fs::path dir = SmallModelRun("record-failed");
+  const FixtureCopy scratch = SmallModelRun("record-failed");
+  const fs::path& dir = scratch.path;
   fs::create_directories(dir / "Solutions.txt" / "in-the-way");
   const ProgramRun failed = RunBinary(dir, ReadFile(dir / "answers.txt"));
   ASSERT_EQ(failed.exitStatus, 1);
@@ -98,7 +98,8 @@ TEST(RunRecord, FailedRunKeepsItsMessageARefusedRunLeavesTheLastRecordAndAnInter
   EXPECT_EQ(ReadFile(dir / "run.json"), lastRecord);
 
   // A chain of 10^9 sweeps, killed once its record is on disk.
-  const fs::path killed = SmallModelRun("record-killed");
+  const FixtureCopy killedRun = SmallModelRun("record-killed");
+  const fs::path& killed = killedRun.path;
   WriteFile(killed / "answers.txt", "6\n5\n3\n1\n2\n1\n2\n1\n1000000000\n0\n10\n\n");
   const std::string script = "cd '" + killed.string() + "' && { '" + REPGIBBS_BINARY +
                              "' < answers.txt > /dev/null 2>&1 & pid=$!; for i in $(seq 400); do "
@@ -107,8 +108,6 @@ TEST(RunRecord, FailedRunKeepsItsMessageARefusedRunLeavesTheLastRecordAndAnInter
   std::system(script.c_str());
   EXPECT_EQ(RecordIn(killed)["status"], "running");
   EXPECT_TRUE(RecordIn(killed)["ended"].is_null());
-  fs::remove_all(dir);
-  fs::remove_all(killed);
 }
 
 TEST(RunRecord, CopiesThePreparationFingerprintAndSaysWhetherItFitsTheInputs) {
@@ -127,19 +126,19 @@ TEST(RunRecord, CopiesThePreparationFingerprintAndSaysWhetherItFitsTheInputs) {
        {{"fingerprint", made.fingerprint}, {"data.txt", kDataSha}, {"pedi.txt", kPediSha}, {"matches_inputs", false}}},
   };
   for (const Case& c : cases) {
-    const fs::path dir = SmallModelRun("record-prep");
+    const FixtureCopy scratch = SmallModelRun("record-prep");
+    const fs::path& dir = scratch.path;
     WriteFile(dir / "prep_fingerprint.txt", c.fingerprintFile);
     if (c.dataAfterPrep) WriteFile(dir / "data.txt", ReadFile(dir / "data.txt") + c.dataAfterPrep);
     RunBinary(dir, ReadFile(dir / "answers.txt"));
     EXPECT_EQ(RecordIn(dir)["preparation"], c.expected) << c.name;
-    fs::remove_all(dir);
   }
-  const fs::path dir = SmallModelRun("record-prep-bad");
+  const FixtureCopy scratch = SmallModelRun("record-prep-bad");
+  const fs::path& dir = scratch.path;
   WriteFile(dir / "prep_fingerprint.txt", "fingerprint 12\n");
   RunBinary(dir, ReadFile(dir / "answers.txt"));
   EXPECT_NE(RecordIn(dir)["preparation"]["problem"].get<std::string>().find("line 1: expected \"fingerprint <sha256>\""),
             std::string::npos);
-  fs::remove_all(dir);
 }
 
 TEST(PreparationFingerprint, ReadsBackWhatIsWrittenAndRefusesEditedFiles) {

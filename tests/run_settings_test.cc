@@ -77,7 +77,8 @@ class RefusedAnswer : public ::testing::TestWithParam<RefusedCase> {};
 // file), and it must leave no input file, no scratch file and no header.
 TEST_P(RefusedAnswer, StopsBeforeAnyFileIsRead) {
   const RefusedCase& c = GetParam();
-  const fs::path dir = MakeTempDir("refused");
+  const TempDir scratch("refused");
+  const fs::path& dir = scratch.path;
   const ProgramRun run = RunBinary(dir, c.answers);
   EXPECT_NE(run.exitStatus, 0);
   EXPECT_EQ(run.err, std::string("repgibbs: ") + c.message + "\n");
@@ -86,7 +87,6 @@ TEST_P(RefusedAnswer, StopsBeforeAnyFileIsRead) {
   EXPECT_FALSE(fs::exists(dir / "title.txt"));
   EXPECT_EQ(ReadFile(dir / "Results.txt"), "");
   EXPECT_EQ(run.out.find("ve="), std::string::npos);
-  fs::remove_all(dir);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -147,13 +147,13 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(RefusedAnswer, CountsBelowThreePassWhenNoCycleRuns) {
   // Chain length 5 with lag 10: no sweep, so two records are harmless and
   // the run goes on to the data file (missing here).
-  const fs::path dir = MakeTempDir("nocycle");
+  const TempDir scratch("nocycle");
+  const fs::path& dir = scratch.path;
   const ProgramRun run = RunBinary(dir, Lines({"2", "2", "2", "0", "0", "2", "1", "5", "0", "10"}));
   EXPECT_NE(run.exitStatus, 0);
   EXPECT_EQ(run.err,
             "repgibbs: data.txt: cannot open the file (No such file or directory); it must be the file of that name in "
             "the working directory\n");
-  fs::remove_all(dir);
 }
 
 }  // namespace

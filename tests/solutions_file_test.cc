@@ -64,15 +64,11 @@ TEST(SolutionsFile, TableNamesEveryPositionAndGivesReliabilityForBreedingValuesO
   EXPECT_NE(SolutionsTable(l, one, 2.0).find("5 additive 0 0 1 1 NA NA\n"), std::string::npos);
 }
 
-fs::path GoldenRunDir() {
-  const fs::path dir = MakeTempDir("solutions");
-  fs::copy_file(FixturePath("golden/given_seed_105_37_10/data.txt"), dir / "data.txt");
-  fs::copy_file(FixturePath("golden/given_seed_105_37_10/pedi.txt"), dir / "pedi.txt");
-  return dir;
-}
+FixtureCopy GoldenRunDir() { return FixtureCopy("solutions", "golden/given_seed_105_37_10"); }
 
 TEST(SolutionsFile, RunWritesOneRowPerEquationWithTheMeansOfTheSavedCycles) {
-  const fs::path dir = GoldenRunDir();
+  const FixtureCopy scratch = GoldenRunDir();
+  const fs::path& dir = scratch.path;
   WriteFile(dir / "Solutions.txt", "from an earlier run\n");
   const std::string answers = ReadFile(FixturePath("golden/given_seed_105_37_10/answers.txt")) + "\n";
   ASSERT_EQ(RunBinary(dir, answers).exitStatus, 0);
@@ -98,11 +94,11 @@ TEST(SolutionsFile, RunWritesOneRowPerEquationWithTheMeansOfTheSavedCycles) {
   }
   ASSERT_EQ(n, 7);
   EXPECT_NEAR(overallMean, sum / n, 5e-5);
-  fs::remove_all(dir);
 }
 
 TEST(SolutionsFile, NotWrittenWhenNoSampleIsSavedAndAnOldOneIsRemoved) {
-  const fs::path dir = GoldenRunDir();
+  const FixtureCopy scratch = GoldenRunDir();
+  const fs::path& dir = scratch.path;
   WriteFile(dir / "Solutions.txt", "from an earlier run\n");
   // Chain of 20 sweeps, all of them burn-in.
   const std::string answers = "79\n40\n30\n1\n3\n1\n1\n123457\n1\n20\n20\n10\n\n";
@@ -110,7 +106,6 @@ TEST(SolutionsFile, NotWrittenWhenNoSampleIsSavedAndAnOldOneIsRemoved) {
   ASSERT_EQ(run.exitStatus, 0) << run.err;
   EXPECT_FALSE(fs::exists(dir / "Solutions.txt"));
   EXPECT_NE(run.out.find(" ve=    no saved samples\n"), std::string::npos);
-  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -49,7 +49,8 @@ TEST(DenseStorage, AModelLargerThanMemoryIsRefusedNamingTheSize) {
 // before it reads a file and points to the sparse one.
 TEST(RunMemoryCheck, ModelsThatCannotFitStopBeforeAnyFileIsRead) {
   if (AvailableMemoryBytes() <= 0 || AvailableMemoryBytes() > 1e11) GTEST_SKIP() << "memory cannot be told here";
-  const std::filesystem::path dir = testing_support::MakeTempDir("memory");
+  const TempDir scratch("memory");
+  const std::filesystem::path& dir = scratch.path;
   for (const char* engine : {"dense", "sparse"}) {
     const testing_support::ProgramRun run = testing_support::RunBinary(
         dir, "3\n1000000000\n3\n0\n0\n2\n1\n0\n0\n10\n\n", std::string("--engine ") + engine);
@@ -67,7 +68,6 @@ TEST(RunMemoryCheck, ModelsThatCannotFitStopBeforeAnyFileIsRead) {
   EXPECT_EQ(dense.err.rfind("repgibbs: this model needs ", 0), 0u) << dense.err;
   EXPECT_NE(dense.err.find("sparse engine"), std::string::npos) << dense.err;
   EXPECT_FALSE(std::filesystem::exists(dir / "data.txt"));
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

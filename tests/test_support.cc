@@ -10,11 +10,12 @@
 #include <fstream>
 #include <sstream>
 
-#include "tests/temp_dir.h"
-
 namespace testing_support {
 
-std::filesystem::path MakeTempDir(const std::string& label) { return FreshTempDir(label); }
+FixtureCopy::FixtureCopy(const std::string& label, const std::string& fixture, std::initializer_list<const char*> names)
+    : TempDir(label) {
+  for (const char* name : names) std::filesystem::copy_file(FixturePath(fixture) / name, path / name);
+}
 
 std::string ReadFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -71,7 +72,8 @@ ProgramRun RunBinaryWithFileLimit(const std::filesystem::path& dir, const std::s
 
 EngineRun RunEngine(const std::string& data, const std::string& pedigree, const std::string& answers,
                     EngineKind engine) {
-  const std::filesystem::path dir = MakeTempDir("engine");
+  const TempDir scratch("engine");
+  const std::filesystem::path& dir = scratch.path;
   WriteFile(dir / "data.txt", data);
   WriteFile(dir / "pedi.txt", pedigree);
   std::istringstream console(answers);
@@ -85,7 +87,6 @@ EngineRun RunEngine(const std::string& data, const std::string& pedigree, const 
   run.solutions = ReadFile(dir / "Solutions.txt");
   run.console = out.str();
   run.err = err.str();
-  std::filesystem::remove_all(dir);
   return run;
 }
 

@@ -3,17 +3,22 @@
 // the built program on them.
 #include <cstdint>
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
 #include "driver/run.h"
 #include "model/run_settings.h"
+#include "tests/temp_dir.h"
 
 namespace testing_support {
 
-// A fresh, empty directory under the system's temporary directory (see
-// tests/temp_dir.h; TempDir removes its folder by itself).
-std::filesystem::path MakeTempDir(const std::string& label);
+// A TempDir holding copies of the files `names` of the fixture folder
+// `fixture` (relative to tests/fixtures, as for FixturePath).
+struct FixtureCopy : TempDir {
+  FixtureCopy(const std::string& label, const std::string& fixture,
+              std::initializer_list<const char*> names = {"data.txt", "pedi.txt"});
+};
 
 std::string ReadFile(const std::filesystem::path& path);
 void WriteFile(const std::filesystem::path& path, const std::string& text);
