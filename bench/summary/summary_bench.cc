@@ -16,7 +16,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using summary::testing::SyntheticResults;
+using summary::SyntheticResults;
 
 // Writes the long chain once per process, from a fixed seed.
 const std::string& LongChainFile() {
@@ -29,7 +29,7 @@ const std::string& LongChainFile() {
     settings.covariates = 2;
     settings.rho = 0.8;
     const fs::path path = dir / "Results_long.txt";
-    std::ofstream(path) << summary::testing::SyntheticResultsText(settings);
+    std::ofstream(path) << summary::SyntheticResultsText(settings);
     return path.string();
   }();
   return file;
@@ -49,7 +49,7 @@ const std::vector<std::string>& ChainFiles() {
       settings.rho = 0.8;
       settings.seed = static_cast<std::uint64_t>(c);
       const fs::path path = dir / ("Results" + std::to_string(c) + ".txt");
-      std::ofstream(path) << summary::testing::SyntheticResultsText(settings);
+      std::ofstream(path) << summary::SyntheticResultsText(settings);
       paths.push_back(path.string());
     }
     return paths;

@@ -26,7 +26,7 @@ std::vector<double> DirectAutocovariance(const std::vector<double>& x) {
 // are and are not powers of two (padding errors show at the far lags).
 TEST(Autocovariance, MatchesDirectSumAtEveryLag) {
   for (std::size_t n : {1u, 2u, 7u, 64u, 100u, 333u}) {
-    const std::vector<double> x = testing::Ar1Series(n, 0.6, n);
+    const std::vector<double> x = Ar1Series(n, 0.6, n);
     const std::vector<double> fast = Autocovariance(x), slow = DirectAutocovariance(x);
     ASSERT_EQ(fast.size(), n);
     for (std::size_t k = 0; k < n; ++k) EXPECT_NEAR(fast[k], slow[k], 1e-12) << "n=" << n << " lag " << k;
@@ -37,9 +37,9 @@ TEST(Autocovariance, MatchesDirectSumAtEveryLag) {
 // still get its own autocovariances (an odd count and a chain of another
 // length go alone).
 TEST(Autocovariance, PairedChainsMatchDirectSums) {
-  const std::vector<std::vector<double>> chains = {testing::Ar1Series(333, 0.6, 1), testing::Ar1Series(333, -0.4, 2),
-                                                   testing::Ar1Series(333, 0.9, 3), testing::Ar1Series(100, 0.2, 4),
-                                                   testing::Ar1Series(64, 0.5, 5)};
+  const std::vector<std::vector<double>> chains = {Ar1Series(333, 0.6, 1), Ar1Series(333, -0.4, 2),
+                                                   Ar1Series(333, 0.9, 3), Ar1Series(100, 0.2, 4),
+                                                   Ar1Series(64, 0.5, 5)};
   const auto fast = Autocovariances(chains);
   ASSERT_EQ(fast.size(), chains.size());
   for (std::size_t c = 0; c < chains.size(); ++c) {
@@ -51,7 +51,7 @@ TEST(Autocovariance, PairedChainsMatchDirectSums) {
 }
 
 TEST(Autocovariance, DirectAutocorrelationAgreesWithTransform) {
-  const std::vector<double> x = testing::Ar1Series(333, 0.6, 3);
+  const std::vector<double> x = Ar1Series(333, 0.6, 3);
   const std::vector<double> acov = Autocovariance(x);
   for (std::size_t lag : {1u, 10u, 50u, 332u})
     EXPECT_NEAR(AutocorrelationAt(x, lag), Autocorrelation(acov, lag), 1e-12);
@@ -63,7 +63,7 @@ TEST(Autocovariance, DirectAutocorrelationAgreesWithTransform) {
 // has a short block only) up to kDirectLags, the transform beyond.
 TEST(Autocovariance, LaggedMatchesDirectSumsBeforeAndAfterTheSwitch) {
   for (std::size_t n : {7u, 20u, 333u}) {
-    const std::vector<std::vector<double>> chains = {testing::Ar1Series(n, 0.7, 1), testing::Ar1Series(n, 0.2, 2)};
+    const std::vector<std::vector<double>> chains = {Ar1Series(n, 0.7, 1), Ar1Series(n, 0.2, 2)};
     LaggedAutocovariances lagged(chains);
     ASSERT_EQ(lagged.Length(), n);
     for (std::size_t c = 0; c < 2; ++c) {

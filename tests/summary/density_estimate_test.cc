@@ -15,7 +15,7 @@ namespace {
 // Normal draws: bandwidth 0.9 * sd * n^(-1/5) (the IQR/1.34 of a normal is
 // about sd), the curve integrates to 1 and follows the normal density.
 TEST(KernelDensity, RecoversStandardNormal) {
-  std::vector<double> x = testing::Ar1Series(20000, 0.0, 8);
+  std::vector<double> x = Ar1Series(20000, 0.0, 8);
   std::sort(x.begin(), x.end());
   const DensityCurve curve = KernelDensity(x, 256);
   EXPECT_NEAR(curve.bandwidth, 0.9 * std::pow(20000.0, -0.2), 0.01);
@@ -34,7 +34,7 @@ TEST(KernelDensity, RecoversStandardNormal) {
 // at the bounds, keeps its whole mass, and is right at the bounds, where an
 // unbounded estimate gives half the density and spills over.
 TEST(KernelDensity, CutAtBoundsWithTheMassReflected) {
-  const std::vector<double> normal = testing::Ar1Series(20000, 0.0, 8);
+  const std::vector<double> normal = Ar1Series(20000, 0.0, 8);
   struct Case {
     const char* what;
     double lower, upper, densityAtLower;

@@ -97,7 +97,7 @@ TEST(Vehtari2021, Ar1ChainsGiveTheKnownEffectiveSampleSizes) {
   };
   for (const Case& c : {Case{0.5, 13333.3, 23718.6}, Case{0.9, 2105.26, 4668.05}}) {
     Chains chains;
-    for (std::uint64_t seed = 21; seed <= 24; ++seed) chains.push_back(testing::Ar1Series(10000, c.rho, seed));
+    for (std::uint64_t seed = 21; seed <= 24; ++seed) chains.push_back(Ar1Series(10000, c.rho, seed));
     const ConvergenceFigures f = ConvergenceFiguresOf(chains);
     EXPECT_NEAR(f.essMean / c.meanEss, 1.0, 0.12) << c.rho;
     EXPECT_NEAR(f.essBulk / c.meanEss, 1.0, 0.12) << c.rho;
@@ -111,7 +111,7 @@ TEST(Vehtari2021, Ar1ChainsGiveTheKnownEffectiveSampleSizes) {
 TEST(Vehtari2021, FoldedRhatCatchesAChainOfOtherSpread) {
   Chains chains;
   for (std::uint64_t seed = 1; seed <= 4; ++seed) {
-    std::vector<double> chain = testing::Ar1Series(2000, 0.3, seed);
+    std::vector<double> chain = Ar1Series(2000, 0.3, seed);
     if (seed == 4)
       for (double& v : chain) v *= 4.0;
     chains.push_back(chain);

@@ -10,8 +10,6 @@
 namespace summary {
 namespace {
 
-using testing::Ar1Series;
-
 // For a stationary AR(1) chain the integrated autocorrelation time is
 // (1 + rho) / (1 - rho), so ESS = n (1 - rho) / (1 + rho). With n = 40000
 // the estimator's own scatter is a few per cent; 12 % catches a missing

@@ -17,7 +17,7 @@ TEST(Geweke, StationaryChainsGiveStandardNormalZ) {
   double sum = 0, sumSq = 0;
   std::size_t beyond = 0;
   for (std::size_t r = 0; r < replicates; ++r) {
-    const double z = GewekeZ(testing::Ar1Series(2000, 0.7, 500 + r));
+    const double z = GewekeZ(Ar1Series(2000, 0.7, 500 + r));
     ASSERT_TRUE(std::isfinite(z));
     sum += z;
     sumSq += z * z;
@@ -31,7 +31,7 @@ TEST(Geweke, StationaryChainsGiveStandardNormalZ) {
 }
 
 TEST(Geweke, TrendingChainGivesLargeZ) {
-  std::vector<double> x = testing::Ar1Series(2000, 0.5, 3);
+  std::vector<double> x = Ar1Series(2000, 0.5, 3);
   for (std::size_t i = 0; i < x.size(); ++i) x[i] += 2.0 * double(i) / double(x.size());
   EXPECT_GT(std::abs(GewekeZ(x)), 5.0);
   // Sign: the first part lies below the last, so z is negative.
@@ -39,8 +39,8 @@ TEST(Geweke, TrendingChainGivesLargeZ) {
 }
 
 TEST(Geweke, NaNForShortOrConstantChains) {
-  EXPECT_TRUE(std::isnan(GewekeZ(testing::Ar1Series(kMinDrawsForGeweke - 1, 0.1, 1))));
-  EXPECT_FALSE(std::isnan(GewekeZ(testing::Ar1Series(kMinDrawsForGeweke, 0.1, 1))));
+  EXPECT_TRUE(std::isnan(GewekeZ(Ar1Series(kMinDrawsForGeweke - 1, 0.1, 1))));
+  EXPECT_FALSE(std::isnan(GewekeZ(Ar1Series(kMinDrawsForGeweke, 0.1, 1))));
   EXPECT_TRUE(std::isnan(GewekeZ(std::vector<double>(500, 1.0))));
 }
 

@@ -14,14 +14,14 @@ int main(int argc, char** argv) {
   }
   const std::string dir = argv[1];
   const int chains = std::atoi(argv[2]);
-  summary::testing::SyntheticResults settings;
+  summary::SyntheticResults settings;
   settings.rows = static_cast<std::size_t>(std::atol(argv[3]));
   settings.effectLevels = {3, 4};
   settings.covariates = 2;
   for (int c = 1; c <= chains; ++c) {
     settings.seed = static_cast<std::uint64_t>(c);
     std::ofstream out(dir + "/chain" + std::to_string(c) + ".txt");
-    out << summary::testing::SyntheticResultsText(settings);
+    out << summary::SyntheticResultsText(settings);
     if (!out) {
       std::cerr << "cannot write " << dir << "/chain" << c << ".txt\n";
       return 1;

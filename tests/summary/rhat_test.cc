@@ -12,7 +12,7 @@ namespace {
 std::vector<std::vector<double>> FourChains(double shiftOfLast, double rho = 0.5) {
   std::vector<std::vector<double>> chains;
   for (std::uint64_t seed = 1; seed <= 4; ++seed) {
-    std::vector<double> chain = testing::Ar1Series(1000, rho, seed);
+    std::vector<double> chain = Ar1Series(1000, rho, seed);
     if (seed == 4)
       for (double& v : chain) v += shiftOfLast;
     chains.push_back(chain);
@@ -32,7 +32,7 @@ TEST(SplitRhat, AboveOnePointOneWhenOneChainSitsElsewhere) {
 
 // A single chain drifting upwards: its two halves disagree.
 TEST(SplitRhat, DetectsTrendWithinOneChain) {
-  std::vector<double> chain = testing::Ar1Series(1000, 0.5, 9);
+  std::vector<double> chain = Ar1Series(1000, 0.5, 9);
   for (std::size_t i = 0; i < chain.size(); ++i) chain[i] += 3.0 * double(i) / 1000.0;
   EXPECT_GT(ConvergenceFiguresOf({chain}).rhat, 1.1);
 }

@@ -36,9 +36,9 @@ ToolRun RunTool(const std::vector<std::string>& args) {
 
 class SummaryTool : public ::testing::Test {
  protected:
-  std::string WriteChain(const std::string& name, const testing::SyntheticResults& settings) {
+  std::string WriteChain(const std::string& name, const SyntheticResults& settings) {
     const fs::path path = dir / name;
-    std::ofstream(path) << testing::SyntheticResultsText(settings);
+    std::ofstream(path) << SyntheticResultsText(settings);
     return path.string();
   }
   TempDir scratch{"summary-tool"};
@@ -55,7 +55,7 @@ class SummaryTool : public ::testing::Test {
 // A run directory stands for all its chains, in chain order; chain files
 // of another stem or a malformed number are not chains.
 TEST_F(SummaryTool, RunDirectoryGivesEveryChainOfTheRun) {
-  testing::SyntheticResults settings;
+  SyntheticResults settings;
   WriteChain("Results.txt", settings);
   WriteChain("Results.chain10.txt", settings);
   WriteChain("Results.chain2.txt", settings);
@@ -142,7 +142,7 @@ TEST_F(SummaryTool, GoldenRunGivesStoredCsv) {
 }
 
 TEST_F(SummaryTool, SeveralChainsGiveTableCsvAndHtml) {
-  testing::SyntheticResults settings;
+  SyntheticResults settings;
   settings.rows = 400;
   std::vector<std::string> args;
   for (std::uint64_t seed = 1; seed <= 3; ++seed) {
@@ -169,9 +169,9 @@ TEST_F(SummaryTool, SeveralChainsGiveTableCsvAndHtml) {
 
 // Whole program on a Results.txt whose last row was torn by a crash.
 TEST_F(SummaryTool, TornLastRowIsLeftOutWithANote) {
-  testing::SyntheticResults settings;
+  SyntheticResults settings;
   settings.rows = 30;
-  std::string text = testing::SyntheticResultsText(settings);
+  std::string text = SyntheticResultsText(settings);
   text.resize(text.size() - 40);  // the last row loses its end and its line end
   const fs::path path = dir / "Results.txt";
   std::ofstream(path) << text;
@@ -204,7 +204,7 @@ TEST_F(SummaryTool, HtmlOfAParameterWithARangeOfAFewUlps) {
 // Two chains whose VA sit at different heights, too short for 400 effective
 // draws: the top of the report says so in words, and what to do.
 TEST_F(SummaryTool, ReportNamesParametersNotYetTrustworthyAndWhatToDo) {
-  testing::SyntheticResults settings;
+  SyntheticResults settings;
   settings.rows = 200;
   const std::string first = WriteChain("c1.txt", settings);
   settings.seed = 2;
@@ -227,12 +227,12 @@ TEST_F(SummaryTool, ReportNamesParametersNotYetTrustworthyAndWhatToDo) {
 // The tidy table of the draws: a chain column, the saved-sample number,
 // clean names, NA for asterisks; one row per kept draw.
 TEST_F(SummaryTool, DrawsCsvHasOneTidyRowPerDraw) {
-  testing::SyntheticResults settings;
+  SyntheticResults settings;
   settings.rows = 20;
   settings.covariates = 2;
   const std::string first = WriteChain("c1.txt", settings);
   settings.seed = 2;
-  std::string text = testing::SyntheticResultsText(settings);
+  std::string text = SyntheticResultsText(settings);
   const std::size_t row3 = text.find("\n       3") + 1;
   text.replace(row3 + 8 + 12 * 4, 12, std::string(12, '*'));  // MEAN of sample 3
   std::ofstream(dir / "c2.txt") << text;
@@ -255,7 +255,7 @@ TEST_F(SummaryTool, DrawsCsvHasOneTidyRowPerDraw) {
 // plots numbered by sweep from the run's burn-in and lag (given, or read
 // from run.json beside Results.txt).
 TEST_F(SummaryTool, ReportRanksBreedingValuesAndNumbersSweeps) {
-  testing::SyntheticResults settings;
+  SyntheticResults settings;
   settings.rows = 100;
   const std::string chain = WriteChain("Results.txt", settings);
   std::string solutions = "position kind effect level animal mean sd reliability\n1 mean 0 0 0 50.1 0.2 NA\n";

@@ -6,7 +6,7 @@
 
 #include "formats/results_layout.h"
 
-namespace summary::testing {
+namespace summary {
 
 std::vector<double> Ar1Series(std::size_t n, double rho, std::uint64_t seed) {
   std::mt19937_64 engine(seed);
@@ -56,4 +56,4 @@ std::string SyntheticResultsText(const SyntheticResults& s) {
   return text;
 }
 
-}  // namespace summary::testing
+}  // namespace summary

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace summary::testing {
+namespace summary {
 
 // Stationary Gaussian AR(1): x_t = rho x_{t-1} + e_t, e_t ~ N(0, 1 - rho^2),
 // started from N(0, 1), so every x_t is N(0, 1) and the chain's ESS is
@@ -24,4 +24,4 @@ struct SyntheticResults {
 // A Results.txt as repgibbs writes it, with plausible variance components.
 std::string SyntheticResultsText(const SyntheticResults& settings);
 
-}  // namespace summary::testing
+}  // namespace summary
