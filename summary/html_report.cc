@@ -13,8 +13,6 @@
 namespace summary {
 namespace {
 
-std::string Escape(const std::string& text) { return EscapeHtml(text); }
-
 const char* kStyle = R"(
 body{font-family:"DejaVu Sans",Arial,Helvetica,sans-serif;margin:24px auto;max-width:1180px;color:#1d2430;background:#fff}
 h1{font-size:24px;margin:0 0 4px}h2{font-size:18px;margin:28px 0 10px;border-bottom:2px solid #1f5fa8;padding-bottom:4px}
@@ -80,16 +78,17 @@ std::string ParameterCard(const ParameterDraws& draws, const ParameterSummary& s
   std::vector<DensityCurve> chainCurves;
   if (plotted && draws.chains.size() > 1)
     for (const auto& chain : draws.chains) chainCurves.push_back(DensityOf(chain, draws));
-  std::string html =
-      "<div class='card'><h3>" + Escape(s.name) + " <span class='meaning'>" + Escape(s.meaning) + "</span></h3>";
+  std::string html = "<div class='card'><h3>" + EscapeHtml(s.name) + " <span class='meaning'>" + EscapeHtml(s.meaning) +
+                     "</span></h3>";
   html += "<div class='key'>mean <b>" + Fixed(s.mean, 4) + "</b> &nbsp; SD " + Fixed(s.sd, 4) + " &nbsp; 95% HPD <b>[" +
           Fixed(s.hpdLower, 4) + ", " + Fixed(s.hpdUpper, 4) + "]</b> &nbsp; ESS " + Fixed(s.essBulk, 0) + " (bulk), " +
           Fixed(s.essTail, 0) + " (tail) &nbsp; R-hat " + Fixed(s.rhat, 3);
   if (curve.bandwidth > 0)
     html += " &nbsp; <span class='meaning'>KDE bandwidth " + FormatOrNa("%.4g", curve.bandwidth) + "</span>";
-  html += "</div><div class='plots'>" + TracePlotSvg(draws.chains, "Trace of " + Escape(s.name), axis, Escape(s.name)) +
-          DensityPlotSvg(curve, chainCurves, s.hpdLower, s.hpdUpper, s.mean, "Posterior density of " + Escape(s.name),
-                         Escape(s.name)) +
+  html += "</div><div class='plots'>" +
+          TracePlotSvg(draws.chains, "Trace of " + EscapeHtml(s.name), axis, EscapeHtml(s.name)) +
+          DensityPlotSvg(curve, chainCurves, s.hpdLower, s.hpdUpper, s.mean,
+                         "Posterior density of " + EscapeHtml(s.name), EscapeHtml(s.name)) +
           "</div></div>\n";
   return html;
 }
@@ -104,7 +103,7 @@ std::string StatisticsTable(const SummaryReport& report) {
     const ParameterSummary& r = report.rows[i];
     const bool group = report.draws.parameters[i].plotted;
     html += group ? "<tr class='group'>" : "<tr>";
-    html += "<td title='" + Escape(r.meaning) + "'>" + Escape(r.name) + "</td>";
+    html += "<td title='" + EscapeHtml(r.meaning) + "'>" + EscapeHtml(r.name) + "</td>";
     for (double v : {r.mean, r.sd, r.median, r.q025, r.q975, r.hpdLower, r.hpdUpper}) html += Cell(Fixed(v, 4));
     for (double ess : {r.essBulk, r.essTail}) html += Cell(Fixed(ess, 0), EssClass(ess));
     html += Cell(Fixed(r.essMean, 0)) + Cell(Fixed(r.mcseMean, 4));
@@ -132,12 +131,13 @@ std::string VerdictCards(const SummaryReport& report) {
   std::size_t otherCount = 0;
   for (const Concern& c : verdict.concerns) {
     std::string reasons;
-    for (std::size_t k = 0; k < c.reasons.size(); ++k) reasons += (k ? "; " : "") + Escape(c.reasons[k]);
+    for (std::size_t k = 0; k < c.reasons.size(); ++k) reasons += (k ? "; " : "") + EscapeHtml(c.reasons[k]);
     if (c.plotted) {
-      html += "<div class='doubt'><b>" + Escape(c.parameter) + " is not yet trustworthy:</b> " + reasons + ".</div>";
+      html +=
+          "<div class='doubt'><b>" + EscapeHtml(c.parameter) + " is not yet trustworthy:</b> " + reasons + ".</div>";
     } else {
       ++otherCount;
-      others += "<li><b>" + Escape(c.parameter) + "</b>: " + reasons + "</li>";
+      others += "<li><b>" + EscapeHtml(c.parameter) + "</b>: " + reasons + "</li>";
     }
   }
   if (otherCount > 0)
@@ -145,7 +145,7 @@ std::string VerdictCards(const SummaryReport& report) {
             (otherCount == 1 ? " other parameter is" : " other parameters are") + " not yet trustworthy:</b><ul>" +
             others + "</ul></div>";
   html += "<div class='todo'><b>What to do</b><ul>";
-  for (const std::string& advice : verdict.advice) html += "<li>" + Escape(advice) + "</li>";
+  for (const std::string& advice : verdict.advice) html += "<li>" + EscapeHtml(advice) + "</li>";
   html += "</ul></div></div>\n";
   return html;
 }
@@ -181,14 +181,14 @@ std::string RenderHtmlReport(const SummaryReport& report) {
   for (std::size_t c = 0; c < draws.sources.size(); ++c) {
     const std::size_t kept = draws.parameters.empty() ? 0 : draws.parameters.front().chains[c].size();
     html += "<span><span class='swatch' style='background:" + std::string(ChainColour(c)) + "'></span>chain " +
-            std::to_string(c + 1) + ": " + Escape(draws.sources[c]) + " (" + std::to_string(draws.rowsRead[c]) +
+            std::to_string(c + 1) + ": " + EscapeHtml(draws.sources[c]) + " (" + std::to_string(draws.rowsRead[c]) +
             " read, " + std::to_string(kept) + " kept)</span>";
   }
   html += "</div>\n";
   html += VerdictCards(report);
   if (!report.notes.empty()) {
     html += "<div class='notes'><b>Notes</b><ul>";
-    for (const std::string& note : report.notes) html += "<li>" + Escape(note) + "</li>";
+    for (const std::string& note : report.notes) html += "<li>" + EscapeHtml(note) + "</li>";
     html += "</ul></div>\n";
   }
   html += "<h2>Variance components and genetic parameters</h2>\n";
