@@ -110,13 +110,13 @@ std::size_t PaddedSize(std::size_t n) {
   return size;
 }
 
+}  // namespace
+
 double MeanOf(const std::vector<double>& x) {
   double mean = 0.0;
   for (double v : x) mean += v;
   return mean / double(x.size());
 }
-
-}  // namespace
 
 std::vector<double> Autocovariance(const std::vector<double>& x) {
   const std::size_t n = x.size();

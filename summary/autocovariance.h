@@ -5,6 +5,9 @@
 
 namespace summary {
 
+// The mean of the draws, summed in order.
+double MeanOf(const std::vector<double>& x);
+
 // acov[k] = (1/n) * sum_{i=0}^{n-1-k} (x_i - mean)(x_{i+k} - mean), k = 0..n-1:
 // the biased estimator (divisor n, not n-k), as used by R's acf() and by
 // Stan; it keeps the sequence positive semi-definite.

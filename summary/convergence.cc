@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "effective_sample_size.h"
+#include "not_available.h"
 #include "quantiles.h"
 #include "rank_normal.h"
 #include "rhat.h"
@@ -13,7 +14,6 @@
 namespace summary {
 
 ConvergenceFigures ConvergenceFiguresOf(const Chains& allChains) {
-  constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
   ConvergenceFigures f{kNaN, kNaN, kNaN, kNaN, kNaN, kNaN};
   if (allChains.empty()) return f;
   std::size_t n = allChains.front().size();

@@ -5,11 +5,10 @@
 #include <limits>
 
 #include "autocovariance.h"
+#include "not_available.h"
 
 namespace summary {
-namespace {
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-}
+namespace {}
 
 // Geyer's initial monotone sequence estimator (Geyer 1992, Statistical
 // Science 7(4), 473-483, section 3.3), in the multi-chain form of Vehtari,

@@ -3,17 +3,10 @@
 #include <cmath>
 #include <limits>
 
+#include "autocovariance.h"
 #include "effective_sample_size.h"
 
 namespace summary {
-namespace {
-double MeanOf(const std::vector<double>& x) {
-  double m = 0.0;
-  for (double v : x) m += v;
-  return m / double(x.size());
-}
-}  // namespace
-
 double GewekeZ(const std::vector<double>& chain) {
   const std::size_t n = chain.size();
   if (n < kMinDrawsForGeweke) return std::numeric_limits<double>::quiet_NaN();

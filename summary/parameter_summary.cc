@@ -8,13 +8,12 @@
 #include "convergence.h"
 #include "effective_sample_size.h"
 #include "geweke.h"
+#include "not_available.h"
 #include "quantiles.h"
 #include "rhat.h"
 
 namespace summary {
 namespace {
-
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 ParameterSummary AllNa(const ParameterDraws& p) {
   ParameterSummary s{};

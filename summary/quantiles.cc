@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include "not_available.h"
+
 namespace summary {
 
 double SortedQuantile(const std::vector<double>& sorted, double p) {
@@ -15,7 +17,6 @@ double SortedQuantile(const std::vector<double>& sorted, double p) {
 }
 
 Interval HighestDensityInterval(const std::vector<double>& sorted, double mass) {
-  constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
   const std::size_t n = sorted.size();
   if (n < kMinDrawsForHpd) return {kNaN, kNaN};
   // floor(0.95 * n) in doubles equals the whole-number 95 n / 100 for

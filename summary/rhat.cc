@@ -4,9 +4,10 @@
 #include <cmath>
 #include <limits>
 
+#include "not_available.h"
+
 namespace summary {
 double BasicRhat(const std::vector<std::vector<double>>& chains) {
-  constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
   if (chains.size() < 2) return kNaN;
   const std::size_t n = chains.front().size();
   if (n < 2) return kNaN;

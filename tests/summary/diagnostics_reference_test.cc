@@ -13,12 +13,11 @@
 #include "convergence.h"
 #include "effective_sample_size.h"
 #include "quantiles.h"
+#include "split_chains.h"
 #include "synthetic_chains.h"
 
 namespace summary {
 namespace {
-
-using Chains = std::vector<std::vector<double>>;
 
 struct Reference {
   const char* name;
