@@ -4,7 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <random>
+
+#include "synthetic_chains.h"
 
 namespace summary {
 namespace {
@@ -38,9 +39,9 @@ TEST(HighestDensityInterval, HoldsFloorOfMassTimesNPlusOneDraws) {
 }
 
 std::vector<double> SortedDraws(std::size_t n, auto distribution) {
-  std::mt19937_64 engine(42);
+  TestRandom random{42};
   std::vector<double> x(n);
-  for (double& v : x) v = distribution(engine);
+  for (double& v : x) v = distribution(random);
   std::sort(x.begin(), x.end());
   return x;
 }
@@ -48,14 +49,14 @@ std::vector<double> SortedDraws(std::size_t n, auto distribution) {
 // Exponential(1): the density falls from 0, so the 95 % HPD interval is
 // [0, -ln 0.05] = [0, 2.996], quite unlike the equal-tailed [0.025, 3.689].
 TEST(HighestDensityInterval, ExponentialDrawsGiveZeroToMinusLog005) {
-  const auto x = SortedDraws(200000, std::exponential_distribution<double>(1.0));
+  const auto x = SortedDraws(200000, [](TestRandom& r) { return -std::log1p(-UniformUnit(r)); });
   const Interval hpd = HighestDensityInterval(x, 0.95);
   EXPECT_NEAR(hpd.lower, 0.0, 0.005);
   EXPECT_NEAR(hpd.upper, -std::log(0.05), 0.03);
 }
 
 TEST(HighestDensityInterval, NormalDrawsGiveSymmetric196) {
-  const auto x = SortedDraws(200000, std::normal_distribution<double>(3.0, 2.0));
+  const auto x = SortedDraws(200000, [](TestRandom& r) { return 3.0 + 2.0 * NormalDeviate(r); });
   const Interval hpd = HighestDensityInterval(x, 0.95);
   EXPECT_NEAR(hpd.lower, 3.0 - 1.959964 * 2.0, 0.05);
   EXPECT_NEAR(hpd.upper, 3.0 + 1.959964 * 2.0, 0.05);

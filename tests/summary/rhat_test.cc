@@ -26,8 +26,11 @@ TEST(SplitRhat, NearOneForChainsOfOneDistribution) {
   EXPECT_LT(r, 1.01);
 }
 
+// A shift of 1.5 SD: R-hat near sqrt(1 + 1.5^2 x 0.21) = 1.2 (the variance
+// of the eight half-chain means over the within-chain variance), well clear
+// of 1.1 whatever the draws; a shift of 1 SD would sit at 1.1 itself.
 TEST(SplitRhat, AboveOnePointOneWhenOneChainSitsElsewhere) {
-  EXPECT_GT(ConvergenceFiguresOf(FourChains(1.0)).rhat, 1.1);
+  EXPECT_GT(ConvergenceFiguresOf(FourChains(1.5)).rhat, 1.1);
 }
 
 // A single chain drifting upwards: its two halves disagree.
@@ -37,14 +40,17 @@ TEST(SplitRhat, DetectsTrendWithinOneChain) {
   EXPECT_GT(ConvergenceFiguresOf({chain}).rhat, 1.1);
 }
 
-// Ranks make R-hat blind to monotone transformations: the same on the
-// variance scale as on the log scale, and finite for heavy tails.
-TEST(SplitRhat, InvariantUnderMonotoneTransformation) {
+// Ranks make the bulk R-hat blind to monotone transformations: the same on
+// the variance scale as on the log scale, and finite for heavy tails. (The
+// folded one is not: distances from the median change with the scale.)
+TEST(SplitRhat, BulkInvariantUnderMonotoneTransformation) {
   auto chains = FourChains(0.3);
-  const double onLogScale = ConvergenceFiguresOf(chains).rhat;
+  const ConvergenceFigures onLogScale = ConvergenceFiguresOf(chains);
   for (auto& chain : chains)
     for (double& v : chain) v = std::exp(3.0 * v);
-  EXPECT_DOUBLE_EQ(ConvergenceFiguresOf(chains).rhat, onLogScale);
+  const ConvergenceFigures onVarianceScale = ConvergenceFiguresOf(chains);
+  EXPECT_EQ(onVarianceScale.bulkRhat, onLogScale.bulkRhat);
+  EXPECT_TRUE(std::isfinite(onVarianceScale.rhat));
 }
 
 TEST(NormalQuantile, MatchesKnownValuesAndInvertsErfc) {

@@ -2,20 +2,25 @@
 
 #include <cmath>
 #include <cstdio>
-#include <random>
 
 #include "formats/results_layout.h"
 
 namespace summary {
 
+double NormalDeviate(TestRandom& random) {
+  // Box-Muller from uniforms in (0, 1]: log and cos may differ in the last
+  // bit between maths libraries, which no tolerance of these tests can see.
+  const double u1 = 1.0 - UniformUnit(random), u2 = UniformUnit(random);
+  return std::sqrt(-2.0 * std::log(u1)) * std::cos(6.283185307179586 * u2);
+}
+
 std::vector<double> Ar1Series(std::size_t n, double rho, std::uint64_t seed) {
-  std::mt19937_64 engine(seed);
-  std::normal_distribution<double> normal(0.0, 1.0);
+  TestRandom random{seed};
   std::vector<double> x(n);
   const double innovationSd = std::sqrt(1.0 - rho * rho);
-  double previous = normal(engine);
+  double previous = NormalDeviate(random);
   for (std::size_t t = 0; t < n; ++t) {
-    previous = t == 0 ? previous : rho * previous + innovationSd * normal(engine);
+    previous = t == 0 ? previous : rho * previous + innovationSd * NormalDeviate(random);
     x[t] = previous;
   }
   return x;

@@ -5,7 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "tests/test_random.h"
+
 namespace summary {
+
+// A standard normal deviate from the tests' own generator, the same draws
+// with every standard library.
+double NormalDeviate(TestRandom& random);
 
 // Stationary Gaussian AR(1): x_t = rho x_{t-1} + e_t, e_t ~ N(0, 1 - rho^2),
 // started from N(0, 1), so every x_t is N(0, 1) and the chain's ESS is
