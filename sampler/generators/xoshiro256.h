@@ -3,29 +3,23 @@
 // "Scrambled linear pseudorandom number generators", 2021). Period 2^256 - 1,
 // so no run of the sampler comes near it, and jump() splits the sequence into
 // 2^128 non-overlapping streams of 2^128 numbers each.
+#include <bit>
 #include <cstdint>
 
 struct Xoshiro256StarStar {
   std::uint64_t s[4];  // never all zero
 };
 
-namespace xoshiro_detail {
-inline std::uint64_t RotateLeft(std::uint64_t x, int k) {
-  return (x << k) | (x >> (64 - k));
-}
-}  // namespace xoshiro_detail
-
 // The next 64 raw bits; the step of the reference xoshiro256starstar.c.
 inline std::uint64_t NextBits(Xoshiro256StarStar& g) {
-  using xoshiro_detail::RotateLeft;
-  const std::uint64_t result = RotateLeft(g.s[1] * 5, 7) * 9;
+  const std::uint64_t result = std::rotl(g.s[1] * 5, 7) * 9;
   const std::uint64_t t = g.s[1] << 17;
   g.s[2] ^= g.s[0];
   g.s[3] ^= g.s[1];
   g.s[1] ^= g.s[2];
   g.s[0] ^= g.s[3];
   g.s[2] ^= t;
-  g.s[3] = RotateLeft(g.s[3], 45);
+  g.s[3] = std::rotl(g.s[3], 45);
   return result;
 }
 
