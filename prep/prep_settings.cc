@@ -94,6 +94,7 @@ void ApplySetting(PrepSettings& settings, const std::string& rawKey, const std::
   const std::string value(TrimBlanks(rawValue));
   if (std::count(value.begin(), value.end(), '"') % 2 != 0)
     throw PrepError(where + "" + key + " has an unclosed quote: \"" + value + "\"");
+  settings.givenAt[key] = where;
   auto chain = [&]() -> ChainSettings& {
     if (!settings.chain) settings.chain = ChainSettings{-1, -1, -1};
     return *settings.chain;
@@ -132,7 +133,7 @@ void ApplySetting(PrepSettings& settings, const std::string& rawKey, const std::
   else if (key == "machine_memory_mb") {
     settings.machineMemoryMb = WholeSetting(value, key, where);
     if (*settings.machineMemoryMb < 1)
-      throw PrepError(where + ": machine_memory_mb must be a whole number of megabytes from 1, found " + value);
+      throw PrepError(where + "machine_memory_mb must be a whole number of megabytes from 1, found " + value);
   } else if (key == "data_separator")
     separator(settings.dataSeparator);
   else if (key == "pedigree_separator")
@@ -202,26 +203,42 @@ void ValidateSettings(const PrepSettings& settings) {
   if (!missing.empty())
     throw PrepError("model description incomplete: missing " + missing +
                     " (give them in the model file or as --key value)");
+  const auto at = [&](const std::string& key) {
+    const auto found = settings.givenAt.find(key);
+    return found == settings.givenAt.end() ? std::string() : found->second;
+  };
   if (settings.chain) {
     const ChainSettings& chain = *settings.chain;
-    if (chain.length < 0 || chain.burnIn < 0 || chain.lag < 0)
-      throw PrepError("chain settings incomplete: give chain, burnin and lag together");
-    if (chain.length < 1) throw PrepError("chain must be at least 1 sweep");
-    if (chain.lag < 1) throw PrepError("lag must be at least 1 (the program requires it)");
+    std::string given, absent;
+    for (const auto& [key, value] : {std::pair{"chain", chain.length}, {"burnin", chain.burnIn}, {"lag", chain.lag}}) {
+      if (value < 0) {
+        absent += std::string(absent.empty() ? "" : ", ") + key;
+      } else if (given.empty()) {
+        given = at(key);
+      }
+    }
+    if (!absent.empty())
+      throw PrepError(given + "chain settings incomplete: give chain, burnin and lag together (missing " + absent +
+                      ")");
+    if (chain.length < 1) throw PrepError(at("chain") + "chain must be at least 1 sweep");
+    if (chain.lag < 1) throw PrepError(at("lag") + "lag must be at least 1 (the program requires it)");
     if (chain.burnIn >= chain.length)
-      throw PrepError("burnin (" + std::to_string(chain.burnIn) + ") must be smaller than chain (" +
+      throw PrepError(at("burnin") + "burnin (" + std::to_string(chain.burnIn) + ") must be smaller than chain (" +
                       std::to_string(chain.length) + "), otherwise no sample is saved");
-    if (chain.length > 2147483647 || chain.burnIn > 2147483647 || chain.lag > 2147483647)
-      throw PrepError("chain, burnin and lag must be below 2147483648");
+    for (const auto& [key, value] : {std::pair{"chain", chain.length}, {"burnin", chain.burnIn}, {"lag", chain.lag}})
+      if (value > 2147483647) throw PrepError(at(key) + "chain, burnin and lag must be below 2147483648");
   }
   // One column in two parts of the model would make the model nonsense.
-  std::vector<std::string> used = {settings.animalColumn, settings.traitColumn};
-  used.insert(used.end(), settings.fixedColumns.begin(), settings.fixedColumns.end());
-  used.insert(used.end(), settings.covariateColumns.begin(), settings.covariateColumns.end());
+  std::vector<std::pair<std::string, std::string>> used = {{settings.animalColumn, "animal"},
+                                                           {settings.traitColumn, "trait"}};
+  for (const std::string& column : settings.fixedColumns) used.emplace_back(column, "fixed");
+  for (const std::string& column : settings.covariateColumns) used.emplace_back(column, "covariates");
   for (std::size_t i = 0; i < used.size(); ++i)
     for (std::size_t j = i + 1; j < used.size(); ++j)
-      if (used[i] == used[j])
-        throw PrepError("data column \"" + used[i] + "\" is named twice in the model description");
+      if (used[i].first == used[j].first)
+        throw PrepError(at(used[j].second) + "data column \"" + used[j].first +
+                        "\" is named twice in the model description (" + used[i].second +
+                        (used[i].second == used[j].second ? "" : " and " + used[j].second) + ")");
 }
 
 }  // namespace prep

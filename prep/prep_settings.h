@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -50,6 +51,10 @@ struct PrepSettings {
   std::optional<ChainSettings> chain;
   // Memory of the machine that will run repgibbs, in MB; unset: this one's.
   std::optional<long long> machineMemoryMb;
+
+  // Where each key was last given ("model.txt:12: ", "option --lag: "), so
+  // that a check across settings points at the line to change.
+  std::map<std::string, std::string> givenAt;
 };
 
 // The keys understood in a model description file and on the command line

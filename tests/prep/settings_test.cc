@@ -60,11 +60,22 @@ TEST(ModelFile, ErrorsNameTheFileLineAndWhatWasExpected) {
       {"animal = cow calf\n", "model.txt:1: animal takes exactly one column"},
       {"\n\ntrait\n", "model.txt:3: expected \"key = value\""},
       {"pedigree_columns = a b\n", "pedigree_columns needs three columns"},
+      {"machine_memory_mb = 0\n", "model.txt:1: machine_memory_mb must be a whole number of megabytes from 1"},
+      // Checks across settings point at the line of the setting to change.
+      {"data = d\npedigree = p\nout = o\nanimal = cow\ntrait = y\nchain = 10\nburnin = 2\nlag = 0\n",
+       "model.txt:8: lag must be at least 1"},
+      {"data = d\npedigree = p\nout = o\nanimal = cow\ntrait = y\nburnin = 2\nlag = 1\n",
+       "model.txt:6: chain settings incomplete: give chain, burnin and lag together (missing chain)"},
+      {"data = d\npedigree = p\nout = o\nanimal = cow\nfixed = herd\ntrait = y\ncovariates = dim herd\n",
+       "model.txt:7: data column \"herd\" is named twice in the model description (fixed and covariates)"},
   };
   for (const auto& c : cases) {
     WriteFile(dir.file("model.txt"), c.content);
     PrepSettings settings;
-    std::string message = ErrorOf([&] { ReadModelFile(settings, dir.file("model.txt")); });
+    std::string message = ErrorOf([&] {
+      ReadModelFile(settings, dir.file("model.txt"));
+      ValidateSettings(settings);
+    });
     EXPECT_TRUE(Contains(message, c.expected)) << message;
     EXPECT_TRUE(Contains(message, "model.txt")) << message;
   }
