@@ -1,6 +1,9 @@
 // repgibbs: variance components of an animal model with repeated records by
 // a single-site Gibbs sampler. With no arguments it asks its questions on the
 // console and works on the fixed-name files of the working directory.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <charconv>
 #include <cstdint>
 #include <cstring>
@@ -8,9 +11,6 @@
 #include <limits>
 #include <string>
 #include <vector>
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "driver/run.h"
 #include "io/command_line.h"
@@ -41,7 +41,8 @@ constexpr OptionSpec kOptions[] = {
 const char* kUsage =
     "Usage: repgibbs [--engine sparse|dense] [--generator classic|xoshiro256 [--stream N]]\n"
     "                [--deviates approximate|exact] [--prior VE|VA|VPe=nu,S2 ...]\n"
-    "                [--chains N] [--checkpoint-every MINUTES] [--resume] [--quiet] [--progress-every SECONDS] [--inbreeding]\n"
+    "                [--chains N] [--checkpoint-every MINUTES] [--resume] [--quiet] [--progress-every SECONDS] "
+    "[--inbreeding]\n"
     "                [--sampler single-site|joint|joint-expanded]\n"
     "  or:  repgibbs --help | --version\n"
     "\n"
@@ -112,57 +113,50 @@ int main(int argc, char** argv) {
         std::cout << VersionText("repgibbs");
         return 0;
       } else if (name == "--engine") {
-        if (value != "dense" && value != "sparse")
-          throw UsageError("unknown engine '" + value + "' (expected sparse or dense)");
+        if (value != "dense" && value != "sparse") throw UsageError(BadOptionValue(name, "sparse or dense", value));
         options.engine = value == "dense" ? EngineKind::kDense : EngineKind::kSparse;
       } else if (name == "--generator") {
         const auto kind = ParseGeneratorKind(value);
-        if (!kind) throw UsageError("unknown generator '" + value + "' (expected " + std::string(kGeneratorNames) + ")");
+        if (!kind) throw UsageError(BadOptionValue(name, kGeneratorNames, value));
         options.generator = *kind;
       } else if (name == "--deviates") {
         const auto kind = ParseDeviateKind(value);
-        if (!kind) throw UsageError("unknown deviates '" + value + "' (expected " + std::string(kDeviateNames) + ")");
+        if (!kind) throw UsageError(BadOptionValue(name, kDeviateNames, value));
         options.deviates = *kind;
       } else if (name == "--sampler") {
         const auto kind = ParseSamplerKind(value);
-        if (!kind) throw UsageError("unknown sampler '" + value + "' (expected " + std::string(kSamplerNames) + ")");
+        if (!kind) throw UsageError(BadOptionValue(name, kSamplerNames, value));
         options.sampler = *kind;
       } else if (name == "--inbreeding") {
         options.inbreeding = true;
       } else if (name == "--prior") {
         if (const auto error = ParsePrior(value, options.priors)) throw UsageError(*error);
       } else if (name == "--chains") {
-        const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), options.chains);
-        if (value.empty() || error != std::errc() || end != value.data() + value.size() || options.chains < 1 ||
-            options.chains > kMaxChains)
-          throw UsageError("--chains takes a whole number from 1 to " + std::to_string(kMaxChains) + ", not '" +
-                           value + "'");
+        const auto chains = WholeOptionValue(value, 1, kMaxChains);
+        if (!chains)
+          throw UsageError(BadOptionValue(name, "a whole number from 1 to " + std::to_string(kMaxChains), value));
+        options.chains = std::int32_t(*chains);
       } else if (name == "--checkpoint-every") {
-        double minutes = 0.0;
-        const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), minutes);
-        if (value.empty() || error != std::errc() || end != value.data() + value.size() || !(minutes > 0.0) ||
-            minutes > 1e7)
-          throw UsageError("--checkpoint-every takes a number of minutes above 0 (fractions allowed), not '" + value +
-                           "'");
-        options.checkpointMinutes = minutes;
+        const auto minutes = NumberOptionValue(value);
+        if (!minutes || !(*minutes > 0.0) || *minutes > 1e7)
+          throw UsageError(BadOptionValue(name, "a number of minutes above 0 (fractions allowed)", value));
+        options.checkpointMinutes = *minutes;
       } else if (name == "--resume") {
         options.resume = true;
       } else if (name == "--quiet") {
         options.quiet = true;
       } else if (name == "--progress-every") {
-        double seconds = 0.0;
-        const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), seconds);
-        if (value.empty() || error != std::errc() || end != value.data() + value.size() || !(seconds >= 0.0) ||
-            seconds > 1e9)
-          throw UsageError("--progress-every takes a number of seconds, 0 or more, not '" + value + "'");
-        options.progressEvery = seconds;
+        const auto seconds = NumberOptionValue(value);
+        if (!seconds || !(*seconds >= 0.0) || *seconds > 1e9)
+          throw UsageError(BadOptionValue(name, "a number of seconds, 0 or more", value));
+        options.progressEvery = *seconds;
       } else if (name == "--stream") {
         const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), options.stream);
         if (error == std::errc::result_out_of_range)
           throw UsageError("--stream " + value + " is too large; the streams are numbered 0 to " +
                            std::to_string(std::numeric_limits<std::uint64_t>::max()));
         if (value.empty() || error != std::errc() || end != value.data() + value.size())
-          throw UsageError("--stream takes a whole number 0 or more, not '" + value + "'");
+          throw UsageError(BadOptionValue(name, "a whole number 0 or more", value));
         streamGiven = true;
       } else {
         throw UsageError("unknown argument '" + value + "' (the program takes no files; see --help)");
@@ -182,7 +176,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   // A folder as standard input would read as empty answers.
-  struct stat console{};
+  struct stat console {};
   if (fstat(STDIN_FILENO, &console) == 0 && S_ISDIR(console.st_mode)) {
     std::cerr << "repgibbs: console: the standard input is a directory, not the answers (run as: repgibbs < "
                  "answers.txt)\n";

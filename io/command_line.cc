@@ -1,6 +1,8 @@
 #include "io/command_line.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 
 namespace {
 
@@ -8,8 +10,7 @@ bool IsOption(const std::string& arg) { return arg.size() > 2 && arg.starts_with
 
 }  // namespace
 
-std::vector<CommandArgument> SplitCommandLine(std::span<const std::string> args,
-                                              std::span<const OptionSpec> table,
+std::vector<CommandArgument> SplitCommandLine(std::span<const std::string> args, std::span<const OptionSpec> table,
                                               bool otherOptionsTakeValues) {
   std::vector<CommandArgument> split;
   for (std::size_t i = 0; i < args.size(); ++i) {
@@ -29,8 +30,8 @@ std::vector<CommandArgument> SplitCommandLine(std::span<const std::string> args,
     }
     const std::size_t equals = arg.find('=');
     CommandArgument option{arg.substr(0, equals), ""};
-    const auto known = std::find_if(table.begin(), table.end(),
-                                   [&](const OptionSpec& s) { return s.name == option.name; });
+    const auto known =
+        std::find_if(table.begin(), table.end(), [&](const OptionSpec& s) { return s.name == option.name; });
     if (known == table.end() && !otherOptionsTakeValues)
       throw UsageError("unknown option '" + option.name + "' (see --help)");
     const bool takesValue = known == table.end() || !known->value.empty();
@@ -53,4 +54,25 @@ std::string_view ProgramVersion() { return REPGIBBS_VERSION; }
 
 std::string VersionText(std::string_view program) {
   return std::string(program) + " " + std::string(ProgramVersion()) + "\n";
+}
+
+std::string BadOptionValue(std::string_view option, std::string_view expected, std::string_view found) {
+  return "option " + std::string(option) + ": expected " + std::string(expected) + ", found '" + std::string(found) +
+         "'";
+}
+
+std::optional<std::int64_t> WholeOptionValue(std::string_view text, std::int64_t min, std::int64_t max) {
+  std::int64_t value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size() || value < min || value > max)
+    return std::nullopt;
+  return value;
+}
+
+std::optional<double> NumberOptionValue(std::string_view text) {
+  double value = 0.0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size() || !std::isfinite(value))
+    return std::nullopt;
+  return value;
 }

@@ -3,6 +3,8 @@
 // "--name=value", --help and --version in the same form, and errors that name
 // the option. Each program keeps its own table of options and gives them
 // their meaning; this only splits the arguments by the table.
+#include <cstdint>
+#include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -40,9 +42,18 @@ struct UsageError : std::runtime_error {
 // `otherOptionsTakeValues`: a program whose option names come from elsewhere
 // (repgibbs-prep's setting keys) then gets them with their values and checks
 // the names itself.
-std::vector<CommandArgument> SplitCommandLine(std::span<const std::string> args,
-                                              std::span<const OptionSpec> table,
+std::vector<CommandArgument> SplitCommandLine(std::span<const std::string> args, std::span<const OptionSpec> table,
                                               bool otherOptionsTakeValues = false);
+
+// The one form of a value an option cannot take, in every program:
+// "option --chains: expected a whole number from 1 to 256, found 'x'".
+std::string BadOptionValue(std::string_view option, std::string_view expected, std::string_view found);
+
+// The whole number that is all of `text`, when it is from `min` to `max`.
+std::optional<std::int64_t> WholeOptionValue(std::string_view text, std::int64_t min, std::int64_t max);
+
+// The finite decimal number that is all of `text`.
+std::optional<double> NumberOptionValue(std::string_view text);
 
 // The version of the programs, e.g. "1.0.0".
 std::string_view ProgramVersion();

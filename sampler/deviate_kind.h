@@ -8,7 +8,7 @@
 
 enum class DeviateKind { kApproximate, kExact };
 
-constexpr std::string_view kDeviateNames = "approximate, exact";
+constexpr std::string_view kDeviateNames = "approximate or exact";
 
 // The kind for a name (exact, lower case); nullopt for any other text.
 constexpr std::optional<DeviateKind> ParseDeviateKind(std::string_view name) {

@@ -12,7 +12,7 @@
 // both together. kExpanded stays for the measurements.
 enum class SamplerKind { kSingleSite, kJoint, kExpanded, kJointExpanded };
 
-constexpr std::string_view kSamplerNames = "single-site|joint|joint-expanded";
+constexpr std::string_view kSamplerNames = "single-site, joint or joint-expanded";
 
 constexpr std::optional<SamplerKind> ParseSamplerKind(std::string_view name) {
   if (name == "single-site") return SamplerKind::kSingleSite;

@@ -21,8 +21,7 @@ std::size_t WholeNumber(const std::string& option, const std::string& text, std:
   const long long value = text.empty() || text[0] == '-' ? -1 : std::strtoll(text.c_str(), &end, 10);
   // strtoll clamps a number too large for it to LLONG_MAX and says so in errno.
   if (value < 0 || errno == ERANGE || end != text.c_str() + text.size() || static_cast<std::size_t>(value) < minimum)
-    throw InputError("option " + option + ": expected a whole number >= " + std::to_string(minimum) + ", found '" +
-                     text + "'");
+    throw InputError(BadOptionValue(option, "a whole number >= " + std::to_string(minimum), text));
   return static_cast<std::size_t>(value);
 }
 

@@ -79,7 +79,7 @@ TEST(Chains, RefusedBeforeAnyOutputWhenClassicBlocksCannotHoldTheChains) {
       // 256 blocks of 8388607 numbers; 100000 sweeps of 74 equations need about 8.9 million.
       {Answers("100000"), "--chains 256", "256 chains of the classic generator have 8388607 random numbers each"},
       {Answers("105", "12345.5"), "--chains 2", "several chains of the classic generator start from jumps of a whole"},
-      {Answers(), "--chains 0", "--chains takes a whole number from 1 to 256"},
+      {Answers(), "--chains 0", "option --chains: expected a whole number from 1 to 256"},
       {Answers(), "--generator xoshiro256 --stream 18446744073709551614 --chains 3", "leaves no room for 3 chains"},
   };
   for (const Case& c : cases) {

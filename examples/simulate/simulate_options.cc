@@ -42,7 +42,7 @@ constexpr OptionSpec kOptions[] = {
 };
 
 [[noreturn]] void Fail(const std::string& option, const std::string& value, const std::string& expected) {
-  throw OptionError("option " + option + ": got '" + value + "', expected " + expected);
+  throw OptionError(BadOptionValue(option, expected, value));
 }
 
 std::int64_t ParseWhole(const std::string& option, const std::string& text, std::int64_t min, std::int64_t max,

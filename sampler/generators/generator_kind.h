@@ -10,7 +10,7 @@ enum class GeneratorKind { kClassic, kXoshiro256 };
 constexpr GeneratorKind kDefaultGenerator = GeneratorKind::kClassic;
 
 // The accepted names, for an error message listing what was expected.
-constexpr std::string_view kGeneratorNames = "classic, xoshiro256";
+constexpr std::string_view kGeneratorNames = "classic or xoshiro256";
 
 // The kind for a name (exact, lower case); nullopt for any other text.
 std::optional<GeneratorKind> ParseGeneratorKind(std::string_view name);

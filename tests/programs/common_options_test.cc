@@ -100,6 +100,34 @@ TEST_F(CommonOptions, MissingValueNamesItsOption) {
   }
 }
 
+// A value an option cannot take is told in one form: the option, what it
+// expects, what it found.
+TEST_F(CommonOptions, BadValueNamesTheOptionWhatItExpectsAndWhatItFound) {
+  const struct {
+    const char* binary;
+    const char* args;
+    const char* message;
+  } cases[] = {
+      {REPGIBBS_BINARY, "--engine=fast", "repgibbs: option --engine: expected sparse or dense, found 'fast'\n"},
+      {REPGIBBS_BINARY, "--sampler gibbs",
+       "repgibbs: option --sampler: expected single-site, joint or joint-expanded, found 'gibbs'\n"},
+      {REPGIBBS_BINARY, "--checkpoint-every 0",
+       "repgibbs: option --checkpoint-every: expected a number of minutes above 0 (fractions allowed), found '0'\n"},
+      {REPGIBBS_BINARY, "--progress-every nan",
+       "repgibbs: option --progress-every: expected a number of seconds, 0 or more, found 'nan'\n"},
+      {SUMMARY_BINARY, "--thin 0 Results.txt",
+       "repgibbs-summary: option --thin: expected a whole number >= 1, found '0'\n"},
+      {SIMULATE_BINARY, "--out sim --animals 2",
+       "repgibbs-simulate: option --animals: expected a whole number of pedigree animals from 3 to 200000000, found "
+       "'2'\n"},
+  };
+  for (const auto& c : cases) {
+    const ProgramRun run = RunIn(dir, c.binary, c.args);
+    EXPECT_EQ(run.status, 2) << c.args;
+    EXPECT_EQ(run.err, c.message) << c.args;
+  }
+}
+
 TEST_F(CommonOptions, ValuesAfterAnEqualsSign) {
   for (const Program& p : kPrograms) {
     const ProgramRun run = RunIn(dir, p.binary, p.equalsForm, "answers.txt");
