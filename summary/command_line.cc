@@ -1,7 +1,8 @@
 #include "command_line.h"
 
-#include <cerrno>
-#include <cstdlib>
+#include <cstdint>
+#include <limits>
+#include <string>
 
 #include "input_error.h"
 #include "io/command_line.h"
@@ -16,13 +17,9 @@ constexpr OptionSpec kOptions[] = {
 };
 
 std::size_t WholeNumber(const std::string& option, const std::string& text, std::size_t minimum) {
-  char* end = nullptr;
-  errno = 0;
-  const long long value = text.empty() || text[0] == '-' ? -1 : std::strtoll(text.c_str(), &end, 10);
-  // strtoll clamps a number too large for it to LLONG_MAX and says so in errno.
-  if (value < 0 || errno == ERANGE || end != text.c_str() + text.size() || static_cast<std::size_t>(value) < minimum)
-    throw InputError(BadOptionValue(option, "a whole number >= " + std::to_string(minimum), text));
-  return static_cast<std::size_t>(value);
+  const auto value = WholeOptionValue(text, std::int64_t(minimum), std::numeric_limits<std::int64_t>::max());
+  if (!value) throw InputError(BadOptionValue(option, "a whole number >= " + std::to_string(minimum), text));
+  return static_cast<std::size_t>(*value);
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
 #include "simulate_options.h"
 
-#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -47,20 +46,15 @@ constexpr OptionSpec kOptions[] = {
 
 std::int64_t ParseWhole(const std::string& option, const std::string& text, std::int64_t min, std::int64_t max,
                         const std::string& expected) {
-  std::int64_t value = 0;
-  const char* end = text.data() + text.size();
-  auto [ptr, ec] = std::from_chars(text.data(), end, value);
-  if (text.empty() || ec != std::errc() || ptr != end || value < min || value > max) Fail(option, text, expected);
-  return value;
+  const auto value = WholeOptionValue(text, min, max);
+  if (!value) Fail(option, text, expected);
+  return *value;
 }
 
 double ParseReal(const std::string& option, const std::string& text, double min, const std::string& expected) {
-  double value = 0.0;
-  const char* end = text.data() + text.size();
-  auto [ptr, ec] = std::from_chars(text.data(), end, value);
-  if (text.empty() || ec != std::errc() || ptr != end || !std::isfinite(value) || value < min)
-    Fail(option, text, expected);
-  return value;
+  const auto value = NumberOptionValue(text);
+  if (!value || *value < min) Fail(option, text, expected);
+  return *value;
 }
 
 std::vector<std::string> Split(const std::string& text, char separator) {
