@@ -74,8 +74,6 @@ int RunSummaryTool(const std::vector<std::string>& arguments, std::ostream& out,
   CommandLine cl;
   try {
     cl = ParseCommandLine(arguments);
-    cl.resultFiles = ExpandRunDirectories(cl.resultFiles);
-    CheckOutputPaths(cl);
   } catch (const InputError& e) {
     err << "repgibbs-summary: " << e.what() << '\n';
     return 2;
@@ -87,6 +85,19 @@ int RunSummaryTool(const std::vector<std::string>& arguments, std::ostream& out,
   if (cl.version) {
     out << VersionText("repgibbs-summary");
     return 0;
+  }
+  // A folder without chains is an input that is not there, as a missing file.
+  try {
+    cl.resultFiles = ExpandRunDirectories(cl.resultFiles);
+  } catch (const InputError& e) {
+    err << "repgibbs-summary: " << e.what() << '\n';
+    return 1;
+  }
+  try {
+    CheckOutputPaths(cl);
+  } catch (const InputError& e) {
+    err << "repgibbs-summary: " << e.what() << '\n';
+    return 2;
   }
   try {
     SummaryReport report = BuildSummaryReport(cl.resultFiles, cl.selection);

@@ -37,7 +37,7 @@ expect 2 "--csv R.txt is the input R.txt: writing it would overwrite the chain" 
 expect 2 "is the input R.txt" "$summary" --html ./R.txt R.txt
 unchanged R.txt R.orig
 mkdir chains
-expect 2 "chains: a directory without Results.txt" "$summary" chains
+expect 1 "chains: a directory without Results.txt" "$summary" chains
 
 # repgibbs: data.txt a folder.
 mkdir run && cd run && cp "$golden/pedi.txt" . && mkdir data.txt

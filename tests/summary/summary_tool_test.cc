@@ -71,7 +71,7 @@ TEST_F(SummaryTool, RunDirectoryGivesEveryChainOfTheRun) {
 
   fs::remove(dir / "Results.txt");
   const ToolRun missing = RunTool({dir.string()});
-  EXPECT_EQ(missing.status, 2);
+  EXPECT_EQ(missing.status, 1);  // as for a missing file
   EXPECT_NE(missing.err.find("a directory without Results.txt"), std::string::npos) << missing.err;
 }
 
@@ -320,7 +320,7 @@ TEST_F(SummaryTool, ErrorsGiveStatusAndMessageWithoutOutputFiles) {
       {"malformed", {good, (dir / "bad.txt").string(), "--csv", csv}, 1, "bad.txt:1: header column 3: expected 'RSD'"},
       {"unwritable output", {good, "--csv", (dir / "no_folder" / "x.csv").string()}, 1, "x.csv: cannot write"},
       // A directory stands for the chains of a run; this one holds none.
-      {"input is a directory", {good, dir.string(), "--csv", csv}, 2, ": a directory without Results.txt"},
+      {"input is a directory", {good, dir.string(), "--csv", csv}, 1, ": a directory without Results.txt"},
       {"output is a directory", {good, "--csv", dir.string()}, 2, " is a directory, not a file; give the name of"},
       {"output is an input",
        {good, "--csv", good},
