@@ -49,6 +49,16 @@ void CheckObservations(const DataRecords& records, std::int32_t ndata, std::ostr
                    "accepted; shift the observations so that their mean is positive (add a constant to every "
                    "observation)");
   }
+  const double first = records.observation[1];
+  bool allEqual = true;
+  for (std::int32_t i = 2; i <= ndata && allEqual; ++i) allEqual = records.observation[std::size_t(i)] == first;
+  if (allEqual && ndata > 1) {
+    warnings << "warning: data.txt: every observation is " << ExactReal(first)
+             << ", so the trait does not vary and there is nothing to partition: the draws of VE, VA and VPe follow "
+                "from the starting values and the priors alone; check that the observation is the last value of "
+                "each record\n";
+    return;
+  }
   const double variance = (sumOfSquares - sum * sum / n) / (n - 1.0);
   if (variance > 0.0 && variance < kUnreadableVariance) {
     const int digits = int(std::ceil(-std::log10(variance) / 2.0));

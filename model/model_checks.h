@@ -15,8 +15,9 @@ void CheckEffectBound(double effectBound);
 // Stops the run when the observations cannot give a chain that ends: their
 // sum or sum of squares overflows (the bound would not be a number), or their
 // mean lies outside plus or minus the bound, so that the overall mean would
-// never be accepted. Warns on `warnings` when their variance is so small that
-// VE, VA and VPe print as 0.0000 in the 4-decimal "Results.txt".
+// never be accepted. Warns on `warnings` when they are all equal (nothing to
+// partition) or their variance is so small that VE, VA and VPe print as
+// 0.0000 in the 4-decimal "Results.txt".
 void CheckObservations(const DataRecords& records, std::int32_t ndata, std::ostream& warnings);
 
 // Stops the run, naming the covariate and its value, when a covariate has

@@ -262,27 +262,33 @@ TEST(OldFiles, TitleAndResultsFromAnEarlierRunAreReplaced) {
   EXPECT_EQ(results[2].size(), 8u + 12u * (4u + 4u));
 }
 
-TEST(Warnings, LevelsOutsideTheirRangeAreReportedOnceAndTheRunGoesOn) {
-  const PreparedRun scratch("data_levels_outside_range", "");
-  const fs::path& dir = scratch.path;
-  const ProgramRun run = RunBinary(dir, SmallAnswers("2", 20, 0, 10));
-  EXPECT_EQ(run.exitStatus, 0) << run.err;
-  EXPECT_EQ(run.err,
-            "warning: data.txt:2: record 2 has level 3 of fixed effect 1, outside 1 .. 2; such a level codes as 0 in "
-            "every column of its effect (1 more level out of range)\n");
-  EXPECT_EQ(LinesOf(ReadFile(dir / "Results.txt")).size(), 3u);
-}
-
-TEST(Warnings, ALevelWithoutRecordsIsNamedWithTheRemedyAndTheRunGoesOn) {
-  const PreparedRun scratch("level_without_records", "");
-  const fs::path& dir = scratch.path;
-  const ProgramRun run = RunBinary(dir, SmallAnswers("4", 20, 0, 10));
-  EXPECT_EQ(run.exitStatus, 0) << run.err;
-  EXPECT_EQ(run.err,
-            "warning: data.txt: fixed effect 1: level 3 of 1 .. 4 has no record, so the overall mean and the levels "
-            "of this effect are not identified and the chain drifts; renumber the levels that occur as 1 .. n "
-            "without gaps and answer n (repgibbs-prep does this)\n");
-  EXPECT_EQ(LinesOf(ReadFile(dir / "Results.txt")).size(), 3u);
+// Inputs the run can use but the user should hear about: the warning, once,
+// and the run goes on to the end.
+TEST(Warnings, AreNamedWithTheRemedyAndTheRunGoesOn) {
+  const struct {
+    const char* fixture;
+    const char* levels;
+    const char* warning;
+  } cases[] = {
+      {"data_levels_outside_range", "2",
+       "warning: data.txt:2: record 2 has level 3 of fixed effect 1, outside 1 .. 2; such a level codes as 0 in "
+       "every column of its effect (1 more level out of range)\n"},
+      {"level_without_records", "4",
+       "warning: data.txt: fixed effect 1: level 3 of 1 .. 4 has no record, so the overall mean and the levels "
+       "of this effect are not identified and the chain drifts; renumber the levels that occur as 1 .. n "
+       "without gaps and answer n (repgibbs-prep does this)\n"},
+      {"observations_all_equal", "2",
+       "warning: data.txt: every observation is 10.5, so the trait does not vary and there is nothing to partition: "
+       "the draws of VE, VA and VPe follow from the starting values and the priors alone; check that the "
+       "observation is the last value of each record\n"},
+  };
+  for (const auto& c : cases) {
+    const PreparedRun scratch(c.fixture, "");
+    const ProgramRun run = RunBinary(scratch.path, SmallAnswers(c.levels, 20, 0, 10));
+    EXPECT_EQ(run.exitStatus, 0) << c.fixture << ": " << run.err;
+    EXPECT_EQ(run.err, c.warning) << c.fixture;
+    EXPECT_EQ(LinesOf(ReadFile(scratch.path / "Results.txt")).size(), 3u) << c.fixture;
+  }
 }
 
 TEST(WrongKindOfPath, AnInputThatIsADirectoryIsNamedAndTheOldResultsStay) {
