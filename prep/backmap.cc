@@ -231,7 +231,7 @@ BackmapResult BackmapBreedingValues(const BackmapSettings& settings) {
   }
   result.animalsWritten = order.size();
   std::filesystem::path outPath(settings.outPath);
-  WriteFilesTogether(outPath.parent_path().string(), {{outPath.filename().string(), out}});
+  WriteIntoFolder(outPath.parent_path().string(), {{outPath.filename().string(), out}});
   return result;
 }
 

@@ -160,7 +160,7 @@ PreparationResult PrepareInputs(const PrepSettings& settings) {
   // record and backmap then see as not matching.
   files.push_back({kFingerprintFileName, FormatFingerprintFile(fingerprint)});
   files.push_back({kReportFile, result.report});
-  WriteFilesTogether(settings.outDir, files);
+  WriteIntoFolder(settings.outDir, files);
   result.written = true;
   return result;
 }

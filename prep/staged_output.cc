@@ -8,7 +8,7 @@
 
 namespace prep {
 
-void WriteFilesTogether(const std::string& folder, const std::vector<OutputFile>& files) {
+void WriteIntoFolder(const std::string& folder, const std::vector<OutputFile>& files) {
   std::error_code ec;
   if (!folder.empty()) {
     std::filesystem::create_directories(folder, ec);
@@ -16,7 +16,7 @@ void WriteFilesTogether(const std::string& folder, const std::vector<OutputFile>
   }
   std::vector<FileContent> contents;
   for (const OutputFile& file : files) contents.push_back({std::filesystem::path(folder) / file.name, file.content});
-  ::WriteFilesTogether(contents);
+  WriteFilesTogether(contents);
 }
 
 void CheckOutputsApart(const std::string& folder, const std::vector<std::string>& names,

@@ -15,7 +15,7 @@ struct OutputFile {
 
 // Creates `folder` when missing (PrepError on failure); throws FileError
 // naming the file when one cannot be written or put in place.
-void WriteFilesTogether(const std::string& folder, const std::vector<OutputFile>& files);
+void WriteIntoFolder(const std::string& folder, const std::vector<OutputFile>& files);
 
 // Throws PrepError before anything is read or written when one of the files
 // would land on one of the `inputs` (an output folder holding the tables
