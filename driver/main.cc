@@ -14,6 +14,7 @@
 
 #include "driver/run.h"
 #include "io/command_line.h"
+#include "io/write_limits.h"
 
 namespace {
 
@@ -99,6 +100,7 @@ const char* kUsage =
 }  // namespace
 
 int main(int argc, char** argv) {
+  FailWritesPastTheFileSizeLimit();
   std::ios::sync_with_stdio(false);
   const std::vector<std::string> args(argv + 1, argv + argc);
   RunOptions options;

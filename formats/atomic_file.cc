@@ -19,9 +19,13 @@ std::filesystem::path TemporaryBeside(const std::filesystem::path& target) {
   return temporary;
 }
 
-[[noreturn]] void CannotWrite(const StagedFile& file, const std::string& reason) {
-  throw FileError(FileOnly(file.target.string()) + "cannot write the file: " + reason +
-                  " (does the folder exist and is it writable?)");
+// The hint fits the failure: a full disk or a file size limit (ulimit -f)
+// is not a missing or read-only folder.
+[[noreturn]] void CannotWrite(const StagedFile& file, const std::string& reason, int error = 0) {
+  const char* hint = error == ENOSPC || error == EDQUOT ? " (the disk or the quota is full; the earlier file is kept)"
+                     : error == EFBIG ? " (a limit on file sizes applies, see ulimit -f; the earlier file is kept)"
+                                      : " (does the folder exist and is it writable?)";
+  throw FileError(FileOnly(file.target.string()) + "cannot write the file: " + reason + hint);
 }
 
 }  // namespace
@@ -39,7 +43,10 @@ StagedFile::~StagedFile() {
 
 void WriteStaged(StagedFile& file, std::string_view text) {
   if (!file.handle) CannotWrite(file, "the file is already closed");
-  if (std::fwrite(text.data(), 1, text.size(), file.handle) != text.size()) CannotWrite(file, std::strerror(errno));
+  if (std::fwrite(text.data(), 1, text.size(), file.handle) != text.size()) {
+    const int failure = errno;
+    CannotWrite(file, std::strerror(failure), failure);
+  }
 }
 
 void FinishStagedFile(StagedFile& file) {
@@ -48,7 +55,10 @@ void FinishStagedFile(StagedFile& file) {
   file.handle = nullptr;
   const bool written = std::fflush(handle) == 0 && !std::ferror(handle);
   const int error = errno;
-  if (std::fclose(handle) != 0 || !written) CannotWrite(file, std::strerror(written ? errno : error));
+  if (std::fclose(handle) != 0 || !written) {
+    const int failure = written ? errno : error;
+    CannotWrite(file, std::strerror(failure), failure);
+  }
 }
 
 void CommitStagedFile(StagedFile& file) {

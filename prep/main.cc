@@ -7,6 +7,7 @@
 
 #include "backmap.h"
 #include "io/command_line.h"
+#include "io/write_limits.h"
 #include "prep_error.h"
 #include "prep_settings.h"
 #include "preparation.h"
@@ -128,6 +129,7 @@ int RunPrep(const std::vector<std::string>& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  FailWritesPastTheFileSizeLimit();
   std::vector<std::string> args(argv + 1, argv + argc);
   try {
     // Like the other programs: a wrong command line is one line on standard

@@ -2,8 +2,10 @@
 #include <string>
 #include <vector>
 
+#include "io/write_limits.h"
 #include "summary_tool.h"
 
 int main(int argc, char** argv) {
+  FailWritesPastTheFileSizeLimit();
   return summary::RunSummaryTool(std::vector<std::string>(argv + 1, argv + argc), std::cout, std::cerr);
 }

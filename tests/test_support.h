@@ -34,8 +34,8 @@ struct ProgramRun {
 ProgramRun RunBinary(const std::filesystem::path& dir, const std::string& input, const std::string& args = "");
 
 // The same with every file the program writes limited to `fileSizeLimit`
-// bytes (RLIMIT_FSIZE, its signal ignored): writes beyond it fail as on a
-// full disk.
+// bytes (RLIMIT_FSIZE, as `ulimit -f`; the program itself must turn the
+// signal it gets into a failed write).
 ProgramRun RunBinaryWithFileLimit(const std::filesystem::path& dir, const std::string& input,
                                   std::uint64_t fileSizeLimit);
 

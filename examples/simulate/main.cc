@@ -5,10 +5,12 @@
 #include <vector>
 
 #include "io/command_line.h"
+#include "io/write_limits.h"
 #include "simulate_options.h"
 #include "simulate_run.h"
 
 int main(int argc, char** argv) {
+  FailWritesPastTheFileSizeLimit();
   const std::vector<std::string> args(argv + 1, argv + argc);
   try {
     const simulate::ParsedCommandLine parsed = simulate::ParseSimulateOptions(args);
