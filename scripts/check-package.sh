@@ -45,6 +45,10 @@ for program in repgibbs repgibbs-summary repgibbs-prep repgibbs-simulate; do
     fail "bash completion of $program"
 done
 
+for script in submit.sh combine.sh chains.sbatch; do
+  [ -x "$examples/cluster/$script" ] || fail "examples/cluster/$script is not executable"
+done
+
 # The simulated example, with a chain of 2000 sweeps instead of the default.
 cp -r "$examples/simulated" "$root/simulated"
 cd "$root/simulated"
