@@ -19,6 +19,17 @@
 namespace prep {
 namespace {
 
+std::string FolderOf(const std::string& path) {
+  const std::string parent = std::filesystem::path(path).parent_path().string();
+  return parent.empty() ? "." : parent;
+}
+
+// The run record beside the solutions and the fingerprint beside the map.
+std::string RunRecordPath(const BackmapSettings& settings) { return FolderOf(settings.solutionsPath) + "/run.json"; }
+std::string FingerprintPath(const BackmapSettings& settings) {
+  return FolderOf(settings.animalMapPath) + "/" + kFingerprintFileName;
+}
+
 enum class AnimalKind { kRecorded, kAncestor, kPhantom };
 
 struct MappedAnimal {
@@ -138,10 +149,6 @@ void ReadSolutions(const std::string& path, const std::string& mapPath, std::vec
   }
 }
 
-std::string FolderOf(const std::string& path) {
-  const std::string parent = std::filesystem::path(path).parent_path().string();
-  return parent.empty() ? "." : parent;
-}
 
 // The run that wrote the solutions must have read the data.txt and
 // pedi.txt of the preparation whose map is used: same counts are not
@@ -149,7 +156,7 @@ std::string FolderOf(const std::string& path) {
 void CheckSamePreparation(const BackmapSettings& settings) {
   const std::string skip = "; give --skip-fingerprint-check to map it anyway";
   const std::string prepDir = FolderOf(settings.animalMapPath);
-  const std::string fingerprintPath = prepDir + "/" + kFingerprintFileName;
+  const std::string fingerprintPath = FingerprintPath(settings);
   std::string error;
   PreparationFingerprint prepared;
   {
@@ -162,7 +169,7 @@ void CheckSamePreparation(const BackmapSettings& settings) {
     text << in.rdbuf();
     if (!ParseFingerprintFile(text.str(), &prepared, &error)) throw PrepError(fingerprintPath + ": " + error);
   }
-  const std::string runPath = FolderOf(settings.solutionsPath) + "/run.json";
+  const std::string runPath = RunRecordPath(settings);
   if (!std::filesystem::exists(runPath))
     throw PrepError("no run.json beside " + settings.solutionsPath +
                     ": cannot tell whether it comes from the "
@@ -190,8 +197,10 @@ void CheckSamePreparation(const BackmapSettings& settings) {
 
 BackmapResult BackmapBreedingValues(const BackmapSettings& settings) {
   const std::filesystem::path outFile(settings.outPath);
+  // Every file backmap reads, the run record and fingerprint too: written
+  // over, a later backmap could no longer check the solutions.
   CheckOutputsApart(outFile.parent_path().string(), {outFile.filename().string()},
-                    {settings.solutionsPath, settings.animalMapPath});
+                    {settings.solutionsPath, settings.animalMapPath, RunRecordPath(settings), FingerprintPath(settings)});
   const std::vector<MappedAnimal> map = ReadAnimalMap(settings.animalMapPath);
   std::vector<AnimalSolution> solutions(map.size());
   ReadSolutions(settings.solutionsPath, settings.animalMapPath, solutions);

@@ -124,6 +124,17 @@ TEST(Backmap, SolutionsOfAnotherPreparationAreRefusedNamingBothFingerprints) {
   }
   EXPECT_EQ(RunPrep(backmap + " --skip-fingerprint-check", dir), 0);
 
+  // --out never lands on a file backmap reads: written over, the run record
+  // or the fingerprint would make every later backmap fail.
+  WriteFile(dir.file("run/run.json"), record("finished"));
+  for (const char* input : {"Solutions.txt", "animal_map.csv", "run.json", "prep_fingerprint.txt"}) {
+    const std::string path = dir.file("run/" + std::string(input));
+    const std::string before = ReadFile(path);
+    EXPECT_EQ(RunPrep(backmap + " --out " + path, dir), 2) << input;
+    EXPECT_TRUE(Contains(ReadFile(stderrPath), "the output " + path + " is the input")) << ReadFile(stderrPath);
+    EXPECT_EQ(ReadFile(path), before) << input;
+  }
+
   // Prepared again from the same records in another order: same counts,
   // other numbers. The old solutions no longer belong.
   WriteFile(dir.file("run/run.json"), record("finished"));
