@@ -197,6 +197,10 @@ void AppendReal(std::string& out, double value) {
   if (value == 0.0) value = 0.0;  // no "-0"
   char buffer[400];
   auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+  // repgibbs reads a number of at most 64 characters; 1e70 or 1e-310 in
+  // fixed form run to hundreds of digits, so those (and only those) take
+  // the shortest form, which is then an exponent form such as 1e+70.
+  if (result.ptr - buffer > kLongestFreeNumber) result = std::to_chars(buffer, buffer + sizeof buffer, value);
   out.append(buffer, result.ptr);
 }
 

@@ -3,6 +3,7 @@
 // or blank-separated text.
 #pragma once
 
+#include <cstddef>
 #include <deque>
 #include <optional>
 #include <string>
@@ -59,8 +60,13 @@ bool LooksLikeDecimalComma(std::string_view field);
 // Whole non-negative number fitting in 64 bits; nullopt otherwise.
 std::optional<long long> ParseWhole(std::string_view text);
 
-// Shortest text that reads back to exactly `value`, never in exponent form,
-// so that any free-format reader understands it.
+// The longest number repgibbs's free-format reader takes.
+inline constexpr std::ptrdiff_t kLongestFreeNumber = 64;
+
+// Shortest text that reads back to exactly `value`, in plain form (ordinary
+// values, as every free-format reader understands them); only a value whose
+// plain form would be longer than kLongestFreeNumber, such as 1e70 or
+// 1e-310, is written in exponent form (1e+70).
 std::string FormatReal(double value);
 // Same, appended to `out` (the fast path used for large files).
 void AppendReal(std::string& out, double value);

@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 
+#include "io/free_input.h"
+
 namespace prep {
 namespace {
 
@@ -55,14 +57,28 @@ TEST(ParseReal, DecimalCommaWhenAskedAndItsLookalikesOtherwise) {
     EXPECT_FALSE(LooksLikeDecimalComma(field)) << field;
 }
 
-TEST(FormatReal, ReadsBackExactlyAndNeverUsesExponents) {
-  for (double value : {0.1, -3.75, 1e-7, 123456789.125, 1e20, 2.0 / 3.0, -0.0}) {
-    const std::string text = FormatReal(value);
-    EXPECT_EQ(text.find_first_of("eE"), std::string::npos) << text;
-    EXPECT_EQ(std::strtod(text.c_str(), nullptr), value) << text;
+// Read back by repgibbs's own reader: prep must never write a value that
+// the program refuses (a 71-digit 1e70 did) or reads as another double.
+TEST(FormatReal, ReadsBackExactlyInPlainFormExceptWhereThatIsTooLongForRepgibbs) {
+  struct Case {
+    double value;
+    bool exponentForm;
+  };
+  const Case cases[] = {
+      {0.1, false},   {-3.75, false},   {1e-7, false},   {123456789.125, false}, {1e20, false},
+      {2.0 / 3.0, false}, {-0.0, false}, {1e63, false},  {1e70, true},          {-1e70, true},
+      {1e-310, true}, {4.9e-324, true}, {1.7976931348623157e308, true},         {1.2345678901234567e-50, true},
+  };
+  for (const Case& c : cases) {
+    const std::string text = FormatReal(c.value);
+    EXPECT_EQ(text.find_first_of("eE") != std::string::npos, c.exponentForm) << text;
+    double back = -777.0;
+    EXPECT_TRUE(::ParseReal(text, back)) << text;
+    EXPECT_EQ(back, c.value) << text;
   }
   EXPECT_EQ(FormatReal(-0.0), "0");
   EXPECT_EQ(FormatReal(23.0), "23");
+  EXPECT_EQ(FormatReal(1e70), "1e+70");
 }
 
 struct SplitCase {
