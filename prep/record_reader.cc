@@ -136,10 +136,24 @@ DataReadSummary ReadRecords(const TextFile& file, const PrepSettings& settings, 
       ValueStatus status = ParseReal(text, settings.missingValue, value, settings.decimalSeparator);
       if (status == ValueStatus::kOk) return true;
       const std::string shown = std::string(TrimBlanks(text));
-      if (status == ValueStatus::kNotNumeric && settings.decimalSeparator == '.' && LooksLikeDecimalComma(text)) {
+      const GroupingLook grouping = status == ValueStatus::kNotNumeric
+                                        ? LooksLikeThousandsGrouping(text, settings.decimalSeparator)
+                                        : GroupingLook::kNone;
+      const std::string saying = where() + "animal " + std::string(id) + ", " + role + " is \"" + shown + "\": ";
+      const char* exportAdvice = "remove the thousands grouping in the spreadsheet's export";
+      if (grouping == GroupingLook::kAmbiguous) {
+        const bool point = settings.decimalSeparator == '.';
+        AddError(diag, "thousands grouping",
+                 saying + "both readings are possible, a number with thousands grouping or one with a decimal " +
+                     (point ? "comma" : "point") + "; if it is grouped, " + exportAdvice + ", if not, set " +
+                     "decimal_separator = " + (point ? "," : ".") + " to read it");
+      } else if (grouping == GroupingLook::kGrouped) {
+        AddError(diag, "thousands grouping",
+                 saying + "looks like a number with thousands grouping, which is not read; " + exportAdvice +
+                     " (kept, every value from 1000 on would be dropped)");
+      } else if (status == ValueStatus::kNotNumeric && settings.decimalSeparator == '.' && LooksLikeDecimalComma(text)) {
         AddError(diag, "decimal comma",
-                 where() + "animal " + std::string(id) + ", " + role + " is \"" + shown +
-                     "\": a number with a decimal comma? Set decimal_separator = , to read it (with a point "
+                 saying + "a number with a decimal comma? Set decimal_separator = , to read it (with a point "
                      "such values would be dropped and only the whole numbers kept)");
       }
       (status == ValueStatus::kMissing ? missingCount : unreadableCount)++;

@@ -183,6 +183,31 @@ bool LooksLikeDecimalComma(std::string_view field) {
   return true;
 }
 
+GroupingLook LooksLikeThousandsGrouping(std::string_view field, char decimalPoint) {
+  field = TrimBlanks(field);
+  if (!field.empty() && (field.front() == '-' || field.front() == '+')) field.remove_prefix(1);
+  const char groupMark = decimalPoint == '.' ? ',' : '.';
+  auto isDigit = [&](std::size_t i) { return i < field.size() && field[i] >= '0' && field[i] <= '9'; };
+  std::size_t i = 0;
+  while (isDigit(i)) ++i;
+  if (i == 0 || i > 3) return GroupingLook::kNone;
+  std::size_t groups = 0;
+  while (i < field.size() && field[i] == groupMark) {
+    if (!(isDigit(i + 1) && isDigit(i + 2) && isDigit(i + 3))) return GroupingLook::kNone;
+    i += 4;
+    ++groups;
+  }
+  if (groups == 0) return GroupingLook::kNone;
+  const bool fraction = i < field.size() && field[i] == decimalPoint;
+  if (fraction) {
+    ++i;
+    if (!isDigit(i)) return GroupingLook::kNone;
+    while (isDigit(i)) ++i;
+  }
+  if (i != field.size()) return GroupingLook::kNone;
+  return groups == 1 && !fraction ? GroupingLook::kAmbiguous : GroupingLook::kGrouped;
+}
+
 std::optional<long long> ParseWhole(std::string_view text) {
   text = TrimBlanks(text);
   if (!text.empty() && text.front() == '+') text.remove_prefix(1);

@@ -57,6 +57,18 @@ ValueStatus ParseReal(std::string_view field, const CodeSet& missing, double& va
 // keep only the whole numbers of a column.
 bool LooksLikeDecimalComma(std::string_view field);
 
+// How much a field that is not a number looks like one written with
+// thousands grouping in the mark that is not `decimalPoint` ("8,234.5",
+// "10,022" with a point; "1.234,5" with a comma): one to three digits, then
+// groups of three after that mark, then perhaps a fraction. Spreadsheets
+// export such values; dropped, they would take every large value of a column.
+enum class GroupingLook {
+  kNone,
+  kGrouped,
+  kAmbiguous,  // one group and no fraction ("7,234"): also a decimal in the other mark
+};
+GroupingLook LooksLikeThousandsGrouping(std::string_view field, char decimalPoint);
+
 // Whole non-negative number fitting in 64 bits; nullopt otherwise.
 std::optional<long long> ParseWhole(std::string_view text);
 

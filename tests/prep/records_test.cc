@@ -99,6 +99,7 @@ TEST(Records, TableFaultsStopNamingTheFileLineAndAnimal) {
   struct Case {
     const char* records;
     const char* message;
+    char decimalSeparator = '.';
   };
   const Case cases[] = {
       {"animal,herd,age,y\nA1,H1,1,1\nA2,H2,2\nA3,H1,3,3\nA1,H2,4,4\n",
@@ -109,10 +110,29 @@ TEST(Records, TableFaultsStopNamingTheFileLineAndAnimal) {
       // Decimal commas read with a decimal point would keep only whole numbers.
       {"animal;herd;age;y\nA1;H1;1;28,4\nA2;H2;2;30\nA3;H1;3;29,5\nA1;H2;4;31\n",
        "records.csv:2: animal A1, trait y is \"28,4\": a number with a decimal comma? Set decimal_separator = ,"},
+      // Thousands grouping, dropped, would take every value from 1000 on.
+      {"animal,herd,age,y\nA1,H1,1,987.5\nA2,H2,2,\"8,234.5\"\nA3,H1,3,\"10,022.0\"\nA1,H2,4,3\n",
+       "records.csv:3: animal A2, trait y is \"8,234.5\": looks like a number with thousands grouping, which is not "
+       "read; remove the thousands grouping in the spreadsheet's export"},
+      {"animal;herd;age;y\nA1;H1;1;987,5\nA2;H2;2;1.234,5\nA3;H1;3;3\nA1;H2;4;4\n",
+       "records.csv:3: animal A2, trait y is \"1.234,5\": looks like a number with thousands grouping", ','},
+      {"animal,herd,age,y\nA1,H1,1,1\nA2,H2,2,\"7,234\"\nA3,H1,3,3\nA1,H2,4,4\n",
+       "records.csv:3: animal A2, trait y is \"7,234\": both readings are possible, a number with thousands grouping "
+       "or one with a decimal comma; if it is grouped, remove the thousands grouping in the spreadsheet's export, if "
+       "not, set decimal_separator = , to read it"},
+      {"animal;herd;age;y\nA1;H1;1;1\nA2;H2;2;7.234\nA3;H1;3;3\nA1;H2;4;4\n",
+       "trait y is \"7.234\": both readings are possible, a number with thousands grouping or one with a decimal "
+       "point; if it is grouped, remove the thousands grouping in the spreadsheet's export, if not, set "
+       "decimal_separator = . to read it",
+       ','},
   };
   for (const Case& c : cases) {
     TempDir dir;
-    PreparationResult result = PrepareTables(dir, c.records);
+    PrepSettings settings = BasicSettings(dir);
+    settings.decimalSeparator = c.decimalSeparator;
+    WriteFile(settings.pedigreePath, kPedigree);
+    WriteFile(settings.dataPath, c.records);
+    PreparationResult result = PrepareInputs(settings);
     EXPECT_FALSE(result.written) << c.message;
     EXPECT_TRUE(Contains(result.report, c.message)) << result.report;
   }

@@ -57,6 +57,23 @@ TEST(ParseReal, DecimalCommaWhenAskedAndItsLookalikesOtherwise) {
     EXPECT_FALSE(LooksLikeDecimalComma(field)) << field;
 }
 
+TEST(LooksLikeThousandsGrouping, GroupsOfThreeInTheOtherMark) {
+  struct Case {
+    const char* field;
+    char decimalPoint;
+    GroupingLook look;
+  };
+  const Case cases[] = {
+      {"8,234.5", '.', GroupingLook::kGrouped},    {"-1,234,567", '.', GroupingLook::kGrouped},
+      {"7,234", '.', GroupingLook::kAmbiguous},    {"1.234,5", ',', GroupingLook::kGrouped},
+      {"1.234", ',', GroupingLook::kAmbiguous},    {"28,4", '.', GroupingLook::kNone},
+      {"1234,567", '.', GroupingLook::kNone},      {"1,23.5", '.', GroupingLook::kNone},
+      {"1,234.", '.', GroupingLook::kNone},        {"NA", '.', GroupingLook::kNone},
+      {"1,234.5kg", '.', GroupingLook::kNone},     {"12.5", ',', GroupingLook::kNone},
+  };
+  for (const Case& c : cases) EXPECT_EQ(LooksLikeThousandsGrouping(c.field, c.decimalPoint), c.look) << c.field;
+}
+
 // Read back by repgibbs's own reader: prep must never write a value that
 // the program refuses (a 71-digit 1e70 did) or reads as another double.
 TEST(FormatReal, ReadsBackExactlyInPlainFormExceptWhereThatIsTooLongForRepgibbs) {
