@@ -1,7 +1,9 @@
 #include "text_table.h"
 
 #include <cstdio>
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "number_text.h"
 #include "trust_verdict.h"
@@ -22,6 +24,27 @@ std::size_t NameWidth(const SummaryReport& report) {
   return width + 1;
 }
 
+// Rows of right-aligned cells under their headings, one row per parameter.
+// A column is `minWidth` wide, or wider when a cell needs it (a variance of
+// 10^6 and more at four decimals), so that at least one blank always parts
+// it from its neighbour and the column stays aligned.
+void WriteColumns(const SummaryReport& report, std::size_t nameWidth, const std::vector<std::string>& headers,
+                  std::size_t minWidth, const std::vector<std::vector<std::string>>& cells, std::ostream& out) {
+  std::vector<std::size_t> widths(headers.size(), minWidth);
+  for (std::size_t k = 0; k < headers.size(); ++k) {
+    widths[k] = std::max(widths[k], headers[k].size() + 1);
+    for (const auto& row : cells) widths[k] = std::max(widths[k], row[k].size() + 1);
+  }
+  out << PadRight("parameter", nameWidth);
+  for (std::size_t k = 0; k < headers.size(); ++k) out << PadLeft(headers[k], widths[k]);
+  out << '\n';
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    out << PadRight(report.rows[i].name, nameWidth);
+    for (std::size_t k = 0; k < headers.size(); ++k) out << PadLeft(cells[i][k], widths[k]);
+    out << '\n';
+  }
+}
+
 }  // namespace
 
 void WriteTextTable(const SummaryReport& report, std::ostream& out) {
@@ -38,31 +61,31 @@ void WriteTextTable(const SummaryReport& report, std::ostream& out) {
   }
 
   const std::size_t w = NameWidth(report);
-  out << "\nPosterior distribution\n" << PadRight("parameter", w);
-  for (const char* h : {"mean", "SD", "median", "2.5%", "97.5%", "HPD95 low", "HPD95 high"}) out << PadLeft(h, 12);
-  out << '\n';
+  std::vector<std::vector<std::string>> posterior;
   for (const auto& r : report.rows) {
-    out << PadRight(r.name, w);
+    std::vector<std::string>& cells = posterior.emplace_back();
     for (double v : {r.mean, r.sd, r.median, r.q025, r.q975, r.hpdLower, r.hpdUpper})
-      out << PadLeft(FormatOrNa("%.4f", v), 12);
-    out << '\n';
+      cells.push_back(FormatOrNa("%.4f", v));
   }
+  out << "\nPosterior distribution\n";
+  WriteColumns(report, w, {"mean", "SD", "median", "2.5%", "97.5%", "HPD95 low", "HPD95 high"}, 12, posterior, out);
 
-  out << "\nConvergence\n" << PadRight("parameter", w);
-  for (const char* h : {"ESS bulk", "ESS tail", "ESS mean", "MCSE mean", "Geweke z", "(chain)", "ac lag1", "ac lag10",
-                        "ac lag50", "R-hat"})
-    out << PadLeft(h, 10);
-  out << '\n';
+  std::vector<std::vector<std::string>> convergence;
   for (const auto& r : report.rows) {
-    out << PadRight(r.name, w);
-    for (double v : {r.essBulk, r.essTail, r.essMean}) out << PadLeft(FormatOrNa("%.0f", v), 10);
-    out << PadLeft(FormatOrNa("%.4f", r.mcseMean), 10) << PadLeft(FormatOrNa("%.2f", r.gewekeZ), 10)
-        << PadLeft(
-               r.gewekeChain == 0 ? std::string() : std::string("(").append(std::to_string(r.gewekeChain)).append(")"),
-               10);
-    for (double v : {r.acLag1, r.acLag10, r.acLag50}) out << PadLeft(FormatOrNa("%.3f", v), 10);
-    out << PadLeft(FormatOrNa("%.3f", r.rhat), 10) << '\n';
+    std::vector<std::string>& cells = convergence.emplace_back();
+    for (double v : {r.essBulk, r.essTail, r.essMean}) cells.push_back(FormatOrNa("%.0f", v));
+    cells.push_back(FormatOrNa("%.4f", r.mcseMean));
+    cells.push_back(FormatOrNa("%.2f", r.gewekeZ));
+    cells.push_back(r.gewekeChain == 0 ? std::string()
+                                       : std::string("(").append(std::to_string(r.gewekeChain)).append(")"));
+    for (double v : {r.acLag1, r.acLag10, r.acLag50}) cells.push_back(FormatOrNa("%.3f", v));
+    cells.push_back(FormatOrNa("%.3f", r.rhat));
   }
+  out << "\nConvergence\n";
+  WriteColumns(report, w,
+               {"ESS bulk", "ESS tail", "ESS mean", "MCSE mean", "Geweke z", "(chain)", "ac lag1", "ac lag10",
+                "ac lag50", "R-hat"},
+               10, convergence, out);
 
   out << "\nVP = VA+VPe+VE, h2 = VA/VP, rep = (VA+VPe)/VP, c2 = VPe/VP (computed per draw).\n"
          "Geweke z is the one with the largest |z| over the chains; |z| > 2 hints at a trend.\n"

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <cstring>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "synthetic_chains.h"
@@ -165,6 +167,35 @@ TEST_F(SummaryTool, SeveralChainsGiveTableCsvAndHtml) {
   EXPECT_EQ(html.find("<script"), std::string::npos);
   EXPECT_EQ(html.find("http://"), html.find("http://www.w3.org/2000/svg"));  // no external resource
   EXPECT_TRUE(html.ends_with("</html>\n"));
+}
+
+// Variances of 10^6 (milk in kg) print wider than the usual columns: every
+// column stays parted from its neighbour and aligned, at any scale.
+TEST_F(SummaryTool, TextTableKeepsColumnsApartAtAnyScale) {
+  for (double scale : {1.0, 1e6}) {
+    SyntheticResults settings;
+    settings.rows = 100;
+    settings.varianceScale = scale;
+    const ToolRun run = RunTool({WriteChain("Results.txt", settings)});
+    ASSERT_EQ(run.status, 0) << run.err;
+    for (const char* table : {"\nPosterior distribution\n", "\nConvergence\n"}) {
+      std::istringstream lines(run.out.substr(run.out.find(table) + std::strlen(table)));
+      std::string header, line;
+      std::getline(lines, header);
+      const bool posterior = table[1] == 'P';
+      for (std::size_t rows = 0; std::getline(lines, line) && !line.empty(); ++rows) {
+        EXPECT_EQ(line.size(), header.size()) << scale << "\n" << header << "\n" << line;
+        std::istringstream fields(line);
+        std::vector<std::string> cells{std::istream_iterator<std::string>(fields), {}};
+        if (posterior) {
+          EXPECT_EQ(cells.size(), 8u) << scale << ": " << line;
+        }
+      }
+    }
+    if (scale == 1.0) {
+      EXPECT_NE(run.out.find("\nparameter         mean          SD      median"), std::string::npos);
+    }
+  }
 }
 
 // Whole program on a Results.txt whose last row was torn by a crash.

@@ -24,6 +24,7 @@ struct SyntheticResults {
   std::size_t covariates = 1;
   double rho = 0.7;          // autocorrelation of every column
   double varianceShift = 0;  // added to log VA, to make chains disagree
+  double varianceScale = 1;  // multiplies VE, VA and VPe: observations in other units
   std::uint64_t seed = 1;
 };
 
