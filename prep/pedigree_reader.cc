@@ -116,7 +116,14 @@ PedigreeReadSummary ReadPedigree(const TextFile& file, const PrepSettings& setti
     throw PrepError(file.path + ": pedigree_columns names columns but pedigree_header is no");
   if (!settings.pedigreeColumns.empty()) {
     static const char* roles[3] = {"pedigree animal", "sire", "dam"};
-    std::vector<std::string> header = summary.headerLine ? firstFields : std::vector<std::string>{};
+    // Without a header the columns are positions: a delimited table has as
+    // many columns as its first line has fields (blank-separated lines may
+    // leave out trailing unknown parents, so they give no column count).
+    std::vector<std::string> header;
+    if (summary.headerLine)
+      header = firstFields;
+    else if (summary.separator != Separator::kWhitespace)
+      header.assign(firstFields.size(), std::string());
     for (int k = 0; k < 3; ++k) column[k] = FindColumn(header, settings.pedigreeColumns[k], file.path, roles[k]);
   } else if (summary.headerLine) {
     if (auto named = ColumnsNamedInHeader(firstFields, file.path)) column = *named;

@@ -3,6 +3,7 @@
 #include <map>
 
 #include "pedigree_reader.h"
+#include "prep_error.h"
 #include "prep_test_support.h"
 #include "preparation.h"
 
@@ -127,6 +128,19 @@ TEST(PedigreeHeader, DetectedFromParentColumnNamesOrSetExplicitly) {
   ASSERT_TRUE(result.written) << result.report;
   EXPECT_EQ(result.nped, 5u);
   EXPECT_EQ(result.phantoms, 0u);
+
+  // A position past the last column, with or without a header line.
+  settings.pedigreeColumns = {"1", "2", "4"};
+  for (const char* pedigree : {"animal,sire,dam\nC1,S,D\nC2,S,D\nC3,S,D\n", "C1,S,D\nC2,S,D\nC3,S,D\n"}) {
+    settings.pedigreeHeader = HeaderMode::kAutomatic;
+    try {
+      PrepareTables(pedigree, kFourRecords, settings);
+      ADD_FAILURE() << "column 4 of 3 accepted: " << pedigree;
+    } catch (const PrepError& error) {
+      EXPECT_TRUE(Contains(error.what(), "pedigree.csv: dam column 4 is past the last column (3 columns)"))
+          << error.what();
+    }
+  }
 }
 
 TEST(ProgramMinimums, FewerThanThreeRecordsOrAnimalsStopWithAnError) {
