@@ -1,5 +1,6 @@
 // repgibbs-prep: from a breeder's own tables to the inputs of repgibbs, and
 // from its Solutions.txt back to the breeder's identifiers.
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -107,6 +108,19 @@ int RunPrep(const std::vector<std::string>& args) {
   prep::PrepSettings settings;
   // The model file first, so that options on the command line override it.
   std::vector<std::pair<std::string, std::string>> overrides;
+  // An unknown --key is named as such, also when no value follows it (the
+  // split would otherwise only say that its value is missing).
+  const bool helpOrVersion = std::any_of(args.begin(), args.end(), [](const std::string& arg) {
+    return arg == "--help" || arg == "-h" || arg == "--version";
+  });
+  for (const std::string& arg : args) {
+    if (arg == "--" || helpOrVersion) break;
+    if (arg.size() <= 2 || !arg.starts_with("--")) continue;
+    const std::string name = arg.substr(0, arg.find('='));
+    const bool programOption = std::any_of(std::begin(kPrepOptions), std::end(kPrepOptions),
+                                           [&](const OptionSpec& option) { return option.name == name; });
+    if (!programOption) prep::CheckSettingKey(name.substr(2), "option " + name + ": ");
+  }
   for (const auto& [name, value] : SplitCommandLine(args, kPrepOptions, true)) {
     if (name == "--help") {
       PrintHelp();

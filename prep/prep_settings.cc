@@ -166,10 +166,18 @@ void ApplySetting(PrepSettings& settings, const std::string& rawKey, const std::
   } else if (key == "unlisted_parent_offspring") {
     settings.unlistedParentOffspring = static_cast<std::size_t>(WholeSetting(value, key, where));
   } else {
-    std::string known;
-    for (const auto& k : SettingKeys()) known += std::string(known.empty() ? "" : ", ") + k.key;
-    throw PrepError(where + "unknown setting \"" + rawKey + "\" (known: " + known + ")");
+    CheckSettingKey(rawKey, where);
   }
+}
+
+void CheckSettingKey(const std::string& rawKey, const std::string& where) {
+  const std::string key = NormalizeKey(rawKey);
+  std::string known;
+  for (const auto& k : SettingKeys()) {
+    if (key == k.key) return;
+    known += std::string(known.empty() ? "" : ", ") + k.key;
+  }
+  throw PrepError(where + "unknown setting \"" + rawKey + "\" (known: " + known + ")");
 }
 
 void ReadModelFile(PrepSettings& settings, const std::string& path) {

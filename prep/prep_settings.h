@@ -65,6 +65,10 @@ struct SettingKey {
 };
 const std::vector<SettingKey>& SettingKeys();
 
+// Throws PrepError "<where>unknown setting ..." listing the known keys
+// unless `key` (any case, - for _) is one of them.
+void CheckSettingKey(const std::string& key, const std::string& where);
+
 // Applies one `key = value` pair. Paths are taken relative to `baseDir`
 // (the model file's folder, or empty for the working directory). Throws
 // PrepError whose message starts with `where` (e.g. "model.txt:4: ").

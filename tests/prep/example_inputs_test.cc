@@ -130,8 +130,22 @@ TEST(CommandLine, ExitStatusTellsDataErrorsFromUsageErrors) {
             "repgibbs-prep: no model description given (repgibbs-prep MODEL_FILE; see --help)\n");
   EXPECT_EQ(ReadFile(dir.file("stdout.txt")), "");
 
-  EXPECT_EQ(RunPrep(model + " --seed 0", dir), 2);
-  EXPECT_TRUE(Contains(ReadFile(dir.file("stderr.txt")), "option --seed: seed must be from 1 to"));
+  // An unknown key is named as unknown, with or without a value after it.
+  struct UsageCase {
+    std::string arguments;
+    std::string message;
+  };
+  const UsageCase usageCases[] = {
+      {model + " --seed 0", "option --seed: seed must be from 1 to"},
+      {"--bogus", "repgibbs-prep: option --bogus: unknown setting \"bogus\" (known: data, "},
+      {model + " --bogus 3", "repgibbs-prep: option --bogus: unknown setting \"bogus\" (known: data, "},
+      {"--bogus " + model, "repgibbs-prep: option --bogus: unknown setting \"bogus\" (known: data, "},
+      {"--data", "repgibbs-prep: option --data needs a value (--data VALUE)"},
+  };
+  for (const UsageCase& c : usageCases) {
+    EXPECT_EQ(RunPrep(c.arguments, dir), 2) << c.arguments;
+    EXPECT_TRUE(Contains(ReadFile(dir.file("stderr.txt")), c.message)) << ReadFile(dir.file("stderr.txt"));
+  }
   EXPECT_EQ(RunPrep("backmap --dir " + dir.file("nothing"), dir), 2);
   EXPECT_TRUE(Contains(ReadFile(dir.file("stderr.txt")),
                        dir.file("nothing/animal_map.csv") + ": cannot open the file (No such file or directory)"));
