@@ -17,6 +17,7 @@
 #include <mutex>
 #include <ostream>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -41,9 +42,9 @@ struct ChainPlan {
   VarianceComponents start;
   GeneratorKind generator = kDefaultGenerator;
   DeviateKind deviates = DeviateKind::kApproximate;
-  double seed = 0.0;            // classic: the chain's first state (jumped); xoshiro256: the seed
-  std::uint64_t stream = 0;     // xoshiro256 only
-  std::uint64_t drawLimit = 0;  // classic blocks: numbers the chain may take (0: no limit)
+  double seed = 0.0;                      // classic: the chain's first state (jumped); xoshiro256: the seed
+  std::uint64_t stream = 0;               // xoshiro256 only
+  std::uint64_t drawLimit = 0;            // classic blocks: numbers the chain may take (0: no limit)
   const ChainSnapshot* resume = nullptr;  // continue from this state instead of the start
 };
 
@@ -134,9 +135,7 @@ struct ChainsControl {
     return least;
   }
   CheckpointControl& checkpoint;
-  double Seconds() const {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  }
+  double Seconds() const { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); }
 };
 
 // Thrown inside a chain that stops because another one failed.
@@ -165,34 +164,35 @@ ChainSnapshot SnapshotOf(std::int32_t cycle, const VarianceComponents& vc, const
 
 template <typename Engine, typename Source>
 void ChainWithOutput(const RunSettings& settings, const DerivedCounts& counts, const ModelInputs& inputs,
-                     Engine& engine, Source& source, const ChainPlan& plan, ChainState& chain,
-                     ChainsControl& control, VarianceComponents vc, std::int32_t firstCycle) {
+                     Engine& engine, Source& source, const ChainPlan& plan, ChainState& chain, ChainsControl& control,
+                     VarianceComponents vc, std::int32_t firstCycle) {
   const std::size_t k = std::size_t(plan.index - 1);
   std::atomic<std::int64_t>& sweeps = control.sweeps[k];
   std::int32_t done = firstCycle - 1;
-  ContinueChain(inputs, counts, settings.chain.lag, engine, chain.solution, chain.report, vc, source, chain.stats,
-                firstCycle, chain.sums, [&](std::int32_t cycle) {
-    if (control.stop.load(std::memory_order_relaxed)) throw ChainStopped{};
-    // Nothing of a cycle that reached into another chain's numbers is written.
-    if (plan.drawLimit != 0 && ConsumedCount(source) > plan.drawLimit) {
-      throw RunError("chain " + std::to_string(plan.index) + " drew more than the " +
-                     std::to_string(plan.drawLimit) +
-                     " numbers of its block of the classic generator and was stopped before it used another "
-                     "chain's numbers; run with --generator xoshiro256 or fewer chains");
-    }
-    if (chain.console != nullptr) {
-      ClearProgressForConsole(*chain.progress);
-      *chain.console << CycleLine(cycle, vc) << '\n' << std::flush;
-    }
-    if (cycle > counts.nburn) {
-      AppendResultsRow(chain.results, ResultsRow(cycle - counts.nburn, vc, chain.report));
-      AddSample(chain.moments, chain.solution);
-    }
-    done = cycle;
-    sweeps.store(std::int64_t(cycle) * settings.chain.lag, std::memory_order_relaxed);
-    CheckpointAtCycleEnd(control.checkpoint, k, [&] { return SnapshotOf(cycle, vc, source, chain); });
-    if (chain.progress != nullptr) ShowProgress(*chain.progress, control.Slowest(), control.Seconds());
-  });
+  ContinueChain(
+      inputs, counts, settings.chain.lag, engine, chain.solution, chain.report, vc, source, chain.stats, firstCycle,
+      chain.sums, [&](std::int32_t cycle) {
+        if (control.stop.load(std::memory_order_relaxed)) throw ChainStopped{};
+        // Nothing of a cycle that reached into another chain's numbers is written.
+        if (plan.drawLimit != 0 && ConsumedCount(source) > plan.drawLimit) {
+          throw RunError("chain " + std::to_string(plan.index) + " drew more than the " +
+                         std::to_string(plan.drawLimit) +
+                         " numbers of its block of the classic generator and was stopped before it used another "
+                         "chain's numbers; run with --generator xoshiro256 or fewer chains");
+        }
+        if (chain.console != nullptr) {
+          ClearProgressForConsole(*chain.progress);
+          *chain.console << CycleLine(cycle, vc) << '\n' << std::flush;
+        }
+        if (cycle > counts.nburn) {
+          AppendResultsRow(chain.results, ResultsRow(cycle - counts.nburn, vc, chain.report));
+          AddSample(chain.moments, chain.solution);
+        }
+        done = cycle;
+        sweeps.store(std::int64_t(cycle) * settings.chain.lag, std::memory_order_relaxed);
+        CheckpointAtCycleEnd(control.checkpoint, k, [&] { return SnapshotOf(cycle, vc, source, chain); });
+        if (chain.progress != nullptr) ShowProgress(*chain.progress, control.Slowest(), control.Seconds());
+      });
   CheckpointAtChainEnd(control.checkpoint, k, [&] { return SnapshotOf(done, vc, source, chain); });
 }
 
@@ -209,8 +209,8 @@ void ContinueSource(DeviateBuffer<Generator>& source, const ChainPlan& plan) {
 
 // One chain from its plan: the generator it names, then the chain.
 template <typename Engine>
-void RunOneChain(const RunSettings& settings, const DerivedCounts& counts, const ModelInputs& inputs,
-                 Engine& engine, const ChainPlan& plan, ChainState& chain, ChainsControl& control) {
+void RunOneChain(const RunSettings& settings, const DerivedCounts& counts, const ModelInputs& inputs, Engine& engine,
+                 const ChainPlan& plan, ChainState& chain, ChainsControl& control) {
   std::fill(chain.solution.begin(), chain.solution.end(), 0.0);
   VarianceComponents vc = plan.start;
   std::int32_t firstCycle = 1;
@@ -255,21 +255,33 @@ void RunChains(const RunSettings& settings, const DerivedCounts& counts, const M
   std::vector<std::exception_ptr> errors(n);
   std::atomic<std::size_t> running{n - 1};
   std::vector<std::thread> threads;
+  // A chain that cannot get a thread (a limit on threads or on address
+  // space) stops the ones already started, and the run ends with a message.
+  const auto stopStarted = [&](std::size_t k, const std::system_error& e) {
+    control.stop = true;
+    for (std::thread& t : threads) t.join();
+    throw RunError("cannot start chain " + std::to_string(k + 1) + " of " + std::to_string(n) + ": " + e.what() +
+                   " (a limit on threads or memory; run fewer chains at once with --chains)");
+  };
   for (std::size_t k = 1; k < n; ++k) {
-    threads.emplace_back([&, k] {
-      try {
-        RunOneChain(settings, counts, inputs, engines[k], plans[k], chains[k], control);
-        if (counts.nsaved > 0) {
-          const double meanVA = chains[k].sums.sumVA / counts.nsaved;
-          WriteSolutionsFile(solutionsPaths[k], SolutionsTable(*inputs.layout, chains[k].moments, meanVA));
+    try {
+      threads.emplace_back([&, k] {
+        try {
+          RunOneChain(settings, counts, inputs, engines[k], plans[k], chains[k], control);
+          if (counts.nsaved > 0) {
+            const double meanVA = chains[k].sums.sumVA / counts.nsaved;
+            WriteSolutionsFile(solutionsPaths[k], SolutionsTable(*inputs.layout, chains[k].moments, meanVA));
+          }
+        } catch (const ChainStopped&) {
+        } catch (...) {
+          errors[k] = std::current_exception();
+          control.stop = true;
         }
-      } catch (const ChainStopped&) {
-      } catch (...) {
-        errors[k] = std::current_exception();
-        control.stop = true;
-      }
-      --running;
-    });
+        --running;
+      });
+    } catch (const std::system_error& e) {
+      stopStarted(k, e);
+    }
   }
   try {
     RunOneChain(settings, counts, inputs, engines[0], plans[0], chains[0], control);

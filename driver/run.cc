@@ -366,11 +366,16 @@ int Run(std::istream& console, std::ostream& out, std::ostream& err, const RunOp
 
   // The dense engine's storage follows from the answers alone; the sparse
   // engine's matrices from what the files hold, so it is checked twice.
+  // Every chain beyond the first keeps its own state (and, dense, its own
+  // working matrix).
+  const double otherChains = double(options.chains - 1) * ExtraChainBytes(counts, dense);
+  const std::string chainsAdvice =
+      options.chains > 1 ? " (for " + std::to_string(options.chains) + " chains; fewer chains need less)" : "";
   if (dense) {
-    CheckMemory(DenseStorageBytes(settings, counts),
-                "; the sparse engine (the default, without --engine dense) needs far less");
+    CheckMemory(DenseStorageBytes(settings, counts) + otherChains,
+                chainsAdvice + "; the sparse engine (the default, without --engine dense) needs far less");
   } else {
-    CheckMemory(SparseStorageFloorBytes(settings, counts), "", true);
+    CheckMemory(SparseStorageFloorBytes(settings, counts) + otherChains, chainsAdvice, true);
   }
 
   const std::vector<std::string> labels = BuildLabels(settings, counts.nlabel, PathOf(options, "title.txt"));
@@ -386,7 +391,9 @@ int Run(std::istream& console, std::ostream& out, std::ostream& err, const RunOp
       st = AssembleDenseEquations(m);
     } else {
       // Now the design's size is known: check again before building on it.
-      CheckMemory(SparseStorageFloorBytes(settings, counts, CountDesignEntries(settings, layout, m.records)), "", true);
+      CheckMemory(
+          SparseStorageFloorBytes(settings, counts, CountDesignEntries(settings, layout, m.records)) + otherChains,
+          chainsAdvice, true);
       equations = AssembleSparseEquations(settings, layout, m.records);
     }
   });

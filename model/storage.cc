@@ -26,7 +26,9 @@ DenseMatrix MakeDenseMatrix(std::int64_t rows, std::int64_t cols) {
   return m;
 }
 
-std::vector<double> MakeVector(std::int64_t n) { return std::vector<double>(static_cast<std::size_t>(Extent(n) + 1), 0.0); }
+std::vector<double> MakeVector(std::int64_t n) {
+  return std::vector<double>(static_cast<std::size_t>(Extent(n) + 1), 0.0);
+}
 
 DataRecords CreateDataRecords(const RunSettings& s) {
   DataRecords d;
@@ -48,6 +50,11 @@ double DenseStorageBytes(const RunSettings& s, const DerivedCounts& c) {
   const double matrices = 2.0 * neq * neq + nped * nped + ndata * double(Extent(c.nfixcol) + 1);
   const double records = ndata * (3.0 + double(Extent(s.ncov)) + 0.5 * double(Extent(s.nfix)) + 1.0);
   return 8.0 * (matrices + records + 3.0 * neq);
+}
+
+double ExtraChainBytes(const DerivedCounts& c, bool ownWorkingMatrix) {
+  const double neq = double(Extent(c.neq) + 1);
+  return 8.0 * (3.0 * neq + double(Extent(c.nrep) + 1) + (ownWorkingMatrix ? neq * neq : 0.0));
 }
 
 double DataRecordsBytes(const RunSettings& s) {
@@ -74,8 +81,8 @@ double SparseStorageFloorBytes(const RunSettings& s, const DerivedCounts& c, std
 void CheckMemory(double bytesNeeded, const std::string& engineAdvice, bool floorOnly) {
   const double available = AvailableMemoryBytes();
   if (available > 0 && bytesNeeded > available) {
-    throw RunError(std::string("this model needs ") + (floorOnly ? "at least " : "") + Gigabytes(bytesNeeded) + " of memory, but only " + Gigabytes(available) +
-                   " is available" + engineAdvice);
+    throw RunError(std::string("this model needs ") + (floorOnly ? "at least " : "") + Gigabytes(bytesNeeded) +
+                   " of memory, but only " + Gigabytes(available) + " is available" + engineAdvice);
   }
 }
 
@@ -85,13 +92,13 @@ void CheckAnswerFitsMemory(const RunSettings& s, const std::string& prompt, cons
   c.neq = c.nfixcol;
   const double equations = double(c.nfixcol) + double(Extent(s.nped)) + double(Extent(s.nanimdata));
   const double labels = 40.0 * (double(Extent(s.nlevcol)) + double(Extent(s.ncov)));
-  const double needed = SparseStorageFloorBytes(s, c) + 60.0 * (equations - double(c.neq)) +
-                        8.0 * double(Extent(s.nfix)) + labels;
+  const double needed =
+      SparseStorageFloorBytes(s, c) + 60.0 * (equations - double(c.neq)) + 8.0 * double(Extent(s.nfix)) + labels;
   const double available = AvailableMemoryBytes();
   if (available > 0 && needed > available) {
-    throw RunError("the answer to \"" + prompt + "\" is " + answer + ": with the answers so far the model needs at least " +
-                   Gigabytes(needed) + " of memory, but only " + Gigabytes(available) +
-                   " is available; check the answer (is it the count that question asks for?)");
+    throw RunError("the answer to \"" + prompt + "\" is " + answer +
+                   ": with the answers so far the model needs at least " + Gigabytes(needed) + " of memory, but only " +
+                   Gigabytes(available) + " is available; check the answer (is it the count that question asks for?)");
   }
 }
 

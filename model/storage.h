@@ -53,11 +53,15 @@ struct DenseStorage {
   DataRecords records;
   DenseMatrix design;  // ndata x nfixcol
   MixedModelEquations mme;
-  DenseMatrix ainv;     // nped x nped
-  DenseMatrix working;  // neq x neq, rebuilt at every sweep
+  DenseMatrix ainv;              // nped x nped
+  DenseMatrix working;           // neq x neq, rebuilt at every sweep
   std::vector<double> solution;  // 1 .. neq
   std::vector<double> report;    // 1 .. nrep
 };
+
+// Bytes each chain beyond the first adds: its solution, report vector and
+// posterior moments, and with the dense engine its own working matrix.
+double ExtraChainBytes(const DerivedCounts& counts, bool ownWorkingMatrix);
 
 // Bytes the dense storage of this model needs.
 double DenseStorageBytes(const RunSettings& settings, const DerivedCounts& counts);
@@ -73,7 +77,6 @@ double DataRecordsBytes(const RunSettings& settings);
 // so this is a floor: a model above it cannot fit, one below it may.
 double SparseStorageFloorBytes(const RunSettings& settings, const DerivedCounts& counts,
                                std::int64_t designEntries = 0);
-
 
 // Stops the run with a message naming the size when the storage would not
 // fit in the memory available, before anything is allocated; `floorOnly`

@@ -6,8 +6,10 @@
 #include <filesystem>
 #include <string>
 
+#include "model/memory_estimate.h"
 #include "sampler/chain_starts.h"
 #include "sampler/generators/classic_generator.h"
+#include "tests/temp_dir.h"
 #include "tests/test_support.h"
 
 namespace fs = std::filesystem;
@@ -90,6 +92,27 @@ TEST(Chains, RefusedBeforeAnyOutputWhenClassicBlocksCannotHoldTheChains) {
   }
   // The long-period generator's streams have no such limit.
   EXPECT_EQ(RunBinary(dir, Answers("20000"), "--generator xoshiro256 --chains 256 --quiet").exitStatus, 0);
+}
+
+// Each chain beyond the first holds its own state, with the dense engine its
+// own working matrix: the memory check counts them. 12 000 founders make
+// neq about 12 000, a working matrix of 1.15 GB; 255 more of them are
+// refused before anything is allocated.
+TEST(Chains, MemoryCheckCountsEveryChain) {
+  const double available = AvailableMemoryBytes();
+  if (available <= 0 || available > 2e11) GTEST_SKIP() << "memory cannot be told here, or is too large";
+  const TempDir scratch("chains-memory");
+  std::string pedigree;
+  for (int a = 1; a <= 12000; ++a) pedigree += std::to_string(a) + " 0 0\n";
+  WriteFile(scratch.path / "pedi.txt", pedigree);
+  WriteFile(scratch.path / "data.txt", "1 1 10.0\n2 1 11.0\n3 1 12.5\n");
+  WriteFile(scratch.path / "Results.txt", "an earlier run\n");
+  const ProgramRun run =
+      RunBinary(scratch.path, "3\n12000\n3\n1\n1\n0\n1\n1\n20\n0\n10\n\n", "--engine dense --chains 256");
+  EXPECT_EQ(run.exitStatus, 1);
+  EXPECT_NE(run.err.find(" of memory, but only "), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("(for 256 chains; fewer chains need less)"), std::string::npos) << run.err;
+  EXPECT_EQ(ReadFile(scratch.path / "Results.txt"), "an earlier run\n");
 }
 
 TEST(ChainStarts, ChainOneAsEverOthersOverDispersedAroundTheDataVariance) {
