@@ -30,6 +30,16 @@ std::string MeaningOf(const std::string& name) {
   return "";
 }
 
+// True when every value the files hold in `column` is printed as asterisks:
+// the values were too wide from the first sample on, so they are on too
+// large a scale for the field, not a chain that ran away.
+bool NoValueFits(const std::vector<ResultsTable>& files, std::size_t column) {
+  for (const ResultsTable& f : files)
+    for (double v : f.columns[column])
+      if (!std::isnan(v)) return false;
+  return true;
+}
+
 std::string UnreadableNote(const std::string& name, const std::vector<ResultsTable>& files,
                            const std::vector<std::vector<std::size_t>>& kept, std::size_t column) {
   std::size_t count = 0;
@@ -41,9 +51,14 @@ std::string UnreadableNote(const std::string& name, const std::vector<ResultsTab
     }
   }
   if (count == 0) return "";
-  return name + ": " + std::to_string(count) +
-         " kept value(s) printed as ************ (too wide for the column; the chain has probably "
-         "diverged), first at " +
+  const std::string cause =
+      NoValueFits(files, column)
+          ? "too wide for the column: every value is, so the values are too large for the " +
+                std::to_string(kValueWidth) +
+                "-character field of Results.txt, not a fault of the chain; rescale the trait (divide the "
+                "observations by a power of 10, which divides the variances by its square) and run again"
+          : std::string("too wide for the column; the chain has probably diverged");
+  return name + ": " + std::to_string(count) + " kept value(s) printed as ************ (" + cause + "), first at " +
          first + "; its statistics are NA";
 }
 

@@ -70,21 +70,36 @@ TEST(DrawSet, ChainsWithDifferentColumnsAreRefused) {
 
 // An unreadable VA must make VA and everything derived from it NA, name the
 // file and line, and leave VE alone; one in the burn-in does not matter.
+// Asterisks after readable values look like a chain that ran away; a
+// column of nothing but asterisks is a trait on too large a scale.
 TEST(DrawSet, UnreadableValuesMakeTheirParametersNa) {
+  struct Case {
+    std::size_t from, to;  // rows of VA printed as asterisks
+    std::string note;
+  };
+  const Case cases[] = {
+      {20, 21, "VA: 1 kept value(s) printed as ************ (too wide for the column; the chain has probably "
+               "diverged), first at chain.txt, line 22"},
+      {0, 30, "VA: 30 kept value(s) printed as ************ (too wide for the column: every value is, so the values "
+              "are too large for the 12-character field of Results.txt, not a fault of the chain; rescale the trait "
+              "(divide the observations by a power of 10, which divides the variances by its square) and run again), "
+              "first at chain.txt, line 2"},
+  };
+  for (const Case& c : cases) {
+    ResultsTable f = Chain(30);
+    for (std::size_t r = c.from; r < c.to; ++r) f.columns[2][r] = NAN;
+    const SummaryReport report = SummariseDraws(SelectDraws({f}, {}));
+    for (const auto& row : report.rows) {
+      const bool affected =
+          row.name == "VA" || row.name == "VP" || row.name == "h2" || row.name == "rep" || row.name == "c2";
+      EXPECT_EQ(std::isnan(row.mean), affected) << row.name;
+    }
+    bool named = false;
+    for (const auto& note : report.notes) named |= note.find(c.note) != std::string::npos;
+    EXPECT_TRUE(named) << c.note;
+  }
   ResultsTable f = Chain(30);
   f.columns[2][20] = NAN;
-  const SummaryReport report = SummariseDraws(SelectDraws({f}, {}));
-  for (const auto& row : report.rows) {
-    const bool affected =
-        row.name == "VA" || row.name == "VP" || row.name == "h2" || row.name == "rep" || row.name == "c2";
-    EXPECT_EQ(std::isnan(row.mean), affected) << row.name;
-  }
-  ASSERT_FALSE(report.notes.empty());
-  bool named = false;
-  for (const auto& note : report.notes)
-    named |= note.find("VA: 1 kept value(s) printed as ************") != std::string::npos &&
-             note.find("chain.txt, line 22") != std::string::npos;
-  EXPECT_TRUE(named);
   const SummaryReport burnt = SummariseDraws(SelectDraws({f}, {21, 1}));
   EXPECT_FALSE(std::isnan(burnt.rows[2].mean));
 }

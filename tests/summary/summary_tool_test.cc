@@ -170,9 +170,10 @@ TEST_F(SummaryTool, SeveralChainsGiveTableCsvAndHtml) {
 }
 
 // Variances of 10^6 (milk in kg) print wider than the usual columns: every
-// column stays parted from its neighbour and aligned, at any scale.
+// column stays parted from its neighbour and aligned, at any scale. At 10^8
+// (weights in grams) no variance fits Results.txt: the note says to rescale.
 TEST_F(SummaryTool, TextTableKeepsColumnsApartAtAnyScale) {
-  for (double scale : {1.0, 1e6}) {
+  for (double scale : {1.0, 1e6, 1e8}) {
     SyntheticResults settings;
     settings.rows = 100;
     settings.varianceScale = scale;
@@ -195,6 +196,11 @@ TEST_F(SummaryTool, TextTableKeepsColumnsApartAtAnyScale) {
     if (scale == 1.0) {
       EXPECT_NE(run.out.find("\nparameter         mean          SD      median"), std::string::npos);
     }
+    EXPECT_EQ(run.out.find("probably diverged"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("  - VE: 100 kept value(s) printed as ************ (too wide for the column: every "
+                           "value is, so the values are too large for the 12-character field of Results.txt"),
+              scale == 1e8 ? run.out.find("  - VE: ") : std::string::npos)
+        << run.out;
   }
 }
 
