@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "formats/results_layout.h"
 #include "io/number_format.h"
 #include "io/run_error.h"
 #include "model/data_file.h"
@@ -13,6 +14,10 @@ namespace {
 // Values below 0.00005 print as 0.0000 with 4 decimals; VE, VA and VPe
 // share the variance of the observations, so below this each prints so.
 constexpr double kUnreadableVariance = 1.5e-4;
+// The widest value a field of Results.txt holds (12 characters, 4 decimals);
+// a value drawn above it prints as asterisks. VE, VA and VPe share the
+// observations' variance, so above it some of them surely do.
+const double kWidestValue = std::pow(10.0, kValueWidth - kValueDecimals - 1) - std::pow(10.0, -kValueDecimals);
 
 }  // namespace
 
@@ -44,8 +49,8 @@ void CheckObservations(const DataRecords& records, std::int32_t ndata, std::ostr
   const double bound = EffectBoundFromSums(sum, sumOfSquares, ndata);
   if (bound > 0.0 && mean < -bound) {
     throw RunError("data.txt: the mean of the observations, " + ExactReal(mean) +
-                   ", lies outside the bound on the sampled effects, -" + ExactReal(bound) + " .. " +
-                   ExactReal(bound) + " (the mean plus 10 standard deviations), so the overall mean could never be "
+                   ", lies outside the bound on the sampled effects, -" + ExactReal(bound) + " .. " + ExactReal(bound) +
+                   " (the mean plus 10 standard deviations), so the overall mean could never be "
                    "accepted; shift the observations so that their mean is positive (add a constant to every "
                    "observation)");
   }
@@ -60,6 +65,19 @@ void CheckObservations(const DataRecords& records, std::int32_t ndata, std::ostr
     return;
   }
   const double variance = (sumOfSquares - sum * sum / n) / (n - 1.0);
+  if (variance > kWidestValue || std::fabs(mean) > kWidestValue) {
+    int digits = 1;
+    while (variance / std::pow(10.0, 2 * digits) > kWidestValue ||
+           std::fabs(mean) / std::pow(10.0, digits) > kWidestValue)
+      ++digits;
+    warnings << "warning: data.txt: the observations have variance " << ExactReal(variance) << " and mean "
+             << ExactReal(mean) << ", so draws of VE, VA and VPe (or the overall mean) above "
+             << ExactReal(kWidestValue)
+             << " will print as asterisks in "
+                "Results.txt (12 characters with 4 decimals; the means on the console stay exact); divide every "
+                "observation by 1E"
+             << digits << " for readable results\n";
+  }
   if (variance > 0.0 && variance < kUnreadableVariance) {
     const int digits = int(std::ceil(-std::log10(variance) / 2.0));
     warnings << "warning: data.txt: the variance of the observations is " << ExactReal(variance)

@@ -281,6 +281,11 @@ TEST(Warnings, AreNamedWithTheRemedyAndTheRunGoesOn) {
        "warning: data.txt: every observation is 10.5, so the trait does not vary and there is nothing to partition: "
        "the draws of VE, VA and VPe follow from the starting values and the priors alone; check that the "
        "observation is the last value of each record\n"},
+      {"observations_too_wide", "2",
+       "warning: data.txt: the observations have variance 25366666.666666664 and mean 8833.333333333334, so draws "
+       "of VE, VA and VPe (or the overall mean) above 9999999.9999 will print as asterisks in Results.txt (12 "
+       "characters with 4 decimals; the means on the console stay exact); divide every observation by 1E1 for "
+       "readable results\n"},
   };
   for (const auto& c : cases) {
     const PreparedRun scratch(c.fixture, "");
