@@ -17,6 +17,7 @@ bool ReadRunRecordInputs(const std::string& path, RunRecordInputs* inputs, std::
     return false;
   }
   inputs->status = record["status"].get<std::string>();
+  if (record.contains("error") && record["error"].is_string()) inputs->error = record["error"].get<std::string>();
   auto sha = [&](const char* file) {
     const auto inputsIt = record.find("inputs");
     if (inputsIt == record.end() || !inputsIt->is_object() || !inputsIt->contains(file)) return std::string();

@@ -15,6 +15,7 @@ struct RecordedChainOrigin {
 
 struct RunRecordInputs {
   std::string status;          // running, finished or failed
+  std::string error;           // a failed run's message; empty otherwise
   std::string dataSha256;      // of the data.txt the run read; empty when unknown
   std::string pedigreeSha256;  // of the pedi.txt the run read; empty when unknown
   long burnIn = -1;            // the chain's burn-in and lag in sweeps; -1 when unknown

@@ -15,6 +15,7 @@
 #include "io/file_error.h"
 #include "io/input_paths.h"
 #include "run_directory.h"
+#include "run_record_notes.h"
 #include "summary_report.h"
 #include "text_table.h"
 
@@ -102,8 +103,9 @@ int RunSummaryTool(const std::vector<std::string>& arguments, std::ostream& out,
   try {
     SummaryReport report = BuildSummaryReport(cl.resultFiles, cl.selection);
     report.run = RunChainSettingsOf(cl);
-    const std::vector<std::string> origins = ChainOriginNotes(cl.resultFiles);
-    report.notes.insert(report.notes.begin(), origins.begin(), origins.end());
+    std::vector<std::string> runNotes = RunRecordNotes(cl.resultFiles);
+    for (std::string& note : ChainOriginNotes(cl.resultFiles)) runNotes.push_back(std::move(note));
+    report.notes.insert(report.notes.begin(), runNotes.begin(), runNotes.end());
     if (!cl.solutionsPath.empty()) report.breedingValues = ReadBreedingValues(cl.solutionsPath);
     WriteTextTable(report, out);
     if (!cl.csvPath.empty()) WriteFileAtomically(cl.csvPath, FormatCsv(report));

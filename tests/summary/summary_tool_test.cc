@@ -10,6 +10,7 @@
 #include <iterator>
 #include <sstream>
 
+#include "html_text.h"
 #include "synthetic_chains.h"
 #include "tests/temp_dir.h"
 
@@ -129,6 +130,38 @@ TEST_F(SummaryTool, ChainsThatShareNumbersOrInputsAreNamed) {
       EXPECT_EQ(r.out.find("not independent"), std::string::npos) << r.out;
     } else {
       EXPECT_NE(r.out.find(c.note), std::string::npos) << r.out;
+    }
+  }
+}
+
+// A run record that says the run has not finished, or failed, is named in
+// the notes of the table and of the report: its rows look like a whole chain.
+TEST_F(SummaryTool, RunThatIsNotFinishedIsNamed) {
+  struct Case {
+    std::string record;
+    std::string note;  // empty: no note on the run's status
+  };
+  const Case cases[] = {
+      {R"({"status": "finished"})", ""},
+      {R"({"status": "running"})",
+       "run.json says the run is \"running\": it has not finished, or was stopped (killed) before it could say so; "
+       "its rows so far are summarised"},
+      {R"({"status": "failed", "error": "not enough memory for this model"})",
+       "run.json says the run \"failed\": not enough memory for this model; its rows up to the failure are "
+       "summarised"},
+  };
+  const std::string chain = WriteChain("Results.txt", {});
+  const std::string html = (dir / "r.html").string();
+  for (const Case& c : cases) {
+    std::ofstream(dir / "run.json") << c.record;
+    const ToolRun run = RunTool({chain, "--html", html});
+    ASSERT_EQ(run.status, 0) << run.err;
+    if (c.note.empty()) {
+      EXPECT_EQ(run.out.find("run.json says"), std::string::npos) << run.out;
+    } else {
+      EXPECT_NE(run.out.find("  - " + (dir / "run.json").string() + " says"), std::string::npos) << run.out;
+      EXPECT_NE(run.out.find(c.note), std::string::npos) << run.out;
+      EXPECT_NE(ReadAll(html).find(EscapeHtml(c.note)), std::string::npos);
     }
   }
 }
