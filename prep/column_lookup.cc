@@ -7,8 +7,16 @@ namespace prep {
 
 std::size_t FindColumn(const std::vector<std::string>& header, const std::string& reference, const std::string& file,
                        const std::string& role) {
-  for (std::size_t i = 0; i < header.size(); ++i)
-    if (header[i] == reference) return i;
+  for (std::size_t i = 0; i < header.size(); ++i) {
+    if (header[i] != reference) continue;
+    // Taking the first of two columns of one name would be a silent guess.
+    for (std::size_t j = i + 1; j < header.size(); ++j)
+      if (header[j] == reference)
+        throw PrepError(file + ": the header line has two columns named \"" + reference + "\" (columns " +
+                        std::to_string(i + 1) + " and " + std::to_string(j + 1) + "), used as the " + role +
+                        "; rename one of them");
+    return i;
+  }
   if (auto position = ParseWhole(reference); position && *position >= 1) {
     if (static_cast<std::size_t>(*position) <= header.size() || header.empty())
       return static_cast<std::size_t>(*position - 1);

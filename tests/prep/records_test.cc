@@ -151,6 +151,22 @@ TEST(Records, TableFaultsStopNamingTheFileLineAndAnimal) {
         Contains(error.what(), "no column \"milk\" for the trait in the header line (columns: animal, herd, age, y)"))
         << error.what();
   }
+
+  // Two columns of one name: refused when the model uses the name, never
+  // silently the first; among unused columns they do not matter.
+  settings.traitColumn = "y";
+  WriteFile(settings.dataPath, "animal,herd,age,y,y\nA1,H1,1,1,2\nA2,H2,2,2,3\nA3,H1,3,3,4\nA1,H2,4,4,5\n");
+  try {
+    PrepareInputs(settings);
+    ADD_FAILURE() << "a duplicated trait column must stop the preparation";
+  } catch (const std::exception& error) {
+    EXPECT_TRUE(Contains(error.what(), "records.csv: the header line has two columns named \"y\" (columns 4 and 5), "
+                                       "used as the trait"))
+        << error.what();
+  }
+  WriteFile(settings.dataPath,
+            "animal,herd,note,age,y,note\nA1,H1,a,1,1,b\nA2,H2,a,2,2,b\nA3,H1,a,3,3,b\nA1,H2,a,4,4,b\n");
+  EXPECT_TRUE(PrepareInputs(settings).written);
 }
 
 TEST(Records, WindowsLineEndsSemicolonsAndColumnPositionsAreRead) {
