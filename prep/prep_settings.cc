@@ -80,6 +80,17 @@ long long WholeSetting(const std::string& value, const std::string& key, const s
   return *number;
 }
 
+// A path is taken as written (blanks included); one in double quotes, as
+// a column name can be, loses its quotes.
+std::string PathValue(const std::string& value, const std::string& baseDir, const std::string& key,
+                      const std::string& where) {
+  if (value.find('"') == std::string::npos) return ResolvePath(baseDir, value);
+  auto items = SplitList(value);
+  if (items.size() != 1 || items.front().empty())
+    throw PrepError(where + key + " takes one path (in double quotes when it holds blanks), found " + value);
+  return ResolvePath(baseDir, items.front());
+}
+
 std::string SingleValue(const std::string& value, const std::string& key, const std::string& where) {
   auto items = SplitList(value);
   if (items.size() != 1) throw PrepError(where + key + " takes exactly one column, found \"" + value + "\"");
@@ -107,11 +118,11 @@ void ApplySetting(PrepSettings& settings, const std::string& rawKey, const std::
   };
 
   if (key == "data")
-    settings.dataPath = ResolvePath(baseDir, value);
+    settings.dataPath = PathValue(value, baseDir, key, where);
   else if (key == "pedigree")
-    settings.pedigreePath = ResolvePath(baseDir, value);
+    settings.pedigreePath = PathValue(value, baseDir, key, where);
   else if (key == "out")
-    settings.outDir = ResolvePath(baseDir, value);
+    settings.outDir = PathValue(value, baseDir, key, where);
   else if (key == "animal")
     settings.animalColumn = SingleValue(value, key, where);
   else if (key == "trait")

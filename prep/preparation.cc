@@ -1,5 +1,9 @@
 #include "preparation.h"
 
+#include <algorithm>
+#include <cctype>
+#include <string_view>
+
 #include "formats/answers_file.h"
 #include "formats/preparation_fingerprint.h"
 #include "formats/results_layout.h"
@@ -33,6 +37,19 @@ std::string FormatLevelsShown(std::int32_t effect, std::int32_t levels) {
   return text + "from level " + std::to_string(firstCut) + " on the header of Results.txt shows \"" +
          LevelLabel(effect, firstCut) + "\", repgibbs-summary names them " + LevelName(effect, firstCut) + ".." +
          LevelName(effect, levels) + ")";
+}
+
+// A path as a POSIX shell reads it back: as it is when it holds only
+// characters without meaning to the shell, otherwise in single quotes
+// (a quote inside written as '\'').
+std::string ShellWord(const std::string& path) {
+  const bool plain = !path.empty() && std::all_of(path.begin(), path.end(), [](unsigned char c) {
+    return std::isalnum(c) || std::string_view("_-./+,:@%").find(static_cast<char>(c)) != std::string_view::npos;
+  });
+  if (plain) return path;
+  std::string word = "'";
+  for (char c : path) word += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return word + "'";
 }
 
 std::string FormatReport(const PrepSettings& settings, const Counts& counts, const RecordSet& records,
@@ -90,7 +107,7 @@ std::string FormatReport(const PrepSettings& settings, const Counts& counts, con
   if (written)
     r += "fingerprint " + fingerprint + " (of data.txt and pedi.txt, also in " + kFingerprintFileName + ")\n" +
          "written to " + settings.outDir + ": data.txt pedi.txt answers.txt animal_map.csv level_map.csv " +
-         kDroppedRecordsFile + " " + kFingerprintFileName + " " + kReportFile + "\nnext: cd " + settings.outDir +
+         kDroppedRecordsFile + " " + kFingerprintFileName + " " + kReportFile + "\nnext: cd " + ShellWord(settings.outDir) +
          " && repgibbs < answers.txt\n";
   else
     r += "stopped by the errors above: nothing was written\n";

@@ -2,6 +2,8 @@
 // with blanks given in quotes.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "prep_settings.h"
 #include "prep_test_support.h"
 #include "preparation.h"
@@ -57,6 +59,22 @@ TEST(ColumnNames, NamesWithBlanksAreQuotedInTheModelFile) {
   PreparationResult result = PrepareInputs(settings);
   ASSERT_TRUE(result.written) << result.report;
   EXPECT_EQ(ReadFile(dir.file("out/data.txt")), "1 1 2 10 20\n2 2 1 20 21\n3 1 2 30 22\n1 2 1 40 23\n");
+
+  // Paths take quotes as column names do; the closing hint quotes the
+  // output folder for the shell only when it has to.
+  std::filesystem::rename(dir.file("records.csv"), dir.file("rec file.csv"));
+  WriteFile(dir.file("model.txt"),
+            "data = \"rec file.csv\"\npedigree = pedigree.csv\nout = \"it's out\"\n"
+            "animal = \"Kuh Nr\"\nfixed = \"Betrieb, Jahr\" Saison\ncovariates = \"Tage in Milch\"\n"
+            "trait = \"Milch kg\"\n");
+  ASSERT_EQ(RunPrep(dir.file("model.txt"), dir), 0) << ReadFile(dir.file("stderr.txt"));
+  EXPECT_TRUE(std::filesystem::exists(dir.file("it's out/data.txt")));
+  EXPECT_TRUE(Contains(ReadFile(dir.file("stdout.txt")),
+                       "next: cd '" + dir.file("it'\\''s out") + "' && repgibbs < answers.txt\n"))
+      << ReadFile(dir.file("stdout.txt"));
+  ASSERT_EQ(RunPrep(dir.file("model.txt") + " --out " + dir.file("plain_out-2"), dir), 0);
+  EXPECT_TRUE(Contains(ReadFile(dir.file("stdout.txt")),
+                       "next: cd " + dir.file("plain_out-2") + " && repgibbs < answers.txt\n"));
 
   WriteFile(dir.file("model.txt"), "trait = \"Milch kg\ncovariates = x\n");
   try {
