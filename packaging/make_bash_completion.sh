@@ -14,7 +14,7 @@ option='--[a-z][a-z0-9_-]*'
 # Options are documented at the start of a line (also after another: "  --a X, --b Y",
 # "  --a X  --b Y") or in [brackets] of a usage line.
 options=$(grep -oE -- "(^ +|  |\[|, )$option" <<<"$help" | tr -d ' [,' | sort -u | tr '\n' ' ')
-choice_lines=$(grep -oE -- "$option[ =][a-z0-9]+(\|[a-z0-9]+)+" <<<"$help" | sort -u || true)
+choice_lines=$(grep -oE -- "$option[ =][a-z0-9][a-z0-9-]*(\|[a-z0-9][a-z0-9-]*)+" <<<"$help" | sort -u || true)
 dir_options=$(grep -oE -- "$option DIR\b" <<<"$help" | cut -d' ' -f1 | sort -u | tr '\n' '|' || true)
 subcommands=$(grep -oE "^(Usage: |  or: +)$program [a-z]+\b" <<<"$help" | awk '{print $NF}' | sort -u | tr '\n' ' ' || true)
 function=_$(tr -c 'a-zA-Z0-9\n' '_' <<<"$program")

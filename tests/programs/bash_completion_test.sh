@@ -37,6 +37,7 @@ expect "--lag" repgibbs-summary --la
 expect "sparse dense" repgibbs --engine ""
 expect "dense" repgibbs --engine = d
 expect "classic xoshiro256" repgibbs --generator =
+expect "single-site joint joint-expanded" repgibbs --sampler ""
 expect "shuffled generation" repgibbs-simulate --pedigree-order ""
 expect "--va --ve --version --vpe" repgibbs-simulate --v
 expect "backmap" repgibbs-prep back
