@@ -19,6 +19,24 @@ std::string StatusNote(const std::string& record, const RunRecordInputs& run) {
   return "";
 }
 
+// Chain files the record lists that are not in its folder: the summary
+// would count fewer chains than the run had, numbered as it finds them.
+std::string MissingChainsNote(const std::filesystem::path& record, const RunRecordInputs& run) {
+  std::vector<std::string> missing;
+  for (const RecordedChainOrigin& chain : run.chains) {
+    std::error_code ignored;
+    if (!std::filesystem::exists(record.parent_path() / chain.results, ignored)) missing.push_back(chain.results);
+  }
+  if (missing.empty()) return "";
+  std::string names;
+  for (std::size_t k = 0; k < missing.size(); ++k)
+    names += (k == 0 ? "" : k + 1 == missing.size() ? " and " : ", ") + missing[k];
+  return record.string() + " lists " + std::to_string(run.chains.size()) + " chains, but " + names +
+         (missing.size() == 1 ? " is" : " are") +
+         " missing (removed or not written): the chains found are summarised and numbered in the order read, "
+         "not by their file names";
+}
+
 }  // namespace
 
 std::vector<std::string> RunRecordNotes(const std::vector<std::string>& resultFiles) {
@@ -31,7 +49,8 @@ std::vector<std::string> RunRecordNotes(const std::vector<std::string>& resultFi
     RunRecordInputs run;
     std::string error;
     if (!ReadRunRecordInputs(record.string(), &run, &error)) continue;
-    if (std::string note = StatusNote(record.string(), run); !note.empty()) notes.push_back(std::move(note));
+    for (std::string note : {StatusNote(record.string(), run), MissingChainsNote(record, run)})
+      if (!note.empty()) notes.push_back(std::move(note));
   }
   return notes;
 }

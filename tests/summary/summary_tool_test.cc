@@ -56,7 +56,8 @@ class SummaryTool : public ::testing::Test {
 // on halves of 3), MCSE and R-hat (the folded 1.0666438 for VE, the bulk
 // 0.82180405 below it) agree with reference/diagnostics_reference.py.
 // A run directory stands for all its chains, in chain order; chain files
-// of another stem or a malformed number are not chains.
+// of another stem or a malformed number are not chains. A chain file that
+// the run record lists but that is missing is named.
 TEST_F(SummaryTool, RunDirectoryGivesEveryChainOfTheRun) {
   SyntheticResults settings;
   WriteChain("Results.txt", settings);
@@ -64,9 +65,16 @@ TEST_F(SummaryTool, RunDirectoryGivesEveryChainOfTheRun) {
   WriteChain("Results.chain2.txt", settings);
   WriteChain("Results.chain02.txt", settings);
   WriteChain("Solutions.chain3.txt", settings);
+  // The run's record lists a chain 3 whose file is gone.
+  std::ofstream(dir / "run.json") << R"({"status": "finished", "chains": [{"results": "Results.txt"},
+      {"results": "Results.chain2.txt"}, {"results": "Results.chain3.txt"}, {"results": "Results.chain10.txt"}]})";
   const ToolRun run = RunTool({dir.string()});
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_NE(run.out.find("of 3 chains"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("run.json lists 4 chains, but Results.chain3.txt is missing (removed or not written): the "
+                         "chains found are summarised and numbered in the order read"),
+            std::string::npos)
+      << run.out;
   const auto at = [&](const char* name) { return run.out.find((dir / name).string() + ","); };
   EXPECT_LT(at("Results.txt"), at("Results.chain2.txt"));
   EXPECT_LT(at("Results.chain2.txt"), at("Results.chain10.txt"));
