@@ -34,7 +34,7 @@ void PrintHelp() {
          "Model description (in MODEL_FILE as `key = value`, or as --key value;\n"
          "the command line wins; paths in the file are relative to the file):\n";
   for (const auto& key : prep::SettingKeys()) {
-    const std::string name = std::string("--") + key.key;
+    const std::string name = std::string("--") + key.key + (*key.choices ? std::string(" ") + key.choices : "");
     // A name too long for its column puts the meaning on a line of its own.
     const std::string gap = name.size() < 22 ? std::string(22 - name.size(), ' ') : "\n" + std::string(24, ' ');
     std::cout << "  " << name << gap << key.meaning << "\n";

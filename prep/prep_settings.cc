@@ -24,13 +24,17 @@ const std::vector<SettingKey>& SettingKeys() {
       {"machine_memory_mb",
        "memory of the machine that will run repgibbs, in MB (default: this one's); "
        "more needed gives a warning"},
-      {"data_separator", "auto, comma, semicolon, tab or whitespace"},
-      {"pedigree_separator", "auto, comma, semicolon, tab or whitespace"},
-      {"pedigree_header", "auto, yes or no"},
-      {"pedigree_columns", "animal, sire and dam columns of the pedigree (default 1 2 3)"},
+      {"data_separator", "separator of the data table (default auto)", "auto|comma|semicolon|tab|whitespace"},
+      {"pedigree_separator", "separator of the pedigree (default auto)", "auto|comma|semicolon|tab|whitespace"},
+      {"pedigree_header",
+       "is the pedigree's first line a header? (default auto: yes when it names a sire or dam)",
+       "auto|yes|no"},
+      {"pedigree_columns",
+       "animal, sire and dam columns, by name or position (default: found by the header's names, "
+       "as sire, dam, animal; without a header 1 2 3)"},
       {"unknown_parent", "codes for an unknown parent (default 0 NA .; empty always)"},
       {"missing", "codes for a missing value (default NA . NaN na nan; empty always)"},
-      {"decimal_separator", "mark before the fraction in the data: . (default) or , (\"28,4\")"},
+      {"decimal_separator", "mark before the fraction in the data: . (default) or , (\"28,4\")", ".|,"},
       {"unlisted_parent_offspring", "warn about a parent never listed as an animal with more offspring (default 20)"},
   };
   return keys;

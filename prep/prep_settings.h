@@ -62,6 +62,7 @@ struct PrepSettings {
 struct SettingKey {
   const char* key;
   const char* meaning;
+  const char* choices = "";  // "a|b|c" when the value is one of a few words
 };
 const std::vector<SettingKey>& SettingKeys();
 

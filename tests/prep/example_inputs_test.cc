@@ -130,6 +130,13 @@ TEST(CommandLine, ExitStatusTellsDataErrorsFromUsageErrors) {
             "repgibbs-prep: no model description given (repgibbs-prep MODEL_FILE; see --help)\n");
   EXPECT_EQ(ReadFile(dir.file("stdout.txt")), "");
 
+  // The help shows the choices of a setting in the form shells complete.
+  EXPECT_EQ(RunPrep("--help", dir), 0);
+  for (const char* line : {"--data_separator auto|comma|semicolon|tab|whitespace\n",
+                           "--pedigree_separator auto|comma|semicolon|tab|whitespace\n",
+                           "--pedigree_header auto|yes|no\n", "--decimal_separator .|,\n"})
+    EXPECT_TRUE(Contains(ReadFile(dir.file("stdout.txt")), line)) << line;
+
   // An unknown key is named as unknown, with or without a value after it.
   struct UsageCase {
     std::string arguments;
