@@ -43,18 +43,44 @@ std::string ClassicOverlap(const Origin& a, const Origin& b) {
          "with repgibbs --chains, or with --generator xoshiro256 and a --stream each";
 }
 
+// "another data.txt" or "another pedi.txt" when both records know their
+// inputs and these differ; empty otherwise.
+std::string OtherInput(const RunRecordInputs& a, const RunRecordInputs& b) {
+  if (a.dataSha256.empty() || b.dataSha256.empty()) return "";
+  if (a.dataSha256 != b.dataSha256) return "another data.txt";
+  if (a.pedigreeSha256 != b.pedigreeSha256) return "another pedi.txt";
+  return "";
+}
+
+// The run record beside `file`, when there is one that can be read.
+bool RecordBeside(const std::string& file, RunRecordInputs* run, std::string* record) {
+  *record = (std::filesystem::path(file).parent_path() / "run.json").string();
+  std::error_code ignored;
+  std::string error;
+  return std::filesystem::is_regular_file(*record, ignored) && ReadRunRecordInputs(*record, run, &error);
+}
+
 }  // namespace
+
+std::string SolutionsOriginNote(const std::string& solutionsFile, const std::string& firstResults) {
+  RunRecordInputs solutionsRun, chainRun;
+  std::string solutionsRecord, chainRecord;
+  if (!RecordBeside(solutionsFile, &solutionsRun, &solutionsRecord) ||
+      !RecordBeside(firstResults, &chainRun, &chainRecord))
+    return "";
+  const std::string other = OtherInput(solutionsRun, chainRun);
+  if (other.empty()) return "";
+  return "the breeding values of --solutions " + solutionsFile + " come from another run's inputs than chain 1 (" +
+         firstResults + "): their run records " + solutionsRecord + " and " + chainRecord + " name " + other;
+}
 
 std::vector<std::string> ChainOriginNotes(const std::vector<std::string>& resultFiles) {
   std::vector<Origin> origins;
   for (std::size_t i = 0; i < resultFiles.size(); ++i) {
     const std::filesystem::path file(resultFiles[i]);
-    const std::filesystem::path record = file.parent_path() / "run.json";
-    std::error_code ignored;
-    if (!std::filesystem::is_regular_file(record, ignored)) continue;
     Origin o{i + 1, resultFiles[i], {}, {}};
-    std::string error;
-    if (!ReadRunRecordInputs(record.string(), &o.run, &error)) continue;
+    std::string record;
+    if (!RecordBeside(resultFiles[i], &o.run, &record)) continue;
     for (const RecordedChainOrigin& c : o.run.chains) {
       if (c.results == file.filename().string()) {
         o.numbers = c;
@@ -67,10 +93,8 @@ std::vector<std::string> ChainOriginNotes(const std::vector<std::string>& result
     for (std::size_t y = x + 1; y < origins.size(); ++y) {
       const Origin& a = origins[x];
       const Origin& b = origins[y];
-      if (!a.run.dataSha256.empty() && !b.run.dataSha256.empty() &&
-          (a.run.dataSha256 != b.run.dataSha256 || a.run.pedigreeSha256 != b.run.pedigreeSha256)) {
-        notes.push_back(Name(a) + " and " + Name(b) + " come from different inputs (their run records name " +
-                        (a.run.dataSha256 != b.run.dataSha256 ? "another data.txt" : "another pedi.txt") +
+      if (const std::string other = OtherInput(a.run, b.run); !other.empty()) {
+        notes.push_back(Name(a) + " and " + Name(b) + " come from different inputs (their run records name " + other +
                         "): they are not chains of one model");
         continue;
       }

@@ -13,4 +13,9 @@ namespace summary {
 // One note per problem found; none when the records are missing or agree.
 std::vector<std::string> ChainOriginNotes(const std::vector<std::string>& resultFiles);
 
+// A note when the run records beside the Solutions file and beside the first
+// results file name different inputs: the breeding values are then of
+// another run's data than the chains. Empty when they agree or one is missing.
+std::string SolutionsOriginNote(const std::string& solutionsFile, const std::string& firstResults);
+
 }  // namespace summary

@@ -106,7 +106,14 @@ int RunSummaryTool(const std::vector<std::string>& arguments, std::ostream& out,
     std::vector<std::string> runNotes = RunRecordNotes(cl.resultFiles);
     for (std::string& note : ChainOriginNotes(cl.resultFiles)) runNotes.push_back(std::move(note));
     report.notes.insert(report.notes.begin(), runNotes.begin(), runNotes.end());
-    if (!cl.solutionsPath.empty()) report.breedingValues = ReadBreedingValues(cl.solutionsPath);
+    if (!cl.solutionsPath.empty()) {
+      report.breedingValues = ReadBreedingValues(cl.solutionsPath);
+      if (const std::string note = SolutionsOriginNote(cl.solutionsPath, cl.resultFiles.front()); !note.empty())
+        report.notes.insert(report.notes.begin(), note);
+      if (cl.htmlPath.empty())
+        report.notes.push_back("--solutions " + cl.solutionsPath +
+                               ": the breeding values go into the HTML report only; give --html FILE to see them");
+    }
     WriteTextTable(report, out);
     if (!cl.csvPath.empty()) WriteFileAtomically(cl.csvPath, FormatCsv(report));
     if (!cl.drawsCsvPath.empty()) WriteFileAtomically(cl.drawsCsvPath, FormatDrawsCsv(report.draws));

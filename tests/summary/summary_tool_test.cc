@@ -365,6 +365,33 @@ TEST_F(SummaryTool, ReportRanksBreedingValuesAndNumbersSweeps) {
   EXPECT_NE(html.find("sweep (burn-in 500, lag 5)"), std::string::npos);
   EXPECT_EQ(html.find("Breeding values"), std::string::npos);
 
+  // Breeding values of a run on other data than the chain's, and without
+  // --html, where they would not be shown.
+  const auto record = [](const char* data) {
+    return std::string(R"({"status": "finished", "inputs": {"data.txt": {"sha256": ")") + data +
+           R"("}, "pedi.txt": {"sha256": "p"}}})";
+  };
+  fs::create_directories(dir / "other");
+  fs::copy_file(dir / "Solutions.txt", dir / "other" / "Solutions.txt");
+  std::ofstream(dir / "other" / "run.json") << record("d2");
+  std::ofstream(dir / "run.json") << record("d1");
+  const std::string otherSolutions = (dir / "other" / "Solutions.txt").string();
+  run = RunTool({chain, "--solutions", otherSolutions});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("  - the breeding values of --solutions " + otherSolutions +
+                         " come from another run's inputs than chain 1 (" + chain + "): their run records " +
+                         (dir / "other" / "run.json").string() + " and " + (dir / "run.json").string() +
+                         " name another data.txt"),
+            std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find("  - --solutions " + otherSolutions +
+                         ": the breeding values go into the HTML report only; give --html FILE to see them"),
+            std::string::npos)
+      << run.out;
+  std::ofstream(dir / "run.json") << record("d2");
+  run = RunTool({chain, "--solutions", otherSolutions, "--html", htmlPath});
+  EXPECT_EQ(run.out.find("breeding values"), std::string::npos) << run.out;
+
   std::ofstream(dir / "Solutions.txt")
       << "position kind effect level animal mean sd reliability\n2 additive 0 0 1 x 0.5 NA\n";
   run = RunTool({chain, "--solutions", (dir / "Solutions.txt").string(), "--html", htmlPath});
