@@ -11,8 +11,9 @@ namespace {
 
 std::string StatusNote(const std::string& record, const RunRecordInputs& run) {
   if (run.status == "running")
-    return record + " says the run is \"running\": it has not finished, or was stopped (killed) before it could "
-                    "say so; its rows so far are summarised";
+    return record +
+           " says the run is \"running\": it has not finished, or was stopped (killed) before it could "
+           "say so; its rows so far are summarised";
   if (run.status == "failed")
     return record + " says the run \"failed\"" + (run.error.empty() ? std::string() : ": " + run.error) +
            "; its rows up to the failure are summarised";

@@ -1,7 +1,7 @@
 #include "text_table.h"
 
-#include <cstdio>
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
