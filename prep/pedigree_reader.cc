@@ -148,6 +148,11 @@ PedigreeReadSummary ReadPedigree(const TextFile& file, const PrepSettings& setti
     const auto lineNumber = static_cast<std::uint32_t>(cursor.lineNumber);
     const std::string where = FileLine(file.path, lineNumber);
     SplitLine(line, summary.separator, fields);
+    if (fields.unclosedQuote) {
+      AddError(diag, "line break in a cell", where + LineBreakInCellMessage());
+      SkipRestOfQuotedCell(cursor);
+      continue;
+    }
     // Blank-separated lines may leave out trailing unknown parents.
     if (fields.fields.size() < needed &&
         !(summary.separator == Separator::kWhitespace && fields.fields.size() > column[0])) {

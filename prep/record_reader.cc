@@ -102,6 +102,11 @@ DataReadSummary ReadRecords(const TextFile& file, const PrepSettings& settings, 
     SplitLine(line, summary.separator, fields);
     const auto lineNumber = static_cast<std::uint32_t>(cursor.lineNumber);
     auto where = [&] { return FileLine(file.path, std::int64_t(lineNumber)); };
+    if (fields.unclosedQuote) {
+      AddError(diag, "line break in a cell", where() + LineBreakInCellMessage());
+      SkipRestOfQuotedCell(cursor);  // its other lines are no records
+      continue;
+    }
     if (fields.fields.size() != header.size()) {
       const std::string id = animalCol < fields.fields.size() ? std::string(TrimBlanks(fields.fields[animalCol])) : "";
       AddError(diag, "field count",

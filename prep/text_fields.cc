@@ -105,7 +105,10 @@ void SplitDelimited(std::string_view line, char delimiter, LineFields& out) {
       } else {
         out.fields.push_back(raw);
       }
-      if (i < n) ++i;  // closing quote
+      if (i < n)
+        ++i;  // closing quote
+      else
+        out.unclosedQuote = true;
       while (i < n && line[i] != delimiter) ++i;
     } else {
       std::size_t start = i;
@@ -122,6 +125,7 @@ void SplitDelimited(std::string_view line, char delimiter, LineFields& out) {
 void SplitLine(std::string_view line, Separator separator, LineFields& out) {
   out.fields.clear();
   out.unescaped.clear();
+  out.unclosedQuote = false;
   switch (separator) {
     case Separator::kComma:
       SplitDelimited(line, ',', out);
@@ -137,6 +141,11 @@ void SplitLine(std::string_view line, Separator separator, LineFields& out) {
       SplitWhitespace(line, out);
       break;
   }
+}
+
+std::string LineBreakInCellMessage() {
+  return "a quoted cell starts on this line and continues over a line break (a line break inside a cell, as "
+         "Alt+Enter in a spreadsheet makes); remove the line breaks inside cells before the export";
 }
 
 bool CodeSet::Contains(std::string_view field) const {

@@ -27,7 +27,13 @@ Separator DetectSeparator(std::string_view firstLine);
 struct LineFields {
   std::vector<std::string_view> fields;
   std::deque<std::string> unescaped;
+  // A quoted field whose closing quote is not on the line: the cell holds a
+  // line break (Alt+Enter in a spreadsheet), which the tables may not.
+  bool unclosedQuote = false;
 };
+
+// The message for a line whose last quoted cell runs over its line end.
+std::string LineBreakInCellMessage();
 
 // Splits `line` (without its line end). With a delimiter, blanks around a
 // field are trimmed and "quoted" fields may hold the delimiter; with

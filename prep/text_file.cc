@@ -1,5 +1,6 @@
 #include "text_file.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -47,6 +48,12 @@ bool NextLine(LineCursor& cursor, std::string_view& line) {
   line = std::string_view(begin, length);
   if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
   return true;
+}
+
+void SkipRestOfQuotedCell(LineCursor& cursor) {
+  std::string_view line;
+  while (NextLine(cursor, line))
+    if (std::count(line.begin(), line.end(), '"') % 2 != 0) return;
 }
 
 }  // namespace prep

@@ -27,4 +27,9 @@ struct LineCursor {
 LineCursor StartLines(std::string_view text);
 bool NextLine(LineCursor& cursor, std::string_view& line);
 
+// After a line whose quoted cell is still open at its end: passes over the
+// lines that continue the cell, up to the one whose quote closes it (an odd
+// number of quotes on a line; a doubled quote inside the cell counts twice).
+void SkipRestOfQuotedCell(LineCursor& cursor);
+
 }  // namespace prep

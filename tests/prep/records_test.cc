@@ -107,6 +107,10 @@ TEST(Records, TableFaultsStopNamingTheFileLineAndAnimal) {
       // An unquoted comma shifts every later value: never read as a record.
       {"animal,herd,age,y\nA1,H1,1,1\nA2,H02, 2019-autumn,2,1,234.5\nA3,H1,3,3\nA1,H2,4,4\n",
        "records.csv:3: animal A2: 6 fields, the header has 4 (a value holding the separator must be quoted"},
+      // A line break inside a quoted cell (Alt+Enter), in a column the model does not use.
+      {"animal,herd,age,y,note\nA1,H1,1,1,\"line one\nline two\"\nA2,H2,2,2,x\nA3,H1,3,3,\"a\nb\nc\"\nA1,H2,4,4,\n",
+       "records.csv:2: a quoted cell starts on this line and continues over a line break (a line break inside a cell, "
+       "as Alt+Enter in a spreadsheet makes); remove the line breaks inside cells before the export"},
       // Decimal commas read with a decimal point would keep only whole numbers.
       {"animal;herd;age;y\nA1;H1;1;28,4\nA2;H2;2;30\nA3;H1;3;29,5\nA1;H2;4;31\n",
        "records.csv:2: animal A1, trait y is \"28,4\": a number with a decimal comma? Set decimal_separator = ,"},
