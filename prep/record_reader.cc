@@ -154,8 +154,8 @@ DataReadSummary ReadRecords(const TextFile& file, const PrepSettings& settings, 
                      "decimal_separator = " + (point ? "," : ".") + " to read it");
       } else if (grouping == GroupingLook::kGrouped) {
         AddError(diag, "thousands grouping",
-                 saying + "looks like a number with thousands grouping, which is not read; " + exportAdvice +
-                     " (kept, every value from 1000 on would be dropped)");
+                 saying + "looks like a number with thousands grouping, which is not read (every value from " +
+                     "1000 on would be dropped); " + exportAdvice);
       } else if (status == ValueStatus::kNotNumeric && settings.decimalSeparator == '.' && LooksLikeDecimalComma(text)) {
         AddError(diag, "decimal comma",
                  saying + "a number with a decimal comma? Set decimal_separator = , to read it (with a point "

@@ -26,7 +26,7 @@ void CheckOutputsApart(const std::string& folder, const std::vector<std::string>
     for (const std::string& input : inputs) {
       if (!input.empty() && SameFile(output, input))
         throw PrepError("the output " + output + " is the input " + input +
-                        ": writing it would overwrite the table it is made from; choose another output folder or "
+                        ": writing it would overwrite a file it is made from; choose another output folder or "
                         "file");
     }
   }

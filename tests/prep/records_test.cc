@@ -117,7 +117,7 @@ TEST(Records, TableFaultsStopNamingTheFileLineAndAnimal) {
       // Thousands grouping, dropped, would take every value from 1000 on.
       {"animal,herd,age,y\nA1,H1,1,987.5\nA2,H2,2,\"8,234.5\"\nA3,H1,3,\"10,022.0\"\nA1,H2,4,3\n",
        "records.csv:3: animal A2, trait y is \"8,234.5\": looks like a number with thousands grouping, which is not "
-       "read; remove the thousands grouping in the spreadsheet's export"},
+       "read (every value from 1000 on would be dropped); remove the thousands grouping in the spreadsheet's export"},
       {"animal;herd;age;y\nA1;H1;1;987,5\nA2;H2;2;1.234,5\nA3;H1;3;3\nA1;H2;4;4\n",
        "records.csv:3: animal A2, trait y is \"1.234,5\": looks like a number with thousands grouping", ','},
       {"animal,herd,age,y\nA1,H1,1,1\nA2,H2,2,\"7,234\"\nA3,H1,3,3\nA1,H2,4,4\n",
