@@ -26,8 +26,7 @@ const std::vector<SettingKey>& SettingKeys() {
        "more needed gives a warning"},
       {"data_separator", "separator of the data table (default auto)", "auto|comma|semicolon|tab|whitespace"},
       {"pedigree_separator", "separator of the pedigree (default auto)", "auto|comma|semicolon|tab|whitespace"},
-      {"pedigree_header",
-       "is the pedigree's first line a header? (default auto: yes when it names a sire or dam)",
+      {"pedigree_header", "is the pedigree's first line a header? (default auto: yes when it names a sire or dam)",
        "auto|yes|no"},
       {"pedigree_columns",
        "animal, sire and dam columns, by name or position (default: found by the header's names, "

@@ -144,21 +144,23 @@ DataReadSummary ReadRecords(const TextFile& file, const PrepSettings& settings, 
       const GroupingLook grouping = status == ValueStatus::kNotNumeric
                                         ? LooksLikeThousandsGrouping(text, settings.decimalSeparator)
                                         : GroupingLook::kNone;
-      const std::string saying = where() + "animal " + std::string(id) + ", " + role + " is \"" + shown + "\": ";
+      auto saying = [&] { return where() + "animal " + std::string(id) + ", " + role + " is \"" + shown + "\": "; };
       const char* exportAdvice = "remove the thousands grouping in the spreadsheet's export";
       if (grouping == GroupingLook::kAmbiguous) {
         const bool point = settings.decimalSeparator == '.';
         AddError(diag, "thousands grouping",
-                 saying + "both readings are possible, a number with thousands grouping or one with a decimal " +
+                 saying() + "both readings are possible, a number with thousands grouping or one with a decimal " +
                      (point ? "comma" : "point") + "; if it is grouped, " + exportAdvice + ", if not, set " +
                      "decimal_separator = " + (point ? "," : ".") + " to read it");
       } else if (grouping == GroupingLook::kGrouped) {
         AddError(diag, "thousands grouping",
-                 saying + "looks like a number with thousands grouping, which is not read (every value from " +
+                 saying() + "looks like a number with thousands grouping, which is not read (every value from " +
                      "1000 on would be dropped); " + exportAdvice);
-      } else if (status == ValueStatus::kNotNumeric && settings.decimalSeparator == '.' && LooksLikeDecimalComma(text)) {
+      } else if (status == ValueStatus::kNotNumeric && settings.decimalSeparator == '.' &&
+                 LooksLikeDecimalComma(text)) {
         AddError(diag, "decimal comma",
-                 saying + "a number with a decimal comma? Set decimal_separator = , to read it (with a point "
+                 saying() +
+                     "a number with a decimal comma? Set decimal_separator = , to read it (with a point "
                      "such values would be dropped and only the whole numbers kept)");
       }
       (status == ValueStatus::kMissing ? missingCount : unreadableCount)++;

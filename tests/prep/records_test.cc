@@ -164,8 +164,9 @@ TEST(Records, TableFaultsStopNamingTheFileLineAndAnimal) {
     PrepareInputs(settings);
     ADD_FAILURE() << "a duplicated trait column must stop the preparation";
   } catch (const std::exception& error) {
-    EXPECT_TRUE(Contains(error.what(), "records.csv: the header line has two columns named \"y\" (columns 4 and 5), "
-                                       "used as the trait"))
+    EXPECT_TRUE(Contains(error.what(),
+                         "records.csv: the header line has two columns named \"y\" (columns 4 and 5), "
+                         "used as the trait"))
         << error.what();
   }
   WriteFile(settings.dataPath,
