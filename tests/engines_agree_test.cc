@@ -237,8 +237,11 @@ double SubtractFixedPart(const ReversedRowEngine& e, std::int32_t k, const std::
 double AddQuadraticRow(const ReversedRowEngine& e, const std::vector<double>& b, std::int32_t i, double q) {
   return AddQuadraticRow(*e.inner, b, i, q);
 }
-const std::vector<double>& DataDiagonal(const ReversedRowEngine& e) { return DataDiagonal(*e.inner); }
-const std::vector<double>& InverseDiagonal(const ReversedRowEngine& e) { return InverseDiagonal(*e.inner); }
+// Only the kernels' concept asks for these two (the sweep does not call them).
+[[maybe_unused]] const std::vector<double>& DataDiagonal(const ReversedRowEngine& e) { return DataDiagonal(*e.inner); }
+[[maybe_unused]] const std::vector<double>& InverseDiagonal(const ReversedRowEngine& e) {
+  return InverseDiagonal(*e.inner);
+}
 
 TEST(EnginesAgreeBySweep, SumsInAnotherOrderAreCaught) {
   auto m = Load(Generate(kShapes[1]));
