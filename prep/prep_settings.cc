@@ -33,7 +33,8 @@ const std::vector<SettingKey>& SettingKeys() {
        "as sire, dam, animal; without a header 1 2 3)"},
       {"unknown_parent", "codes for an unknown parent (default 0 NA .; empty always)"},
       {"missing", "codes for a missing value (default NA . NaN na nan; empty always)"},
-      {"decimal_separator", "mark before the fraction in the data: . (default) or , (\"28,4\")", ".|,"},
+      {"decimal_separator", "mark before the fraction in the data: point . (default) or comma , (\"28,4\")",
+       "point|comma"},
       {"unlisted_parent_offspring", "warn about a parent never listed as an animal with more offspring (default 20)"},
   };
   return keys;

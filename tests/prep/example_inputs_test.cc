@@ -134,7 +134,7 @@ TEST(CommandLine, ExitStatusTellsDataErrorsFromUsageErrors) {
   EXPECT_EQ(RunPrep("--help", dir), 0);
   for (const char* line : {"--data_separator auto|comma|semicolon|tab|whitespace\n",
                            "--pedigree_separator auto|comma|semicolon|tab|whitespace\n",
-                           "--pedigree_header auto|yes|no\n", "--decimal_separator .|,\n"})
+                           "--pedigree_header auto|yes|no\n", "--decimal_separator point|comma\n"})
     EXPECT_TRUE(Contains(ReadFile(dir.file("stdout.txt")), line)) << line;
 
   // An unknown key is named as unknown, with or without a value after it.
