@@ -1,6 +1,7 @@
 // repgibbs-simulate: writes a simulated data set for repgibbs.
 #include <cstdio>
 #include <exception>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,12 @@ int main(int argc, char** argv) {
   } catch (const simulate::OptionError& e) {
     std::fprintf(stderr, "repgibbs-simulate: %s\n", e.what());
     return 2;
+  } catch (const std::bad_alloc&) {
+    std::fputs(
+        "repgibbs-simulate: not enough memory for a population of this size; simulate fewer animals "
+        "(--animals) or fewer records (--records)\n",
+        stderr);
+    return 1;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "repgibbs-simulate: %s\n", e.what());
     return 1;
