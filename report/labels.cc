@@ -1,7 +1,9 @@
 #include "report/labels.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 
 #include "io/run_error.h"
@@ -9,7 +11,10 @@
 std::vector<std::string> BuildLabels(const RunSettings& s, std::int32_t nlabel, const std::string& scratchPath) {
   {
     std::ofstream out(scratchPath, std::ios::trunc);
-    if (!out) throw RunError("cannot create the scratch file " + scratchPath);
+    if (!out) {
+      throw RunError("cannot create the scratch file " + scratchPath + " (" + std::strerror(errno) +
+                     "): the program writes the column labels there and removes it, so the folder must be writable");
+    }
     for (std::int32_t i = 1; i <= s.nfix; ++i) {
       const double levels = std::trunc(s.nlev[i - 1]);
       for (std::int32_t j = 1; j <= levels; ++j) out << LevelLabel(i, j) << '\n';
