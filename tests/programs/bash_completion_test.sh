@@ -38,6 +38,8 @@ expect "sparse dense" repgibbs --engine ""
 expect "dense" repgibbs --engine = d
 expect "classic xoshiro256" repgibbs --generator =
 expect "single-site joint joint-expanded" repgibbs --sampler ""
+expect "auto comma semicolon tab whitespace" repgibbs-prep --data_separator ""
+expect "auto yes no" repgibbs-prep --pedigree_header ""
 expect "shuffled generation" repgibbs-simulate --pedigree-order ""
 expect "--va --ve --version --vpe" repgibbs-simulate --v
 expect "backmap" repgibbs-prep back
