@@ -217,6 +217,7 @@ ChainState SampleAndReport(const RunOptions& options, const RunSettings& setting
     CheckEquationsFinite(*inputs.layout, dataDiagonal, *inputs.rhs);
     CheckEquationDiagonals(settings, *inputs.layout, dataDiagonal, InverseDiagonal(engine));
     WarnEmptyLevels(settings, *inputs.records, err);
+    WarnAnimalsWithoutRecords(settings, *inputs.records, err);
   }
   const std::int32_t n = options.chains;
   std::vector<ChainPlan> plans =

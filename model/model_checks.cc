@@ -1,7 +1,9 @@
 #include "model/model_checks.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "formats/results_layout.h"
 #include "io/number_format.h"
@@ -166,4 +168,27 @@ void WarnEmptyLevels(const RunSettings& s, const DataRecords& records, std::ostr
                 "drifts; renumber the levels that occur as 1 .. n without gaps and answer n (repgibbs-prep does "
                 "this)\n";
   }
+}
+
+void WarnAnimalsWithoutRecords(const RunSettings& s, const DataRecords& records, std::ostream& warnings) {
+  std::vector<bool> seen(std::size_t(std::max(s.nanimdata, 0)) + 1, false);
+  for (std::int32_t i = 1; i <= s.ndata; ++i) {
+    const double animal = records.animal[std::size_t(i)];
+    if (animal >= 1 && animal <= s.nanimdata) seen[std::size_t(animal)] = true;
+  }
+  std::int64_t missing = 0;
+  std::string list;
+  for (std::int32_t a = 1; a <= s.nanimdata; ++a) {
+    if (seen[std::size_t(a)]) continue;
+    if (++missing <= 10) list += (missing == 1 ? "" : ", ") + std::to_string(a);
+  }
+  if (missing == 0) return;
+  if (missing > 10) list += " and " + std::to_string(missing - 10) + " more";
+  const bool one = missing == 1;
+  warnings << "warning: data.txt: " << (one ? "animal " : "animals ") << list << " of 1 .. " << s.nanimdata
+           << " (the animals with data) "
+           << (one ? "has no record, so its permanent environmental effect rests on VPe alone and still counts"
+                   : "have no record, so their permanent environmental effects rest on VPe alone and still count")
+           << " in its degrees of freedom; answer the number of animals that have records, numbered 1 .. n in "
+              "data.txt and pedi.txt (repgibbs-prep does this)\n";
 }

@@ -37,6 +37,11 @@ void CheckEquationsFinite(const EquationLayout& layout, const std::vector<double
 // effect are not identified and the chain drifts.
 void WarnEmptyLevels(const RunSettings& settings, const DataRecords& records, std::ostream& warnings);
 
+// Warns on `warnings`, naming them, about animals with data (1 .. nanimdata)
+// that no record has: their permanent environmental effects have nothing
+// to learn from, yet count in the degrees of freedom of VPe.
+void WarnAnimalsWithoutRecords(const RunSettings& settings, const DataRecords& records, std::ostream& warnings);
+
 // Stops the run, naming the effect, when an equation would have a diagonal
 // of zero in the sweep (its variance ratios are positive, so that happens
 // only when the data part and the inverse relationship matrix both give 0):

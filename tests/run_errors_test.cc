@@ -281,6 +281,10 @@ TEST(Warnings, AreNamedWithTheRemedyAndTheRunGoesOn) {
        "warning: data.txt: every observation is 10.5, so the trait does not vary and there is nothing to partition: "
        "the draws of VE, VA and VPe follow from the starting values and the priors alone; check that the "
        "observation is the last value of each record\n"},
+      {"animal_without_records", "2",
+       "warning: data.txt: animal 2 of 1 .. 3 (the animals with data) has no record, so its permanent environmental "
+       "effect rests on VPe alone and still counts in its degrees of freedom; answer the number of animals that have "
+       "records, numbered 1 .. n in data.txt and pedi.txt (repgibbs-prep does this)\n"},
       {"observations_too_wide", "2",
        "warning: data.txt: the observations have variance 25366666.666666664 and mean 8833.333333333334, so draws "
        "of VE, VA and VPe (or the overall mean) above 9999999.9999 will print as asterisks in Results.txt (12 "
