@@ -1,7 +1,9 @@
 #include "io/free_input.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 
 #include "io/file_error.h"
 #include "io/run_error.h"
@@ -10,6 +12,24 @@ namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v'; }
 bool IsSeparator(char c) { return IsBlank(c) || c == ','; }
+
+// A number that is well written but out of range for its kind says so: the
+// reader would otherwise seem to refuse a good number.
+std::string OutOfRange(std::string_view found) {
+  std::string_view digits = found;
+  if (!digits.empty() && (digits[0] == '-' || digits[0] == '+')) digits.remove_prefix(1);
+  if (!digits.empty() && std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    std::int64_t magnitude = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), magnitude);
+    const bool tooLarge = error == std::errc::result_out_of_range || magnitude > 2147483647;
+    return tooLarge ? " (too large: whole numbers here run from -2147483648 to 2147483647)" : "";
+  }
+  double real = 0.0;
+  const auto [end, error] = std::from_chars(found.data(), found.data() + found.size(), real);
+  if (error == std::errc::result_out_of_range && end == found.data() + found.size())
+    return " (out of the range of a double, about 1e-308 to 1e308 in size)";
+  return "";
+}
 
 }  // namespace
 
@@ -90,9 +110,10 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 void ThrowReadError(const FreeInput& input, bool atEnd, std::string_view found, const std::string& what) {
   std::string message;
   if (atEnd) {
-    message = FileOnly(input.name) + "expected " + what + ", found the end of " +
-              (input.name == "console" ? std::string("the input") : "the file") +
-              (input.lineNumber > 0 ? " after line " + std::to_string(input.lineNumber) : std::string(" (it is empty)"));
+    message =
+        FileOnly(input.name) + "expected " + what + ", found the end of " +
+        (input.name == "console" ? std::string("the input") : "the file") +
+        (input.lineNumber > 0 ? " after line " + std::to_string(input.lineNumber) : std::string(" (it is empty)"));
   } else if (found.starts_with(kByteOrderMark)) {
     // Editors on Windows put an invisible byte order mark before the first
     // value; quoted as it is, the message would seem to show a good number.
@@ -102,7 +123,8 @@ void ThrowReadError(const FreeInput& input, bool atEnd, std::string_view found, 
               std::string(found) + "'; save the file as plain text without it";
   } else {
     message = FileLine(input.name, input.lineNumber) + "expected " + what + ", found " +
-              (found.empty() ? std::string("an empty value between two commas") : "'" + std::string(found) + "'");
+              (found.empty() ? std::string("an empty value between two commas") : "'" + std::string(found) + "'") +
+              OutOfRange(found);
   }
   throw RunError(message);
 }

@@ -111,7 +111,11 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"pedi.txt", "4\n5 x 6\n", "wrr", "pedi.txt:2: expected field c (a number), found 'x'"},
         ErrorCase{"pedi.txt", "1 inf 3\n", "wrr", "pedi.txt:1: expected field b (a number), found 'inf'"},
         ErrorCase{"pedi.txt", "99999999999 1 1\n", "www",
-                  "pedi.txt:1: expected field a (a whole number), found '99999999999'"},
+                  "pedi.txt:1: expected field a (a whole number), found '99999999999' (too large: whole numbers "
+                  "here run from -2147483648 to 2147483647)"},
+        ErrorCase{"data.txt", "1 2 1e400\n", "wrr",
+                  "data.txt:1: expected field c (a number), found '1e400' (out of the range of a double, about "
+                  "1e-308 to 1e308 in size)"},
         ErrorCase{"console", "\n", "w", "console: expected field a (a whole number), found the end of the input after line 1"},
         ErrorCase{"console", "\n  2.5 \n", "w", "console:2: expected field a (a whole number), found '2.5'"},
         ErrorCase{"data.txt", "\xEF\xBB\xBF" "1 2 3\n", "wrr",
