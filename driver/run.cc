@@ -240,7 +240,13 @@ ChainState SampleAndReport(const RunOptions& options, const RunSettings& setting
         throw RunError("cannot resume: \"" + std::string(kCheckpointFileName) + "\" does not fit this model (damaged)");
       }
     }
-    for (std::int32_t k = 1; k <= n; ++k) plans[std::size_t(k - 1)].resume = &resumed.chains[std::size_t(k - 1)];
+    for (std::int32_t k = 1; k <= n; ++k) {
+      const ChainSnapshot& state = resumed.chains[std::size_t(k - 1)];
+      const std::string problem =
+          ResumeProblem(PathOf(options, ChainFileName("Results", k).c_str()), state.resultsBytes);
+      if (!problem.empty()) throw RunError(problem);
+      plans[std::size_t(k - 1)].resume = &state;
+    }
     err << "repgibbs: resuming from \"" << kCheckpointFileName << "\" at cycle " << resumed.chains[0].cycle + 1
         << " of " << counts.ncycles << (n > 1 ? " (chain 1)" : "") << '\n';
   }

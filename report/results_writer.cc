@@ -21,8 +21,9 @@ void WriteWhole(ResultsWriter& w, const std::string& line) {
   w.file.close();
   std::error_code ignored;
   std::filesystem::resize_file(w.path, w.completeBytes, ignored);
-  throw RunError("cannot write \"" + std::filesystem::path(w.path).filename().string() + "\": " + cause + "; it was cut back to its last complete row (" +
-                 std::to_string(w.rows) + (w.rows == 1 ? " saved sample" : " saved samples") + ")");
+  throw RunError("cannot write \"" + std::filesystem::path(w.path).filename().string() + "\": " + cause +
+                 "; it was cut back to its last complete row (" + std::to_string(w.rows) +
+                 (w.rows == 1 ? " saved sample" : " saved samples") + ")");
 }
 
 }  // namespace
@@ -32,8 +33,8 @@ void StartResults(ResultsWriter& w) {
   std::remove((w.solutionsPath + ".partial").c_str());
   w.file.open(w.path, std::ios::trunc | std::ios::binary);
   if (!w.file) {
-    throw RunError("cannot create \"" + std::filesystem::path(w.path).filename().string() + "\": " +
-                   std::strerror(errno));
+    throw RunError("cannot create \"" + std::filesystem::path(w.path).filename().string() +
+                   "\": " + std::strerror(errno));
   }
   w.completeBytes = 0;
   w.rows = 0;
@@ -45,15 +46,19 @@ void AppendResultsRow(ResultsWriter& w, const std::string& row) {
   ++w.rows;
 }
 
+std::string ResumeProblem(const std::string& path, std::uintmax_t bytes) {
+  const std::string name = std::filesystem::path(path).filename().string();
+  std::error_code error;
+  const std::uintmax_t size = std::filesystem::file_size(path, error);
+  if (!error && size >= bytes) return "";
+  return "cannot resume: \"" + name + "\" " + (error ? "is missing" : "has " + std::to_string(size) + " bytes") +
+         ", the checkpoint needs its first " + std::to_string(bytes) + " bytes as they were written";
+}
+
 void ResumeResults(ResultsWriter& w, std::uintmax_t bytes, std::int64_t rows) {
   const std::string name = std::filesystem::path(w.path).filename().string();
+  if (const std::string problem = ResumeProblem(w.path, bytes); !problem.empty()) throw RunError(problem);
   std::error_code error;
-  const std::uintmax_t size = std::filesystem::file_size(w.path, error);
-  if (error || size < bytes) {
-    throw RunError("cannot resume: \"" + name + "\" " +
-                   (error ? "is missing" : "has " + std::to_string(size) + " bytes") + ", the checkpoint needs its first " +
-                   std::to_string(bytes) + " bytes as they were written");
-  }
   std::filesystem::resize_file(w.path, bytes, error);
   if (error) throw RunError("cannot resume: cannot cut \"" + name + "\" back to its checkpoint: " + error.message());
   std::remove(w.solutionsPath.c_str());

@@ -29,3 +29,7 @@ void AppendResultsRow(ResultsWriter& writer, const std::string& row);
 // `bytes` (header and `rows` whole rows) it had at the checkpoint, and rows
 // are appended from there. RunError when the file is missing or shorter.
 void ResumeResults(ResultsWriter& writer, std::uintmax_t bytes, std::int64_t rows);
+
+// Why the file at `path` cannot be resumed at `bytes` (missing or shorter),
+// or "" when it can; checked for every chain before any file changes.
+std::string ResumeProblem(const std::string& path, std::uintmax_t bytes);

@@ -92,6 +92,7 @@ cd "$run"
 "$repgibbs" --generator xoshiro256 --chains 2 --checkpoint-every 0.0005 < "$work/answers.txt" >/dev/null 2>&1 &
 pid=$!; sleep 0.3; kill -9 $pid 2>/dev/null; wait $pid 2>/dev/null
 if [ -e checkpoint.repgibbs ]; then
+  cp data.txt data.orig
   echo "1 1 1 1 1 1" >> data.txt
   "$repgibbs" --generator xoshiro256 --chains 2 --resume < "$work/answers.txt" > /dev/null 2> err.txt
   status=$?
@@ -100,6 +101,11 @@ if [ -e checkpoint.repgibbs ]; then
   "$repgibbs" --generator xoshiro256 --chains 3 --resume < "$work/answers.txt" > /dev/null 2> err.txt
   grep -q 'its number of chains is 2, this run.s is 3' err.txt ||
     { echo "FAILED: other chain count not refused: $(cat err.txt)"; failed=1; }
+  # A chain's results file gone: refused before any file changes.
+  cp data.orig data.txt && cp Results.txt results.before && rm Results.chain2.txt
+  "$repgibbs" --generator xoshiro256 --chains 2 --resume < "$work/answers.txt" > /dev/null 2> err.txt
+  grep -q '^repgibbs: cannot resume: "Results.chain2.txt" is missing' err.txt && ! grep -q resuming err.txt &&
+    cmp -s Results.txt results.before || { echo "FAILED: a missing chain file: $(cat err.txt)"; failed=1; }
 else
   echo "FAILED: no checkpoint after 0.3 s"; failed=1
 fi
