@@ -153,6 +153,13 @@ ResultsTable ParseResultsText(const std::string& text, const std::string& path) 
     throw FileError(FileLine(path, 1) + "expected the header line 'ITER VE RSD VA VPe MEAN ...', found " +
                     (text.empty() ? std::string("an empty file") : std::string("a blank line")));
   header = StripLineEnd(header);
+  // An editor may have put an invisible byte order mark before the header.
+  if (constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF"; header.starts_with(kByteOrderMark)) {
+    header.erase(0, kByteOrderMark.size());
+    result.notes.push_back(path +
+                           ": a byte order mark (an invisible mark some editors add) before the header was "
+                           "passed over");
+  }
   const std::vector<std::string> tokens = SplitBlanks(header);
   for (std::size_t i = 0; i < std::size(kFixedNames); ++i) {
     if (i >= tokens.size() || tokens[i] != kFixedNames[i])

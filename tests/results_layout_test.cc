@@ -29,6 +29,15 @@ TEST(ResultsLayout, ReadsFixedColumnsAndNamesCovariatesWithoutBlank) {
   EXPECT_EQ(f.columns[7][0], 0.0694);
 }
 
+TEST(ResultsLayout, AByteOrderMarkBeforeTheHeaderIsPassedOverWithANote) {
+  const ResultsTable plain = ParseResultsText(kHeader + kRow1, "Results.txt");
+  const ResultsTable marked = ParseResultsText("\xEF\xBB\xBF" + kHeader + kRow1, "Results.txt");
+  EXPECT_EQ(marked.columnNames, plain.columnNames);
+  EXPECT_EQ(marked.columns, plain.columns);
+  EXPECT_EQ(marked.notes, (std::vector<std::string>{"Results.txt: a byte order mark (an invisible mark some editors "
+                                                    "add) before the header was passed over"}));
+}
+
 TEST(ResultsLayout, AsterisksBecomeMissingValues) {
   const std::string row =
       "       1************      1.1577      2.8565      0.5654     50.9609     -0.9171      0.9171      0.0694\n";
