@@ -472,7 +472,12 @@ int RunProgram(std::istream& console, std::ostream& out, std::ostream& err, cons
   } catch (const RunError& e) {
     message = e.what();
   } catch (const std::bad_alloc&) {
-    message = "not enough memory for this model";
+    // The checks before allocating compare with the memory the machine (or
+    // its container) has; a limit on this process alone (ulimit -v) shows
+    // only here.
+    message =
+        "not enough memory for this model: an allocation failed although the machine's free memory seemed to "
+        "suffice, so a limit on this process (ulimit -v) or other programs' use may stand in the way";
   }
   out << std::flush;
   err << "repgibbs: " << message << '\n';
