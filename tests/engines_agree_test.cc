@@ -13,7 +13,6 @@
 #include <filesystem>
 #include <sstream>
 
-#include "driver/dialogue.h"
 #include "driver/run.h"
 #include "formats/answers_file.h"
 #include "model/data_file.h"
@@ -157,10 +156,7 @@ struct BothEngines {
 
 std::unique_ptr<BothEngines> Load(const GeneratedModel& generated) {
   auto m = std::make_unique<BothEngines>();
-  std::istringstream answers(generated.answers), data(generated.data), pedi(generated.pedigree);
-  std::ostringstream prompts, warnings;
-  FreeInput console = MakeFreeInput(answers, "console");
-  m->model = LoadModel(RunDialogue(console, prompts), data, pedi, warnings);
+  m->model = testing_support::LoadModelText(generated.answers, generated.data, generated.pedigree);
   m->dense = AssembleDenseStorage(m->model);
   m->sparse = MakeSparseModel(m->model);
   return m;

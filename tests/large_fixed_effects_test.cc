@@ -11,7 +11,6 @@
 #include <filesystem>
 #include <sstream>
 
-#include "driver/dialogue.h"
 #include "driver/run.h"
 #include "formats/answers_file.h"
 #include "model/equation_layout.h"
@@ -90,9 +89,15 @@ Files Generate(const HerdBookShape& shape) {
             level = draw == 0 ? 0 : draw == 1 ? n + 1 : uniform(1, n);
             break;
           }
-          case LevelRule::kParity: level = std::min(k, n); break;
-          case LevelRule::kByAnimal: level = (a - 1) % n + 1; break;
-          case LevelRule::kNoLastLevel: level = uniform(1, std::max(1, n - 1)); break;
+          case LevelRule::kParity:
+            level = std::min(k, n);
+            break;
+          case LevelRule::kByAnimal:
+            level = (a - 1) % n + 1;
+            break;
+          case LevelRule::kNoLastLevel:
+            level = uniform(1, std::max(1, n - 1));
+            break;
           case LevelRule::kNestedInFirst: {
             const int half = n / 2;
             level = 2 * firstLevel <= shape.effects[0].levels ? uniform(1, half) : uniform(half + 1, n);
@@ -126,14 +131,28 @@ Files Generate(const HerdBookShape& shape) {
 // Records per animal are a multiple of 3 so that the first covariate's mean
 // is exactly 0 and its middle value codes to a design entry of 0.
 const HerdBookShape kShapes[] = {
-    {"HerdYearSeasonByParityByTwoCovariates", 21, 420, 300, 6,
-     {{300, LevelRule::kUniform}, {6, LevelRule::kParity}}, 2},
-    {"NestedEffectsShareNoRecord", 22, 200, 150, 3,
-     {{40, LevelRule::kUniform}, {30, LevelRule::kNestedInFirst}, {25, LevelRule::kByAnimal}}, 1},
-    {"LastLevelWithoutRecords", 23, 160, 120, 3,
-     {{50, LevelRule::kNoLastLevel}, {4, LevelRule::kParity}, {60, LevelRule::kUniform}}, 2},
-    {"EveryLevelCountEqualCancelsTheMeanRow", 24, 90, 60, 3,
-     {{20, LevelRule::kByAnimal}, {3, LevelRule::kParity}}, 1},
+    {"HerdYearSeasonByParityByTwoCovariates",
+     21,
+     420,
+     300,
+     6,
+     {{300, LevelRule::kUniform}, {6, LevelRule::kParity}},
+     2},
+    {"NestedEffectsShareNoRecord",
+     22,
+     200,
+     150,
+     3,
+     {{40, LevelRule::kUniform}, {30, LevelRule::kNestedInFirst}, {25, LevelRule::kByAnimal}},
+     1},
+    {"LastLevelWithoutRecords",
+     23,
+     160,
+     120,
+     3,
+     {{50, LevelRule::kNoLastLevel}, {4, LevelRule::kParity}, {60, LevelRule::kUniform}},
+     2},
+    {"EveryLevelCountEqualCancelsTheMeanRow", 24, 90, 60, 3, {{20, LevelRule::kByAnimal}, {3, LevelRule::kParity}}, 1},
 };
 
 EngineRun RunEngine(const Files& files, EngineKind engine) {
@@ -144,10 +163,7 @@ bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 // The model as the program reads it, before any equation is built.
 LoadedModel Load(const Files& files) {
-  std::istringstream answers(files.answers), data(files.data), pedi(files.pedigree);
-  std::ostringstream prompts, warnings;
-  FreeInput console = MakeFreeInput(answers, "console");
-  return LoadModel(RunDialogue(console, prompts), data, pedi, warnings);
+  return testing_support::LoadModelText(files.answers, files.data, files.pedigree);
 }
 
 class HerdBookModels : public ::testing::TestWithParam<HerdBookShape> {};
@@ -214,7 +230,8 @@ TEST_P(HerdBookModels, MemoryFloorIsNoMoreThanWhatTheRunHolds) {
   SparseEquations equations = AssembleSparseEquations(settings, layout, records);
   EXPECT_EQ(EntryCount(equations.design), designEntries);
   const std::vector<double> rhs = std::move(equations.r);
-  const SparseEngine e = MakeSparseEngine(layout, std::move(equations), BuildSparseInverseRelationship(pedigree, settings.nped));
+  const SparseEngine e =
+      MakeSparseEngine(layout, std::move(equations), BuildSparseInverseRelationship(pedigree, settings.nped));
   const std::vector<double> solution = MakeVector(counts.neq), report = MakeVector(counts.nrep);
   const SolutionMoments moments = MakeSolutionMoments(counts.neq);
 
@@ -238,7 +255,8 @@ TEST(LargeFixedEffects, TwentyFiveThousandLevelsRun) {
   for (int a = 1; a <= nped; ++a) pedi << a << " 0 0\n";
   int ndata = 0;
   for (int a = 1; a <= nanimdata; ++a) {
-    for (int k = 0; k < 5; ++k, ++ndata) data << a << ' ' << ndata % (levels - 1) + 1 << ' ' << 10 + (a * 7 + k) % 13 << '\n';
+    for (int k = 0; k < 5; ++k, ++ndata)
+      data << a << ' ' << ndata % (levels - 1) + 1 << ' ' << 10 + (a * 7 + k) % 13 << '\n';
   }
   const TempDir scratch("levels25k");
   const fs::path& dir = scratch.path;

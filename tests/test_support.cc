@@ -10,6 +10,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "driver/dialogue.h"
+#include "io/free_input.h"
+
 namespace testing_support {
 
 FixtureCopy::FixtureCopy(const std::string& label, const std::string& fixture, std::initializer_list<const char*> names)
@@ -34,8 +37,8 @@ namespace {
 ProgramRun RunCommand(const std::filesystem::path& dir, const std::string& input, const std::string& args,
                       const rlim_t* fileSizeLimit) {
   WriteFile(dir / ".stdin", input);
-  const std::string command = "cd '" + dir.string() + "' && exec '" + REPGIBBS_BINARY + "' " + args +
-                              " < .stdin > .stdout 2> .stderr";
+  const std::string command =
+      "cd '" + dir.string() + "' && exec '" + REPGIBBS_BINARY + "' " + args + " < .stdin > .stdout 2> .stderr";
   int status = -1;
   if (fileSizeLimit == nullptr) {
     status = std::system(command.c_str());
@@ -105,6 +108,13 @@ RunSettings MakeSettings(std::int32_t ndata, std::int32_t nped, std::int32_t nan
   s.ncov = ncov;
   s.chain = kDefaultChain;
   return s;
+}
+
+LoadedModel LoadModelText(const std::string& answers, const std::string& data, const std::string& pedigree) {
+  std::istringstream answerStream(answers), dataStream(data), pedigreeStream(pedigree);
+  std::ostringstream prompts, warnings;
+  FreeInput console = MakeFreeInput(answerStream, "console");
+  return LoadModel(RunDialogue(console, prompts), dataStream, pedigreeStream, warnings);
 }
 
 }  // namespace testing_support

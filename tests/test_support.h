@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "driver/run.h"
+#include "model/load_model.h"
 #include "model/run_settings.h"
 #include "tests/temp_dir.h"
 
@@ -49,6 +50,10 @@ struct EngineRun {
 };
 EngineRun RunEngine(const std::string& data, const std::string& pedigree, const std::string& answers,
                     EngineKind engine);
+
+// A model loaded as the program loads it, from the text of its console
+// answers, data.txt and pedi.txt (prompts and warnings are dropped).
+LoadedModel LoadModelText(const std::string& answers, const std::string& data, const std::string& pedigree);
 
 std::filesystem::path FixturePath(const std::string& relative);
 
