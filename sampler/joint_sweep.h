@@ -36,9 +36,7 @@ template <EngineKernels Engine, typename Generator>
 void SampleLocationEffectsJointly(const ModelInputs& in, const VarianceComponents& vc, Engine& engine,
                                   std::vector<double>& b, Generator& generator, SamplerStats& stats,
                                   const std::vector<double>& recordsPerAnimal) {
-  const double lambdaA = vc.ve / vc.va;
-  const double lambdaP = vc.ve / vc.vpe;
-  RebuildWorkingCoefficients(engine, lambdaA, lambdaP);
+  StartSweep(engine, vc);
   const std::vector<double>& r = *in.rhs;
   const double bound = in.effectBound;
   const EquationLayout& l = *in.layout;

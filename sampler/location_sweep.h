@@ -87,13 +87,17 @@ template <EquationBlock kBlock, EngineKernels Engine, typename Generator>
   }
 }
 
+// Every sweep, single-site or joint, uses the ratios and VE current when it
+// starts: W is rebuilt with lambdaA = VE / VA and lambdaP = VE / VPe.
+template <EngineKernels Engine>
+void StartSweep(Engine& engine, const VarianceComponents& vc) {
+  RebuildWorkingCoefficients(engine, vc.ve / vc.va, vc.ve / vc.vpe);
+}
+
 template <EngineKernels Engine, typename Generator>
 void SampleLocationEffects(const ModelInputs& in, const VarianceComponents& vc, Engine& engine, std::vector<double>& b,
                            Generator& generator, SamplerStats& stats) {
-  // The ratios and VE are those current when the sweep starts.
-  const double lambdaA = vc.ve / vc.va;
-  const double lambdaP = vc.ve / vc.vpe;
-  RebuildWorkingCoefficients(engine, lambdaA, lambdaP);
+  StartSweep(engine, vc);
   const std::vector<double>& r = *in.rhs;
   const double bound = in.effectBound;
   const EquationLayout& l = *in.layout;
