@@ -1,5 +1,6 @@
 #include "formats/run_record_reader.h"
 
+#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 
@@ -82,4 +83,15 @@ bool ReadRunRecordInputs(const std::string& path, RunRecordInputs* inputs, std::
     }
   }
   return true;
+}
+
+std::string RunRecordBeside(const std::string& file) {
+  return (std::filesystem::path(file).parent_path() / kRunRecordFileName).string();
+}
+
+bool ReadRunRecordBeside(const std::string& file, RunRecordInputs* inputs, std::string* recordPath) {
+  *recordPath = RunRecordBeside(file);
+  std::error_code ignored;
+  std::string error;
+  return std::filesystem::is_regular_file(*recordPath, ignored) && ReadRunRecordInputs(*recordPath, inputs, &error);
 }

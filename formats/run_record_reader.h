@@ -6,10 +6,10 @@
 
 // One chain of the run as its record lists it.
 struct RecordedChainOrigin {
-  std::string results;              // "Results.txt", "Results.chain2.txt", ...
-  bool hasStream = false;           // long-period generator
+  std::string results;     // "Results.txt", "Results.chain2.txt", ...
+  bool hasStream = false;  // long-period generator
   unsigned long long stream = 0;
-  bool hasFirstState = false;       // classic generator
+  bool hasFirstState = false;  // classic generator
   double firstState = 0.0;
 };
 
@@ -20,13 +20,22 @@ struct RunRecordInputs {
   std::string pedigreeSha256;  // of the pedi.txt the run read; empty when unknown
   long burnIn = -1;            // the chain's burn-in and lag in sweeps; -1 when unknown
   long lag = -1;
-  std::string generator;        // classic or xoshiro256; empty when unknown
+  std::string generator;  // classic or xoshiro256; empty when unknown
   double seed = 0.0;
-  long long sweeps = -1;        // sweeps of each chain; -1 when unknown
-  long long equations = -1;     // of the model, from the answers; -1 when unknown
+  long long sweeps = -1;                    // sweeps of each chain; -1 when unknown
+  long long equations = -1;                 // of the model, from the answers; -1 when unknown
   std::vector<RecordedChainOrigin> chains;  // empty in records of single-chain versions
 };
 
 // False with the reason in `*error` when the file cannot be read or is not
 // a run record.
 bool ReadRunRecordInputs(const std::string& path, RunRecordInputs* inputs, std::string* error);
+
+inline constexpr const char* kRunRecordFileName = "run.json";
+
+// The record of the run that wrote `file`: the run.json in its folder.
+std::string RunRecordBeside(const std::string& file);
+
+// Reads the record beside `file` when there is one that reads as a run
+// record; `*recordPath` is its path either way.
+bool ReadRunRecordBeside(const std::string& file, RunRecordInputs* inputs, std::string* recordPath);

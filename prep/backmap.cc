@@ -25,7 +25,9 @@ std::string FolderOf(const std::string& path) {
 }
 
 // The run record beside the solutions and the fingerprint beside the map.
-std::string RunRecordPath(const BackmapSettings& settings) { return FolderOf(settings.solutionsPath) + "/run.json"; }
+std::string RunRecordPath(const BackmapSettings& settings) {
+  return FolderOf(settings.solutionsPath) + "/" + kRunRecordFileName;
+}
 std::string FingerprintPath(const BackmapSettings& settings) {
   return FolderOf(settings.animalMapPath) + "/" + kFingerprintFileName;
 }
@@ -149,7 +151,6 @@ void ReadSolutions(const std::string& path, const std::string& mapPath, std::vec
   }
 }
 
-
 // The run that wrote the solutions must have read the data.txt and
 // pedi.txt of the preparation whose map is used: same counts are not
 // enough, a new preparation may number the same animals in another order.
@@ -199,8 +200,9 @@ BackmapResult BackmapBreedingValues(const BackmapSettings& settings) {
   const std::filesystem::path outFile(settings.outPath);
   // Every file backmap reads, the run record and fingerprint too: written
   // over, a later backmap could no longer check the solutions.
-  CheckOutputsApart(outFile.parent_path().string(), {outFile.filename().string()},
-                    {settings.solutionsPath, settings.animalMapPath, RunRecordPath(settings), FingerprintPath(settings)});
+  CheckOutputsApart(
+      outFile.parent_path().string(), {outFile.filename().string()},
+      {settings.solutionsPath, settings.animalMapPath, RunRecordPath(settings), FingerprintPath(settings)});
   const std::vector<MappedAnimal> map = ReadAnimalMap(settings.animalMapPath);
   std::vector<AnimalSolution> solutions(map.size());
   ReadSolutions(settings.solutionsPath, settings.animalMapPath, solutions);

@@ -13,10 +13,9 @@
 #include <vector>
 
 #include "formats/preparation_fingerprint.h"
+#include "formats/run_record_reader.h"
 #include "io/file_digest.h"
 #include "sampler/variance_priors.h"
-
-inline constexpr const char* kRunRecordFileName = "run.json";
 
 // The console answers, as given.
 struct RecordedAnswers {
@@ -29,19 +28,19 @@ struct RecordedAnswers {
 
 // What "prep_fingerprint.txt" beside the inputs said, when there is one.
 struct RecordedPreparation {
-  bool present = false;         // the file exists
-  std::string problem;          // why it could not be read; empty when it was
+  bool present = false;  // the file exists
+  std::string problem;   // why it could not be read; empty when it was
   PreparationFingerprint fingerprint;
-  bool matchesInputs = false;   // its hashes are those of the files the run read
+  bool matchesInputs = false;  // its hashes are those of the files the run read
 };
 
 // One chain of the run: its file, its random numbers and its start.
 struct RecordedChain {
   std::int32_t index = 1;
-  std::string results;                      // "Results.txt", "Results.chain2.txt", ...
-  std::optional<std::uint64_t> stream;      // long-period generator
-  std::optional<double> firstState;         // classic generator: the chain's first state
-  std::uint64_t drawLimit = 0;              // classic blocks: numbers the chain may draw (0: the whole period)
+  std::string results;                  // "Results.txt", "Results.chain2.txt", ...
+  std::optional<std::uint64_t> stream;  // long-period generator
+  std::optional<double> firstState;     // classic generator: the chain's first state
+  std::uint64_t drawLimit = 0;          // classic blocks: numbers the chain may draw (0: the whole period)
   double startVE = 0.0, startVA = 0.0, startVPe = 0.0;
 };
 
@@ -49,23 +48,23 @@ struct RunRecord {
   std::string status = "running";  // running, finished or failed
   std::string error;               // the message that stopped a failed run
   std::string version;
-  std::vector<std::string> arguments;  // the command line after the program name
-  std::string engine;                  // sparse or dense
-  std::string generator;               // classic or xoshiro256
-  std::optional<std::uint64_t> stream; // long-period generator only
-  std::string sampler = "single-site";  // how the chain updates the effects
-  std::string deviates = "approximate"; // or exact
-  VariancePriors priors;               // flat unless given
-  bool inbreeding = false;             // A^-1 with inbreeding coefficients
+  std::vector<std::string> arguments;      // the command line after the program name
+  std::string engine;                      // sparse or dense
+  std::string generator;                   // classic or xoshiro256
+  std::optional<std::uint64_t> stream;     // long-period generator only
+  std::string sampler = "single-site";     // how the chain updates the effects
+  std::string deviates = "approximate";    // or exact
+  VariancePriors priors;                   // flat unless given
+  bool inbreeding = false;                 // A^-1 with inbreeding coefficients
   std::optional<RecordedAnswers> answers;  // once the dialogue is done
-  FileDigest data, pedigree;           // data.txt and pedi.txt as the run found them
+  FileDigest data, pedigree;               // data.txt and pedi.txt as the run found them
   RecordedPreparation preparation;
   std::chrono::system_clock::time_point started{}, ended{};
-  std::vector<RecordedChain> chains;    // once the chains are planned
-  double checkpointMinutes = 0.0;      // --checkpoint-every; 0: none
-  std::int32_t resumedAtCycle = 0;     // --resume: the first cycle this process ran (chain 1); 0: not resumed
-  std::int64_t sweeps = 0;             // sweeps the chain ran
-  double chainSeconds = 0.0;           // wall time of the chain alone
+  std::vector<RecordedChain> chains;  // once the chains are planned
+  double checkpointMinutes = 0.0;     // --checkpoint-every; 0: none
+  std::int32_t resumedAtCycle = 0;    // --resume: the first cycle this process ran (chain 1); 0: not resumed
+  std::int64_t sweeps = 0;            // sweeps the chain ran
+  double chainSeconds = 0.0;          // wall time of the chain alone
 };
 
 // The record as pretty-printed JSON (keys in a fixed order).

@@ -52,21 +52,13 @@ std::string OtherInput(const RunRecordInputs& a, const RunRecordInputs& b) {
   return "";
 }
 
-// The run record beside `file`, when there is one that can be read.
-bool RecordBeside(const std::string& file, RunRecordInputs* run, std::string* record) {
-  *record = (std::filesystem::path(file).parent_path() / "run.json").string();
-  std::error_code ignored;
-  std::string error;
-  return std::filesystem::is_regular_file(*record, ignored) && ReadRunRecordInputs(*record, run, &error);
-}
-
 }  // namespace
 
 std::string SolutionsOriginNote(const std::string& solutionsFile, const std::string& firstResults) {
   RunRecordInputs solutionsRun, chainRun;
   std::string solutionsRecord, chainRecord;
-  if (!RecordBeside(solutionsFile, &solutionsRun, &solutionsRecord) ||
-      !RecordBeside(firstResults, &chainRun, &chainRecord))
+  if (!ReadRunRecordBeside(solutionsFile, &solutionsRun, &solutionsRecord) ||
+      !ReadRunRecordBeside(firstResults, &chainRun, &chainRecord))
     return "";
   const std::string other = OtherInput(solutionsRun, chainRun);
   if (other.empty()) return "";
@@ -80,7 +72,7 @@ std::vector<std::string> ChainOriginNotes(const std::vector<std::string>& result
     const std::filesystem::path file(resultFiles[i]);
     Origin o{i + 1, resultFiles[i], {}, {}};
     std::string record;
-    if (!RecordBeside(resultFiles[i], &o.run, &record)) continue;
+    if (!ReadRunRecordBeside(resultFiles[i], &o.run, &record)) continue;
     for (const RecordedChainOrigin& c : o.run.chains) {
       if (c.results == file.filename().string()) {
         o.numbers = c;

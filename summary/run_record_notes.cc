@@ -44,13 +44,11 @@ std::vector<std::string> RunRecordNotes(const std::vector<std::string>& resultFi
   std::vector<std::string> notes;
   std::set<std::filesystem::path> seen;
   for (const std::string& file : resultFiles) {
-    const std::filesystem::path record = std::filesystem::path(file).parent_path() / "run.json";
-    std::error_code ignored;
-    if (!seen.insert(record.lexically_normal()).second || !std::filesystem::is_regular_file(record, ignored)) continue;
+    const std::filesystem::path record = RunRecordBeside(file);
     RunRecordInputs run;
-    std::string error;
-    if (!ReadRunRecordInputs(record.string(), &run, &error)) continue;
-    for (std::string note : {StatusNote(record.string(), run), MissingChainsNote(record, run)})
+    std::string path;
+    if (!seen.insert(record.lexically_normal()).second || !ReadRunRecordBeside(file, &run, &path)) continue;
+    for (std::string note : {StatusNote(path, run), MissingChainsNote(record, run)})
       if (!note.empty()) notes.push_back(std::move(note));
   }
   return notes;

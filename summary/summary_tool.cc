@@ -59,13 +59,10 @@ void CheckOutputPaths(const CommandLine& cl) {
 // that repgibbs writes beside Results.txt; unknown otherwise.
 RunChainSettings RunChainSettingsOf(const CommandLine& cl) {
   if (cl.runLag >= 1) return {cl.runBurnIn, cl.runLag, "command line"};
-  const std::filesystem::path record = std::filesystem::path(cl.resultFiles.front()).parent_path() / "run.json";
   RunRecordInputs inputs;
-  std::string error;
-  std::error_code ignored;
-  if (std::filesystem::is_regular_file(record, ignored) && ReadRunRecordInputs(record.string(), &inputs, &error) &&
-      inputs.lag >= 1 && inputs.burnIn >= 0)
-    return {inputs.burnIn, inputs.lag, record.string()};
+  std::string record;
+  if (ReadRunRecordBeside(cl.resultFiles.front(), &inputs, &record) && inputs.lag >= 1 && inputs.burnIn >= 0)
+    return {inputs.burnIn, inputs.lag, record};
   return {};
 }
 
