@@ -10,6 +10,21 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failed=0
 RANDOM=16  # the kill moments are random but the same on every test run
+
+# wait_until SECONDS COMMAND...: polls COMMAND until it succeeds; fails when
+# SECONDS pass first. The tests wait for what a run does, never for a time,
+# so that they pass on a busy machine.
+wait_until() {
+  local deadline=$((SECONDS + $1))
+  shift
+  until "$@"; do
+    [ "$SECONDS" -ge "$deadline" ] && return 1
+    sleep 0.02
+  done
+}
+ended() { ! kill -0 "$1" 2>/dev/null; }
+written_or_ended() { [ -e "$1" ] || ended "$2"; }  # FILE PID
+removed_or_ended() { [ ! -e "$1" ] || ended "$2"; }
 sed 's/^105$/150000/' "$golden/answers.txt" > "$work/answers.txt"
 
 for setup in "--engine sparse --chains 3" "--engine dense --chains 3" "--engine sparse" "--generator xoshiro256 --chains 2"; do
@@ -63,10 +78,10 @@ for attempt in 1 2 3; do
   resume=""; [ -e checkpoint.repgibbs ] && resume=--resume
   "$repgibbs" --chains 2 --quiet --checkpoint-every 0.001 $resume < answers.txt > /dev/null 2>&1 &
   pid=$!
-  for spin in $(seq 1 200000); do
-    if [ -e checkpoint.repgibbs.partial ]; then kill -9 $pid 2>/dev/null && caught=$((caught + 1)); break; fi
-    kill -0 $pid 2>/dev/null || break
-  done
+  # Spins without a pause: the temporary file lives only while it is written.
+  deadline=$((SECONDS + 300))
+  until [ -e checkpoint.repgibbs.partial ] || ended $pid || [ "$SECONDS" -ge "$deadline" ]; do :; done
+  [ -e checkpoint.repgibbs.partial ] && kill -9 $pid 2>/dev/null && caught=$((caught + 1))
   wait $pid 2>/dev/null
 done
 resume=""; [ -e checkpoint.repgibbs ] && resume=--resume
@@ -81,16 +96,21 @@ echo "large model: killed $caught times while a checkpoint was written, resumed 
 cd "$big"
 "$repgibbs" --chains 2 --quiet --checkpoint-every 0.001 < answers.txt > /dev/null 2>&1 &
 pid=$!
-for spin in $(seq 1 200000); do [ -e checkpoint.repgibbs ] && break; done
+wait_until 300 written_or_ended checkpoint.repgibbs $pid
+[ -e checkpoint.repgibbs ] || { echo "FAILED: the run left no checkpoint to remove"; failed=1; }
 kill -9 $pid 2>/dev/null; wait $pid 2>/dev/null
 "$repgibbs" --quiet < answers.txt > /dev/null 2>&1 &
-pid=$!; sleep 1; kill -9 $pid 2>/dev/null; wait $pid 2>/dev/null
+pid=$!
+wait_until 300 removed_or_ended checkpoint.repgibbs $pid
+kill -9 $pid 2>/dev/null; wait $pid 2>/dev/null
 [ -e checkpoint.repgibbs ] && { echo "FAILED: a fresh run left an earlier run's checkpoint"; failed=1; }
 
 # A checkpoint of another run is refused, naming the difference.
 cd "$run"
 "$repgibbs" --generator xoshiro256 --chains 2 --checkpoint-every 0.0005 < "$work/answers.txt" >/dev/null 2>&1 &
-pid=$!; sleep 0.3; kill -9 $pid 2>/dev/null; wait $pid 2>/dev/null
+pid=$!
+wait_until 300 written_or_ended checkpoint.repgibbs $pid
+kill -9 $pid 2>/dev/null; wait $pid 2>/dev/null
 if [ -e checkpoint.repgibbs ]; then
   cp data.txt data.orig
   echo "1 1 1 1 1 1" >> data.txt
@@ -107,6 +127,6 @@ if [ -e checkpoint.repgibbs ]; then
   grep -q '^repgibbs: cannot resume: "Results.chain2.txt" is missing' err.txt && ! grep -q resuming err.txt &&
     cmp -s Results.txt results.before || { echo "FAILED: a missing chain file: $(cat err.txt)"; failed=1; }
 else
-  echo "FAILED: no checkpoint after 0.3 s"; failed=1
+  echo "FAILED: the run left no checkpoint"; failed=1
 fi
 exit $failed

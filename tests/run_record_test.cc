@@ -102,7 +102,7 @@ TEST(RunRecord, FailedRunKeepsItsMessageARefusedRunLeavesTheLastRecordAndAnInter
   const fs::path& killed = killedRun.path;
   WriteFile(killed / "answers.txt", "6\n5\n3\n1\n2\n1\n2\n1\n1000000000\n0\n10\n\n");
   const std::string script = "cd '" + killed.string() + "' && { '" + REPGIBBS_BINARY +
-                             "' < answers.txt > /dev/null 2>&1 & pid=$!; for i in $(seq 400); do "
+                             "' < answers.txt > /dev/null 2>&1 & pid=$!; for i in $(seq 2400); do "
                              "grep -q running run.json 2>/dev/null && break; sleep 0.05; done; "
                              "kill -9 $pid; wait $pid; } 2>/dev/null";
   std::system(script.c_str());
