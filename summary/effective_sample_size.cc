@@ -8,7 +8,19 @@
 #include "not_available.h"
 
 namespace summary {
-namespace {}
+namespace {
+
+// Every draw of every chain the same value (to the resolution of a double,
+// as ArviZ tests it): a quantile indicator that is 1 everywhere, the only
+// level of an effect.
+bool AllEqual(const std::vector<std::vector<double>>& chains) {
+  double lo = std::numeric_limits<double>::infinity(), hi = -lo;
+  for (const auto& chain : chains)
+    for (double v : chain) lo = std::min(lo, v), hi = std::max(hi, v);
+  return hi - lo < 1e-15;
+}
+
+}  // namespace
 
 // Geyer's initial monotone sequence estimator (Geyer 1992, Statistical
 // Science 7(4), 473-483, section 3.3), in the multi-chain form of Vehtari,
@@ -92,6 +104,11 @@ double EffectiveSampleSize(LaggedAutocovariances& acovs) {
 double EffectiveSampleSize(const std::vector<std::vector<double>>& chains) {
   for (const auto& chain : chains)
     if (chain.size() != chains.front().size()) return kNaN;
+  // Constant draws carry no Monte Carlo error: any number of them gives the
+  // exact value, so they are worth as many independent draws as they are
+  // (ArviZ and Stan's rule; their autocorrelations are 0/0).
+  if (!chains.empty() && chains.front().size() >= kMinDrawsPerEstimatorChain && AllEqual(chains))
+    return double(chains.size() * chains.front().size());
   LaggedAutocovariances acovs(chains);
   return EffectiveSampleSize(acovs);
 }
@@ -99,6 +116,7 @@ double EffectiveSampleSize(const std::vector<std::vector<double>>& chains) {
 double SpectralDensityAtZero(const std::vector<double>& chain) {
   if (chain.empty()) return kNaN;
   const std::vector<std::vector<double>> chains = {chain};
+  if (AllEqual(chains)) return 0.0;  // a constant's mean has no variance
   LaggedAutocovariances acovs(chains);
   const double ess = EffectiveSampleSize(acovs);
   return acovs.At(0, 0) * double(chain.size()) / ess;

@@ -37,6 +37,19 @@ double MeanAutocorrelation(const std::vector<std::vector<double>>& chains, std::
   return chains.empty() ? kNaN : sum / double(chains.size());
 }
 
+// Sample standard deviation of all draws of the chains (divisor n - 1).
+double SdOf(const std::vector<std::vector<double>>& chains) {
+  double sum = 0.0, n = 0.0;
+  for (const auto& chain : chains)
+    for (double v : chain) sum += v, n += 1.0;
+  if (n < double(kMinDrawsForSd)) return kNaN;
+  const double mean = sum / n;
+  double ss = 0.0;
+  for (const auto& chain : chains)
+    for (double v : chain) ss += (v - mean) * (v - mean);
+  return std::sqrt(ss / (n - 1.0));
+}
+
 }  // namespace
 
 ParameterSummary SummariseParameter(const ParameterDraws& p) {
@@ -48,8 +61,9 @@ ParameterSummary SummariseParameter(const ParameterDraws& p) {
   std::vector<double> pooled;
   for (const auto& chain : p.chains) pooled.insert(pooled.end(), chain.begin(), chain.end());
   if (pooled.empty()) return s;
-  std::size_t shortest = p.chains.front().size();
-  for (const auto& chain : p.chains) shortest = std::min(shortest, chain.size());
+  std::size_t shortest = p.chains.front().size(), longest = 0;
+  for (const auto& chain : p.chains)
+    shortest = std::min(shortest, chain.size()), longest = std::max(longest, chain.size());
 
   const double n = double(pooled.size());
   double sum = 0.0;
@@ -70,13 +84,6 @@ ParameterSummary SummariseParameter(const ParameterDraws& p) {
   s.hpdLower = hpd.lower;
   s.hpdUpper = hpd.upper;
 
-  if (pooled.front() == pooled.back()) {
-    s.notes.push_back(p.name +
-                      ": the same value in every draw (a fixed parameter, e.g. the only "
-                      "level of an effect); its spread and convergence figures are NA");
-    return s;
-  }
-
   // Chain-structure statistics use the same number of draws from each chain.
   std::vector<std::vector<double>> equal;
   for (const auto& chain : p.chains) equal.emplace_back(chain.begin(), chain.begin() + shortest);
@@ -84,7 +91,19 @@ ParameterSummary SummariseParameter(const ParameterDraws& p) {
   s.essBulk = convergence.essBulk;
   s.essTail = convergence.essTail;
   s.essMean = convergence.essMean;
-  s.mcseMean = s.sd / std::sqrt(s.essMean);
+  // The MCSE's SD comes from the draws its ESS comes from: with chains of
+  // unequal length, the first `shortest` of each.
+  s.mcseMean = (shortest == longest ? s.sd : SdOf(equal)) / std::sqrt(s.essMean);
+  if (pooled.front() == pooled.back()) {
+    // Exactly, whatever the rounding of the sums.
+    s.mean = pooled.front();
+    s.sd = 0.0;
+    if (std::isfinite(s.mcseMean)) s.mcseMean = 0.0;
+    s.notes.push_back(p.name +
+                      ": the same value in every draw (a fixed parameter, e.g. the only level of an effect): SD and "
+                      "MCSE 0, ESS the number of draws; R-hat, Geweke z and the autocorrelations are NA (0/0)");
+    return s;
+  }
   s.acLag1 = MeanAutocorrelation(equal, 1);
   s.acLag10 = MeanAutocorrelation(equal, 10);
   s.acLag50 = MeanAutocorrelation(equal, 50);

@@ -9,9 +9,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "convergence.h"
 #include "effective_sample_size.h"
+#include "parameter_summary.h"
 #include "quantiles.h"
 #include "split_chains.h"
 #include "synthetic_chains.h"
@@ -26,15 +28,7 @@ struct Reference {
   double hpdLower, hpdUpper;
 };
 
-double PooledSd(const Chains& chains) {
-  double sum = 0, n = 0;
-  for (const auto& c : chains)
-    for (double v : c) sum += v, n += 1;
-  double ss = 0;
-  for (const auto& c : chains)
-    for (double v : c) ss += (v - sum / n) * (v - sum / n);
-  return std::sqrt(ss / (n - 1));
-}
+constexpr double kNa = std::numeric_limits<double>::quiet_NaN();
 
 // Laid out by hand: the figures of one reference in two rows.
 // clang-format off
@@ -59,27 +53,55 @@ const std::vector<Reference> kReferences = {
       {0.2, 1.8, 0.5, 1.5, 0.1, 1.9, 0.7, 1.3, 0.4, 1.6}},
      26.020599913279625, 26.020599913279625, 26.020599913279625, 0.093678375929575175,
      0.94432923963116255, 1.8165347364332596, 0.1, 1.9},
+    // A variance near zero at four decimals: more than 5 % of the draws are
+    // the maximum, so the 95 % quantile's indicator is 1 in every draw and
+    // worth all 24 draws; the tail ESS is the smaller, that figure.
+    {"the 95 % quantile at the maximum",
+     {{0.0003, 0.0001, 0.0004, 0.0004, 0.0002, 0.0004, 0.0000, 0.0003, 0.0001, 0.0004, 0.0002, 0.0003},
+      {0.0002, 0.0004, 0.0003, 0.0000, 0.0001, 0.0002, 0.0004, 0.0003, 0.0001, 0.0002, 0.0003, 0.0001}},
+     33.125069801078538, 24, 33.125069801078538, 2.2805642841082241e-05,
+     0.97539971967495653, 0.92645140567784545, 0.0, 0.0004},
+    // The only level of an effect: every ESS the number of draws, MCSE 0,
+    // R-hat 0/0.
+    {"a constant parameter", {std::vector<double>(10, 1.5), std::vector<double>(10, 1.5)},
+     20, 20, 20, 0, kNa, kNa, 1.5, 1.5},
+    // Chains of 24 and 16: the chain statistics, the MCSE's SD included,
+    // rest on the first 16 of each; the HPD interval on all 40.
+    {"chains of unequal length",
+     {{1.12, 1.18, 1.05, 1.31, 1.28, 1.16, 1.41, 1.37, 1.25, 1.52, 1.33, 1.21, 1.47, 1.39, 1.26, 1.30,
+       2.40, 2.60, 2.20, 2.50, 2.45, 2.35, 2.55, 2.30},
+      {1.40, 1.26, 1.43, 1.51, 1.38, 1.29, 1.62, 1.50, 1.35, 1.71, 1.44, 1.32, 1.57, 1.48, 1.36, 1.53}},
+     9.4223876171662706, 16.000000000000004, 9.3639080186175701, 0.048150202253199562,
+     1.2575118650014321, 0.94301788493454575, 1.12, 2.6},
 };
 // clang-format on
 
 TEST(Vehtari2021, SmallFixedChainsMatchTheReferenceScript) {
   for (const Reference& r : kReferences) {
     SCOPED_TRACE(r.name);
-    const auto near = [](double actual, double expected) { EXPECT_NEAR(actual / expected, 1.0, 1e-12) << actual; };
+    const auto near = [](double actual, double expected) {
+      if (std::isnan(expected)) {
+        EXPECT_TRUE(std::isnan(actual)) << actual;
+      } else if (expected == 0.0) {
+        EXPECT_EQ(actual, 0.0);
+      } else {
+        EXPECT_NEAR(actual / expected, 1.0, 1e-12) << actual;
+      }
+    };
     const ConvergenceFigures f = ConvergenceFiguresOf(r.chains);
-    near(f.essBulk, r.essBulk);
-    near(f.essTail, r.essTail);
-    near(f.essMean, r.essMean);
-    near(PooledSd(r.chains) / std::sqrt(f.essMean), r.mcseMean);
     near(f.bulkRhat, r.bulkRhat);
     near(f.foldedRhat, r.foldedRhat);
-    near(f.rhat, std::max(r.bulkRhat, r.foldedRhat));
-    std::vector<double> pooled;
-    for (const auto& c : r.chains) pooled.insert(pooled.end(), c.begin(), c.end());
-    std::sort(pooled.begin(), pooled.end());
-    const Interval hpd = HighestDensityInterval(pooled, 0.95);
-    EXPECT_EQ(hpd.lower, r.hpdLower);
-    EXPECT_EQ(hpd.upper, r.hpdUpper);
+    ParameterDraws draws;
+    draws.name = "p";
+    draws.chains = r.chains;
+    const ParameterSummary s = SummariseParameter(draws);
+    near(s.essBulk, r.essBulk);
+    near(s.essTail, r.essTail);
+    near(s.essMean, r.essMean);
+    near(s.mcseMean, r.mcseMean);
+    near(s.rhat, std::max(r.bulkRhat, r.foldedRhat));
+    EXPECT_EQ(s.hpdLower, r.hpdLower);
+    EXPECT_EQ(s.hpdUpper, r.hpdUpper);
   }
 }
 
@@ -119,9 +141,10 @@ TEST(Vehtari2021, FoldedRhatCatchesAChainOfOtherSpread) {
   EXPECT_GT(ConvergenceFiguresOf(chains).rhat, 1.1);
 }
 
-TEST(Vehtari2021, NaNForConstantDrawsOrTooShortChains) {
+TEST(Vehtari2021, ConstantDrawsAreWorthTheirNumberAndTooShortChainsNothing) {
   const ConvergenceFigures constant = ConvergenceFiguresOf({std::vector<double>(50, 1.5)});
-  for (double v : {constant.essBulk, constant.essTail, constant.essMean, constant.rhat}) EXPECT_TRUE(std::isnan(v));
+  for (double v : {constant.essBulk, constant.essTail, constant.essMean}) EXPECT_EQ(v, 50.0);
+  EXPECT_TRUE(std::isnan(constant.rhat));
   EXPECT_TRUE(std::isnan(ConvergenceFiguresOf({{1, 2, 3, 4, 5}}).essMean));
   EXPECT_TRUE(std::isnan(ConvergenceFiguresOf({{1, 2, 3}}).rhat));
 }

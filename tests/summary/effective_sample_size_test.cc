@@ -73,9 +73,9 @@ TEST(EffectiveSampleSize, McseMatchesScatterOfReplicateMeans) {
   EXPECT_NEAR(scatter / mcse, 1.0, 0.2);
 }
 
-TEST(EffectiveSampleSize, NaNForTooFewOrConstantDraws) {
+TEST(EffectiveSampleSize, NaNForTooFewDrawsAndTheirNumberForConstantOnes) {
   EXPECT_TRUE(std::isnan(EffectiveSampleSize({{1, 2}})));
-  EXPECT_TRUE(std::isnan(EffectiveSampleSize({std::vector<double>(100, 2.5)})));
+  EXPECT_EQ(EffectiveSampleSize({std::vector<double>(100, 2.5), std::vector<double>(100, 2.5)}), 200.0);
   EXPECT_FALSE(std::isnan(EffectiveSampleSize({{1, 3, 2}})));
   // Split into halves, the named estimators need 6 draws per chain.
   EXPECT_TRUE(std::isnan(ConvergenceFiguresOf({{1, 2, 3, 4, 5}}).essMean));

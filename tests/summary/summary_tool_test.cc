@@ -184,6 +184,28 @@ TEST_F(SummaryTool, GoldenRunGivesStoredCsv) {
   EXPECT_EQ(run.out.find("nan"), std::string::npos);
 }
 
+// A parameter that never moves: every ESS is the number of draws, its SD
+// and MCSE 0, its R-hat NA, as the table, the CSV and its note all say;
+// nothing about it is flagged.
+TEST_F(SummaryTool, FixedParameterIsWorthItsDrawsInTableCsvAndNote) {
+  SyntheticResults settings;
+  settings.rows = 400;
+  settings.firstLevelFixed = true;
+  const std::string a = WriteChain("a.txt", settings);
+  settings.seed = 2;
+  const std::string b = WriteChain("b.txt", settings);
+  const ToolRun run = RunTool({a, b, "--csv", (dir / "s.csv").string()});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string csv = ReadAll(dir / "s.csv");
+  EXPECT_NE(csv.find("\nef1lev1,800,0,0,0,0,0,0,0,800,800,800,0,NA,NA,NA,NA,NA,NA\n"), std::string::npos) << csv;
+  EXPECT_NE(run.out.find("ef1lev1: the same value in every draw (a fixed parameter, e.g. the only level of an effect): "
+                         "SD and MCSE 0, ESS the number of draws; R-hat, Geweke z and the autocorrelations are NA"),
+            std::string::npos)
+      << run.out;
+  for (const char* flag : {"ef1lev1: ESS", "ef1lev1: R-hat", "ef1lev1: Geweke"})
+    EXPECT_EQ(run.out.find(flag), std::string::npos) << run.out;
+}
+
 TEST_F(SummaryTool, SeveralChainsGiveTableCsvAndHtml) {
   SyntheticResults settings;
   settings.rows = 400;

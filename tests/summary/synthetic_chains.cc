@@ -55,7 +55,7 @@ std::string SyntheticResultsText(const SyntheticResults& s) {
     std::snprintf(iter, sizeof iter, "%8zu", i + 1);
     std::string row = iter;
     for (double v : {ve, std::sqrt(ve), va, vpe, 50.0 + 0.3 * series[3][i]}) AppendValue(row, v);
-    for (std::size_t j = 4; j < columns; ++j) AppendValue(row, 0.5 * series[j][i]);
+    for (std::size_t j = 4; j < columns; ++j) AppendValue(row, j == 4 && s.firstLevelFixed ? 0.0 : 0.5 * series[j][i]);
     text += row + '\n';
   }
   return text;

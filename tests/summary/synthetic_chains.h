@@ -26,6 +26,7 @@ struct SyntheticResults {
   double varianceShift = 0;  // added to log VA, to make chains disagree
   double varianceScale = 1;  // multiplies VE, VA and VPe: observations in other units
   std::uint64_t seed = 1;
+  bool firstLevelFixed = false;  // ef1lev1 0.0000 in every row, as a fixed parameter
 };
 
 // A Results.txt as repgibbs writes it, with plausible variance components.

@@ -88,6 +88,12 @@ def acov(c):  # biased autocovariance, divisor n
 
 def ess(chains):  # eqs. 2, 3, 10, 11 with Geyer's initial monotone sequence
     m, n = len(chains), len(chains[0])
+    # Constant draws (a quantile indicator that is 1 everywhere, a fixed
+    # parameter) carry no Monte Carlo error: their ESS is the number of
+    # draws, as ArviZ's _ess returns it (max - min below the resolution).
+    flat = [v for c in chains for v in c]
+    if max(flat) - min(flat) < 1e-15:
+        return float(m * n)
     acovs = [acov(c) for c in chains]
     means = [sum(c) / n for c in chains]
     w = sum(a[0] * n / (n - 1) for a in acovs) / m
@@ -126,18 +132,31 @@ def hpd(values, mass):  # shortest window of floor(mass n) + 1 sorted draws
     return x[i], x[i + k]
 
 
+def rhat_or_nan(chains):  # 0/0 for constant draws: NA, as ArviZ gives it
+    try:
+        return basic_rhat(chains)
+    except ZeroDivisionError:
+        return float("nan")
+
+
 def report(name, chains):
     pooled = [v for c in chains for v in c]
-    mean = sum(pooled) / len(pooled)
-    sd = math.sqrt(sum((v - mean) ** 2 for v in pooled) / (len(pooled) - 1))
-    e_mean = ess(split(chains))
+    # Chains of unequal length: the chain statistics, the MCSE's SD
+    # included, use the first n draws of each, n the shortest (ArviZ and
+    # posterior take a chains x draws array, so its draws are these).
+    n = min(len(c) for c in chains)
+    equal = [c[:n] for c in chains]
+    flat = [v for c in equal for v in c]
+    mean = sum(flat) / len(flat)
+    sd = math.sqrt(sum((v - mean) ** 2 for v in flat) / (len(flat) - 1))
+    e_mean = ess(split(equal))
     print(name)
-    print("  ess_bulk  %.17g" % ess(z_scale(split(chains))))
-    print("  ess_tail  %.17g" % min(ess(split(indicator(chains, 0.05))), ess(split(indicator(chains, 0.95)))))
+    print("  ess_bulk  %.17g" % ess(z_scale(split(equal))))
+    print("  ess_tail  %.17g" % min(ess(split(indicator(equal, 0.05))), ess(split(indicator(equal, 0.95)))))
     print("  ess_mean  %.17g" % e_mean)
     print("  mcse_mean %.17g" % (sd / math.sqrt(e_mean)))
-    print("  rhat_bulk %.17g" % basic_rhat(z_scale(split(chains))))
-    print("  rhat_fold %.17g" % basic_rhat(z_scale(split(fold(chains)))))
+    print("  rhat_bulk %.17g" % rhat_or_nan(z_scale(split(equal))))
+    print("  rhat_fold %.17g" % rhat_or_nan(z_scale(split(fold(equal)))))
     print("  hpd95     %r %r" % hpd(pooled, 0.95))
 
 
@@ -158,6 +177,23 @@ THREE_CHAINS = [
 SPREAD_CHAINS = [
     [0.9, 1.1, 1.0, 0.95, 1.05, 0.92, 1.08, 1.02, 0.98, 1.0],
     [0.2, 1.8, 0.5, 1.5, 0.1, 1.9, 0.7, 1.3, 0.4, 1.6],
+]
+
+# A variance near zero printed with four decimals: more than 5 % of the
+# draws are the largest value, so the 95 % quantile is the maximum and its
+# indicator is 1 in every draw.
+CAPPED_CHAINS = [
+    [0.0003, 0.0001, 0.0004, 0.0004, 0.0002, 0.0004, 0.0000, 0.0003, 0.0001, 0.0004, 0.0002, 0.0003],
+    [0.0002, 0.0004, 0.0003, 0.0000, 0.0001, 0.0002, 0.0004, 0.0003, 0.0001, 0.0002, 0.0003, 0.0001],
+]
+# The only level of an effect: the same value in every draw.
+CONSTANT_CHAINS = [[1.5] * 10, [1.5] * 10]
+# A chain of 24 and one of 16: the chain statistics use 16 of each, and
+# the last 8 draws of the first, far off, leave them unchanged.
+UNEQUAL_CHAINS = [
+    [1.12, 1.18, 1.05, 1.31, 1.28, 1.16, 1.41, 1.37, 1.25, 1.52, 1.33, 1.21, 1.47, 1.39, 1.26, 1.30,
+     2.40, 2.60, 2.20, 2.50, 2.45, 2.35, 2.55, 2.30],
+    [1.40, 1.26, 1.43, 1.51, 1.38, 1.29, 1.62, 1.50, 1.35, 1.71, 1.44, 1.32, 1.57, 1.48, 1.36, 1.53],
 ]
 
 
@@ -188,6 +224,9 @@ if __name__ == "__main__":
     report("TWO_CHAINS", TWO_CHAINS)
     report("THREE_CHAINS", THREE_CHAINS)
     report("SPREAD_CHAINS", SPREAD_CHAINS)
+    report("CAPPED_CHAINS", CAPPED_CHAINS)
+    report("CONSTANT_CHAINS", CONSTANT_CHAINS)
+    report("UNEQUAL_CHAINS", UNEQUAL_CHAINS)
     print("hpd95 of 1..39 and 1000:", hpd(list(range(1, 40)) + [1000], 0.95))
     for rho in (0.5, 0.9):
         print("4 x 10000 AR(1) draws, rho %.1f: ESS of the mean %.6g, tail ESS %.6g" % (
