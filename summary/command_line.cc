@@ -11,9 +11,12 @@ namespace summary {
 namespace {
 
 // One entry per option; ParseCommandLine gives them their meaning.
+// --burn is the old name of --drop, still taken: it was too like --burn-in,
+// which drops nothing.
 constexpr OptionSpec kOptions[] = {
-    kHelpOption,        kVersionOption,          {"--burn", "N"},         {"--thin", "K"},         {"--csv", "FILE"},
+    kHelpOption,        kVersionOption,          {"--drop", "N"},         {"--thin", "K"},         {"--csv", "FILE"},
     {"--html", "FILE"}, {"--draws-csv", "FILE"}, {"--solutions", "FILE"}, {"--burn-in", "SWEEPS"}, {"--lag", "SWEEPS"},
+    {"--burn", "N"},
 };
 
 std::size_t WholeNumber(const std::string& option, const std::string& text, std::size_t minimum) {
@@ -34,9 +37,12 @@ compared for convergence (R-hat). A directory stands for every chain of
 the run in it: its Results.txt and the Results.chain<k>.txt that
 repgibbs --chains wrote beside it.
 
-Options:
-  --burn N     drop the first N saved samples of each chain (default 0)
+Choosing the draws:
+  --drop N     drop the first N saved samples of each chain (default 0),
+               on top of the burn-in of the run itself; formerly --burn
   --thin K     then keep every K-th sample (default 1)
+
+Outputs (the table always goes to standard output):
   --csv FILE   also write the table as CSV (NA for figures not available)
   --html FILE  also write a self-contained HTML report with trace and
                density plots of the variances and genetic parameters
@@ -47,10 +53,14 @@ Options:
   --solutions FILE
                the run's Solutions.txt: rank its breeding values in the
                HTML report (top and bottom animals, SD, reliability)
+
+Describing the run (drops nothing; only numbers the plots):
   --burn-in SWEEPS, --lag SWEEPS
                the burn-in and lag the run was made with (the answers to
-               repgibbs), to number the trace plots by sweep; without them
-               they are taken from run.json beside the first Results.txt
+               repgibbs), to number the trace plots by sweep; normally read
+               from run.json beside the first Results.txt, so needed only
+               for runs without one
+
   --help       show this text and exit
   --version    show the version and exit
 
@@ -79,9 +89,13 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
       cl.help = true;
     else if (name == "--version")
       cl.version = true;
-    else if (name == "--burn")
-      cl.selection.burn = WholeNumber(name, value, 0);
-    else if (name == "--thin")
+    else if (name == "--drop")
+      cl.selection.drop = WholeNumber(name, value, 0);
+    else if (name == "--burn") {
+      cl.selection.drop = WholeNumber(name, value, 0);
+      cl.notes.push_back("--burn " + value + " is taken as --drop " + value +
+                         ", its new name (it drops saved samples; --burn-in only describes the run)");
+    } else if (name == "--thin")
       cl.selection.thin = WholeNumber(name, value, 1);
     else if (name == "--csv")
       cl.csvPath = value;

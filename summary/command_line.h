@@ -17,6 +17,7 @@ struct CommandLine {
   long runBurnIn = -1, runLag = -1;  // the run's burn-in and lag in sweeps; -1: not given
   bool help = false;
   bool version = false;
+  std::vector<std::string> notes;  // about the command line, e.g. an old option name
 };
 
 // Throws InputError naming the offending argument.

@@ -13,7 +13,7 @@ namespace {
 
 std::vector<std::size_t> KeptRows(std::size_t nrows, const DrawSelection& s) {
   std::vector<std::size_t> rows;
-  for (std::size_t r = s.burn; r < nrows; r += s.thin) rows.push_back(r);
+  for (std::size_t r = s.drop; r < nrows; r += s.thin) rows.push_back(r);
   return rows;
 }
 
@@ -155,6 +155,12 @@ DrawSet SelectDraws(const std::vector<ResultsTable>& files, const DrawSelection&
   for (const ParameterDraws& p : columns)
     if (p.name != "VE" && p.name != "RSD" && p.name != "VA" && p.name != "VPe") out.push_back(p);
   return set;
+}
+
+std::string DroppedText(const DrawSelection& selection) {
+  if (selection.drop == 0) return "no sample dropped";
+  return "first " + std::to_string(selection.drop) + " saved sample" + (selection.drop == 1 ? "" : "s") +
+         " of each chain dropped";
 }
 
 std::size_t ShortestChain(const DrawSet& draws) {

@@ -1,6 +1,6 @@
 #pragma once
 // The draws that enter the summary: every column of the Results files after
-// the extra burn-in and thinning, plus the derived genetic parameters, in the
+// the dropped first samples and thinning, plus the derived genetic parameters, in the
 // order they are reported (variances and derived parameters first).
 #include <cstddef>
 #include <limits>
@@ -12,7 +12,7 @@
 namespace summary {
 
 struct DrawSelection {
-  std::size_t burn = 0;  // samples dropped from the start of each chain
+  std::size_t drop = 0;  // saved samples dropped from the start of each chain
   std::size_t thin = 1;  // keep every thin-th sample after the burn-in
 };
 
@@ -43,5 +43,9 @@ DrawSet SelectDraws(const std::vector<ResultsTable>& files, const DrawSelection&
 
 // Shortest chain length after selection (0 when there is no chain).
 std::size_t ShortestChain(const DrawSet& draws);
+
+// "first 100 saved samples of each chain dropped" or "no sample dropped",
+// for the heading of the table and the report.
+std::string DroppedText(const DrawSelection& selection);
 
 }  // namespace summary

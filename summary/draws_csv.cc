@@ -13,7 +13,7 @@ std::string FormatDrawsCsv(const DrawSet& draws) {
     const std::size_t kept = draws.parameters.front().chains[c].size();
     const std::string chain = std::to_string(c + 1) + ',';
     for (std::size_t i = 0; i < kept; ++i) {
-      csv += chain + std::to_string(draws.selection.burn + i * draws.selection.thin + 1);
+      csv += chain + std::to_string(draws.selection.drop + i * draws.selection.thin + 1);
       for (const ParameterDraws& p : draws.parameters) csv += ',' + FormatOrNa("%.10g", p.chains[c][i]);
       csv += '\n';
     }

@@ -57,7 +57,7 @@ std::string Cell(const std::string& text, const std::string& cssClass = "") {
 // (burn-in/lag + k) * lag), otherwise the saved-sample numbers.
 DrawAxis DrawAxisOf(const SummaryReport& report) {
   const DrawSelection& selection = report.draws.selection;
-  const double firstSample = double(selection.burn + 1), step = double(selection.thin);
+  const double firstSample = double(selection.drop + 1), step = double(selection.thin);
   if (report.run.lag < 1) return {firstSample, step, "saved sample (number in Results.txt)"};
   const double lag = double(report.run.lag), burnCycles = double(report.run.burnIn / report.run.lag);
   return {(burnCycles + firstSample) * lag, step * lag,
@@ -151,7 +151,7 @@ std::string VerdictCards(const SummaryReport& report) {
 }
 
 const char* kHelp = R"(<h2>How to read this report</h2><dl class='help'>
-<dt>Trace plot</dt><dd>Each chain's draws in order, one colour per chain (Okabe and Ito's palette, which colour-blind readers tell apart), against the sweep of the run when its burn-in and lag are known (<code>--burn-in</code> and <code>--lag</code>, or the run's run.json), otherwise against the saved-sample number. A good chain looks like a flat, hairy band; chains that drift, show long excursions or sit at different heights have not converged: run longer or drop more burn-in (<code>--burn</code>).</dd>
+<dt>Trace plot</dt><dd>Each chain's draws in order, one colour per chain (Okabe and Ito's palette, which colour-blind readers tell apart), against the sweep of the run when its burn-in and lag are known (<code>--burn-in</code> and <code>--lag</code>, or the run's run.json), otherwise against the saved-sample number. A good chain looks like a flat, hairy band; chains that drift, show long excursions or sit at different heights have not converged: run longer or drop more of the first samples (<code>--drop</code>).</dd>
 <dt>Posterior density</dt><dd>Kernel density estimate of all chains pooled (black; Gaussian kernel, Silverman's rule-of-thumb bandwidth, stated above each plot), and of each chain on its own (thin, in the chain's colour): chains that agree give curves on top of each other. The dark band is the 95 % highest posterior density (HPD) interval, the shortest range holding 95 % of the draws; the dash-dotted line is the posterior mean. Variances cannot be negative and ratios lie between 0 and 1, so their curves stop there (the kernel mass beyond is reflected back); a density piled up at zero means the data say little about that component.</dd>
 <dt>Mean, SD, median, 2.5 % / 97.5 %</dt><dd>Posterior mean, standard deviation, median and the equal-tailed 95 % credible interval of the pooled draws.</dd>
 <dt>ESS bulk, ESS tail, ESS mean</dt><dd>Effective sample sizes (Vehtari et al. 2021): how many independent draws the correlated chains are worth. <i>Bulk</i>: for the centre of the distribution (rank-normalised split chains); <i>tail</i>: for the 5 % and 95 % quantiles, the smaller of the two, which is what interval ends rest on; <i>mean</i>: for the posterior mean (split chains). Aim for at least 400 in bulk and tail; shaded orange below 400, red below 100.</dd>
@@ -175,9 +175,9 @@ std::string RenderHtmlReport(const SummaryReport& report) {
   html += kStyle;
   html += "</style></head><body>\n<h1>Posterior summary of the variance components</h1>\n";
   html += "<p class='sub'>" + std::to_string(draws.sources.size()) +
-          (draws.sources.size() == 1 ? " chain" : " chains") + ", extra burn-in " +
-          std::to_string(draws.selection.burn) + " samples, thinning " + std::to_string(draws.selection.thin) + ", " +
-          std::to_string(pooled) + " draws in all.</p>\n<div class='chains'>";
+          (draws.sources.size() == 1 ? " chain" : " chains") + ", " + DroppedText(draws.selection) + ", thinning " +
+          std::to_string(draws.selection.thin) + ", " + std::to_string(pooled) +
+          " draws in all.</p>\n<div class='chains'>";
   for (std::size_t c = 0; c < draws.sources.size(); ++c) {
     const std::size_t kept = draws.parameters.empty() ? 0 : draws.parameters.front().chains[c].size();
     html += "<span><span class='swatch' style='background:" + std::string(ChainColour(c)) + "'></span>chain " +

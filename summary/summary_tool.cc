@@ -84,6 +84,7 @@ int RunSummaryTool(const std::vector<std::string>& arguments, std::ostream& out,
     out << VersionText("repgibbs-summary");
     return 0;
   }
+  for (const std::string& note : cl.notes) err << "repgibbs-summary: note: " << note << '\n';
   // A folder without chains is an input that is not there, as a missing file.
   try {
     cl.resultFiles = ExpandRunDirectories(cl.resultFiles);

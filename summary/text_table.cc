@@ -53,8 +53,8 @@ void WriteTextTable(const SummaryReport& report, std::ostream& out) {
   std::size_t pooled = 0;
   if (!draws.parameters.empty())
     for (const auto& chain : draws.parameters.front().chains) pooled += chain.size();
-  out << "Posterior summary of " << chains << (chains == 1 ? " chain" : " chains") << " (extra burn-in "
-      << draws.selection.burn << " samples, thinning " << draws.selection.thin << "), " << pooled << " draws in all\n";
+  out << "Posterior summary of " << chains << (chains == 1 ? " chain" : " chains") << " ("
+      << DroppedText(draws.selection) << ", thinning " << draws.selection.thin << "), " << pooled << " draws in all\n";
   for (std::size_t c = 0; c < chains; ++c) {
     out << "  chain " << c + 1 << ": " << draws.sources[c] << ", " << draws.rowsRead[c] << " samples read, "
         << (draws.parameters.empty() ? 0 : draws.parameters.front().chains[c].size()) << " kept\n";

@@ -51,7 +51,7 @@ TrustVerdict JudgeTrust(const SummaryReport& report) {
   if (anyGeweke) {
     verdict.advice.push_back(
         "|Geweke z| above 2: the start of a chain differs from its end, usually because the burn-in was too "
-        "short. Drop more samples here (--burn N) or rerun with a longer burn-in.");
+        "short. Drop more samples here (--drop N) or rerun with a longer burn-in.");
   }
   return verdict;
 }

@@ -17,7 +17,7 @@ fi
 rm -rf "$work"
 mkdir -p "$work"
 "$make_chains" "$work" 3 400
-"$summary_tool" --burn 100 --html "$work/report.html" "$work"/chain{1,2,3}.txt > "$work/table.txt"
+"$summary_tool" --drop 100 --html "$work/report.html" "$work"/chain{1,2,3}.txt > "$work/table.txt"
 grep -q "<svg" "$work/report.html"
 profile=$(mktemp -d)
 trap 'rm -rf "$profile"' EXIT

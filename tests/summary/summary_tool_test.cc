@@ -215,12 +215,12 @@ TEST_F(SummaryTool, SeveralChainsGiveTableCsvAndHtml) {
     args.push_back(WriteChain("chain" + std::to_string(seed) + ".txt", settings));
   }
   for (const std::string& a :
-       {std::string("--burn"), std::string("100"), std::string("--thin"), std::string("2"), std::string("--csv"),
+       {std::string("--drop"), std::string("100"), std::string("--thin"), std::string("2"), std::string("--csv"),
         (dir / "s.csv").string(), std::string("--html"), (dir / "r.html").string()})
     args.push_back(a);
   const ToolRun run = RunTool(args);
   ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_NE(run.out.find("3 chains (extra burn-in 100 samples, thinning 2), 450 draws in all"), std::string::npos)
+  EXPECT_NE(run.out.find("3 chains (first 100 saved samples of each chain dropped, thinning 2), 450 draws in all"), std::string::npos)
       << run.out;
   const std::string csv = ReadAll(dir / "s.csv");
   EXPECT_NE(csv.find("\nh2,450,"), std::string::npos);
@@ -339,6 +339,9 @@ TEST_F(SummaryTool, DrawsCsvHasOneTidyRowPerDraw) {
   const ToolRun run = RunTool(
       {first, (dir / "c2.txt").string(), "--burn", "2", "--thin", "3", "--draws-csv", (dir / "draws.csv").string()});
   ASSERT_EQ(run.status, 0) << run.err;
+  // --burn, the old name of --drop, still drops, with a note.
+  EXPECT_EQ(run.err, "repgibbs-summary: note: --burn 2 is taken as --drop 2, its new name (it drops saved samples; "
+                     "--burn-in only describes the run)\n");
   std::istringstream csv(ReadAll(dir / "draws.csv"));
   std::vector<std::string> lines;
   for (std::string line; std::getline(csv, line);) lines.push_back(line);
@@ -435,7 +438,7 @@ TEST_F(SummaryTool, ErrorsGiveStatusAndMessageWithoutOutputFiles) {
   const std::vector<ErrorCase> cases = {
       {"no file", {}, 2, "no Results.txt file given"},
       {"bad thin", {good, "--thin", "0"}, 2, "option --thin: expected a whole number >= 1, found '0'"},
-      {"negative burn", {good, "--burn", "-4"}, 2, "option --burn: expected a whole number >= 0"},
+      {"negative drop", {good, "--drop", "-4"}, 2, "option --drop: expected a whole number >= 0"},
       {"burn past any count",
        {good, "--burn", "99999999999999999999"},
        2,
@@ -481,7 +484,8 @@ TEST_F(SummaryTool, ErrorsGiveStatusAndMessageWithoutOutputFiles) {
 TEST_F(SummaryTool, HelpExplainsOptions) {
   const ToolRun run = RunTool({"--help"});
   EXPECT_EQ(run.status, 0);
-  for (const char* option : {"--burn", "--thin", "--csv", "--html"}) EXPECT_NE(run.out.find(option), std::string::npos);
+  for (const char* option : {"--drop", "--thin", "--csv", "--html", "--burn-in"})
+    EXPECT_NE(run.out.find(option), std::string::npos);
 }
 
 }  // namespace
