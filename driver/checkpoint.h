@@ -19,10 +19,9 @@
 #include <utility>
 #include <vector>
 
+#include "formats/run_folder.h"  // kCheckpointFileName
 #include "sampler/chain.h"
 #include "sampler/model_inputs.h"
-
-inline constexpr const char* kCheckpointFileName = "checkpoint.repgibbs";
 
 struct ChainSnapshot {
   std::int32_t cycle = 0;  // cycles done

@@ -8,6 +8,7 @@
 #include "csv_table.h"
 #include "draws_csv.h"
 #include "formats/atomic_file.h"
+#include "formats/run_folder.h"
 #include "formats/run_record_reader.h"
 #include "html_report.h"
 #include "input_error.h"
@@ -23,8 +24,28 @@ namespace summary {
 
 namespace {
 
-// An output that would overwrite an input, or that is a directory, is a
-// wrong command line: nothing is read or written.
+// The file of a run folder read (its chains, its solutions) that `output`
+// would overwrite, however spelled: a name the run gives a file in one of
+// those folders, or one of its files under another name (a link); "" when
+// none.
+std::string RunFileOverwritten(const std::string& output, const std::vector<std::string>& inputs) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  const fs::path resolved = fs::weakly_canonical(fs::absolute(output, error), error);
+  for (const std::string& input : inputs) {
+    const fs::path folder = fs::path(input).parent_path();
+    const std::string role = RunFolderFileRole(resolved.filename().string());
+    if (!role.empty() && fs::equivalent(resolved.parent_path(), folder.empty() ? "." : folder, error))
+      return (folder / resolved.filename()).string() + ", " + role + " beside " + input;
+    for (const fs::path& owned : RunFolderFiles(folder))
+      if (SameFile(output, owned.string()))
+        return owned.string() + ", " + RunFolderFileRole(owned.filename().string()) + " beside " + input;
+  }
+  return "";
+}
+
+// An output that would overwrite an input, a file of a run it reads, or that
+// is a directory, is a wrong command line: nothing is read or written.
 void CheckOutputPaths(const CommandLine& cl) {
   const std::pair<const char*, const std::string*> outputs[] = {
       {"--csv", &cl.csvPath}, {"--html", &cl.htmlPath}, {"--draws-csv", &cl.drawsCsvPath}};
@@ -42,6 +63,12 @@ void CheckOutputPaths(const CommandLine& cl) {
     if (!cl.solutionsPath.empty() && SameFile(*path, cl.solutionsPath)) {
       throw InputError(std::string(option) + " " + *path + " is the input " + cl.solutionsPath +
                        " (--solutions): writing it would overwrite the breeding values; give another file name");
+    }
+    std::vector<std::string> inputs = cl.resultFiles;
+    if (!cl.solutionsPath.empty()) inputs.push_back(cl.solutionsPath);
+    if (const std::string owned = RunFileOverwritten(*path, inputs); !owned.empty()) {
+      throw InputError(std::string(option) + " " + *path + " would overwrite " + owned +
+                       "; give a file name that is none of a run's files");
     }
   }
   for (std::size_t i = 0; i < std::size(outputs); ++i) {

@@ -39,6 +39,35 @@ unchanged R.txt R.orig
 mkdir chains
 expect 1 "chains: a directory without Results.txt" "$summary" chains
 
+# repgibbs-summary never writes over a file of a run folder it reads, however
+# the output is spelled (another path, a symbolic or hard link, a file the
+# run has not written yet); nothing in the folder changes.
+mkdir owned && cd owned
+cp "$golden/data.txt" "$golden/pedi.txt" "$golden/answers.txt" .
+"$repgibbs" --quiet < answers.txt > /dev/null 2>&1 || { echo "FAILED: the run for the summary's outputs"; failed=1; }
+printf 'id,animal\n' > animal_map.csv
+ln -s run.json link.json && ln run.json hard.csv
+before=$(ls -l --time-style=full-iso; md5sum *)
+while IFS='|' read -r args part; do
+  # shellcheck disable=SC2086
+  expect 2 "$part" "$summary" $args
+done <<'CASES'
+. --draws-csv run.json|--draws-csv run.json would overwrite ./run.json, the run record beside ./Results.txt
+Results.txt --html pedi.txt|--html pedi.txt would overwrite pedi.txt, an input of the run beside Results.txt
+Results.txt --csv data.txt|--csv data.txt would overwrite data.txt, an input of the run beside Results.txt
+. --csv ../owned/./Solutions.txt|would overwrite ./Solutions.txt, the solutions of a chain beside ./Results.txt
+. --html checkpoint.repgibbs|would overwrite ./checkpoint.repgibbs, the run's checkpoint beside
+. --csv Results.chain2.txt|would overwrite ./Results.chain2.txt, the results of a chain beside
+. --draws-csv animal_map.csv|would overwrite ./animal_map.csv, a table of repgibbs-prep beside
+. --csv link.json|--csv link.json would overwrite ./run.json, the run record beside ./Results.txt
+. --csv hard.csv|--csv hard.csv would overwrite ./run.json, the run record beside ./Results.txt
+Results.txt --solutions Solutions.txt --html answers.txt|--html answers.txt would overwrite answers.txt, the run's answers beside Results.txt
+CASES
+[ "$before" = "$(ls -l --time-style=full-iso; md5sum *)" ] || { echo "FAILED: the run folder changed"; failed=1; }
+"$summary" . --csv summary.csv > /dev/null && [ -s summary.csv ] ||
+  { echo "FAILED: a summary CSV beside the run was not written"; failed=1; }
+cd "$work"
+
 # repgibbs: data.txt a folder.
 mkdir run && cd run && cp "$golden/pedi.txt" . && mkdir data.txt
 STDIN=$golden/answers.txt expect 1 'data.txt: is a directory, not a file' "$repgibbs"

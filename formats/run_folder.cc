@@ -1,0 +1,44 @@
+#include "formats/run_folder.h"
+
+#include <string_view>
+#include <system_error>
+
+#include "formats/chain_files.h"
+#include "formats/preparation_fingerprint.h"
+#include "formats/run_record_reader.h"
+
+std::string RunFolderFileRole(const std::string& name) {
+  struct Named {
+    std::string_view name;
+    const char* role;
+  };
+  const std::string checkpointPartial = std::string(kCheckpointFileName) + ".partial";
+  const Named named[] = {
+      {"data.txt", "an input of the run"},
+      {"pedi.txt", "an input of the run"},
+      {"title.txt", "the run's column titles"},
+      {"answers.txt", "the run's answers"},
+      {kRunRecordFileName, "the run record"},
+      {kCheckpointFileName, "the run's checkpoint"},
+      {checkpointPartial, "the run's checkpoint"},
+      {kFingerprintFileName, "a table of repgibbs-prep"},
+      {"animal_map.csv", "a table of repgibbs-prep"},
+      {"level_map.csv", "a table of repgibbs-prep"},
+      {"dropped_records.csv", "a table of repgibbs-prep"},
+      {"prep_report.txt", "a table of repgibbs-prep"},
+      {"breeding_values.csv", "a table of repgibbs-prep"},
+  };
+  for (const Named& n : named)
+    if (n.name == name) return n.role;
+  if (name == ChainFileName("Results", 1) || ChainOfFileName("Results", name) != 0) return "the results of a chain";
+  if (name == ChainFileName("Solutions", 1) || ChainOfFileName("Solutions", name) != 0) return "the solutions of a chain";
+  return "";
+}
+
+std::vector<std::filesystem::path> RunFolderFiles(const std::filesystem::path& folder) {
+  std::vector<std::filesystem::path> files;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(folder.empty() ? "." : folder, error))
+    if (!RunFolderFileRole(entry.path().filename().string()).empty()) files.push_back(entry.path());
+  return files;
+}

@@ -1,0 +1,19 @@
+#pragma once
+// The files of a run folder, under the names the programs give them:
+// repgibbs reads data.txt, pedi.txt and title.txt and writes the chains'
+// Results and Solutions files (formats/chain_files.h), the run record and
+// its checkpoint; repgibbs-prep writes the inputs beside answers.txt and
+// tables of its own. A program that writes into a folder it reads leaves
+// these names alone.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+inline constexpr const char* kCheckpointFileName = "checkpoint.repgibbs";
+
+// What the file `name` is to a run ("the run record"), or "" when a run
+// folder holds no file of that name.
+std::string RunFolderFileRole(const std::string& name);
+
+// The files of `folder` that belong to a run, as RunFolderFileRole tells them.
+std::vector<std::filesystem::path> RunFolderFiles(const std::filesystem::path& folder);
