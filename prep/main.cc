@@ -15,6 +15,72 @@
 
 namespace {
 
+using Argument = CommandArgument;
+
+// What a backmap command line says.
+struct BackmapCommandLine {
+  prep::BackmapSettings settings;
+  std::string dir, solutions, map, out;
+  bool help = false, version = false;
+};
+
+// What a preparation's command line says: the model file is read where it
+// stands, so that options on the command line after it override it.
+struct PrepCommandLine {
+  prep::PrepSettings settings;
+  std::vector<std::pair<std::string, std::string>> overrides;
+  bool help = false, version = false;
+};
+
+template <typename CommandLine>
+void Help(CommandLine& c, const Argument&) {
+  c.help = true;
+}
+template <typename CommandLine>
+void Version(CommandLine& c, const Argument&) {
+  c.version = true;
+}
+template <typename CommandLine>
+bool HelpOrVersion(const CommandLine& c) {
+  return c.help || c.version;
+}
+
+// In the order of --help.
+constexpr Option<BackmapCommandLine> kBackmapOptions[] = {
+    {"--dir", "DIR", "  --dir DIR             folder of the run (default: the working directory)\n",
+     [](BackmapCommandLine& c, const Argument& a) { c.dir = a.value; }},
+    {"--solutions", "FILE", "  --solutions FILE      Solutions.txt of the run (default DIR/Solutions.txt)\n",
+     [](BackmapCommandLine& c, const Argument& a) { c.solutions = a.value; }},
+    {"--map", "FILE", "  --map FILE            animal_map.csv of the preparation (default DIR/animal_map.csv)\n",
+     [](BackmapCommandLine& c, const Argument& a) { c.map = a.value; }},
+    {"--out", "FILE", "  --out FILE            the table to write (default DIR/breeding_values.csv)\n",
+     [](BackmapCommandLine& c, const Argument& a) { c.out = a.value; }},
+    {"--recorded-only", "", "  --recorded-only       only animals with records\n",
+     [](BackmapCommandLine& c, const Argument&) { c.settings.recordedOnly = true; }},
+    {"--skip-fingerprint-check", "",
+     "  --skip-fingerprint-check  map without checking that the solutions come from\n"
+     "                        this preparation (for runs without run.json)\n",
+     [](BackmapCommandLine& c, const Argument&) { c.settings.checkFingerprint = false; }},
+    {"--help", "", "", Help<BackmapCommandLine>},
+    {"--version", "", "", Version<BackmapCommandLine>},
+    {"", "", "",
+     [](BackmapCommandLine&, const Argument& a) {
+       throw prep::PrepError("backmap: unexpected argument '" + a.value + "' (see --help)");
+     }},
+};
+
+// In the order of --help. Every other --KEY is a setting key with a value,
+// which ApplySetting checks.
+constexpr Option<PrepCommandLine> kPrepOptions[] = {
+    {"--model", "FILE", "  --model FILE          the model description (the same as MODEL_FILE)\n",
+     [](PrepCommandLine& c, const Argument& a) { prep::ReadModelFile(c.settings, a.value); }},
+    {"--help", "", "  --help                show this text and exit\n", Help<PrepCommandLine>},
+    {"--version", "", "  --version             show the version and exit\n", Version<PrepCommandLine>},
+    {"", "", "", [](PrepCommandLine& c, const Argument& a) { prep::ReadModelFile(c.settings, a.value); }},
+    {kOtherOptions, "VALUE", "",
+     [](PrepCommandLine& c, const Argument& a) { c.overrides.emplace_back(a.name.substr(2), a.value); }},
+};
+
 void PrintHelp() {
   std::cout
       << "Usage: repgibbs-prep [MODEL_FILE] [--KEY VALUE ...]\n"
@@ -41,62 +107,33 @@ void PrintHelp() {
   }
   std::cout << "\n"
                "Backmap options:\n"
-               "  --dir DIR             folder of the run (default: the working directory)\n"
-               "  --solutions FILE      Solutions.txt of the run (default DIR/Solutions.txt)\n"
-               "  --map FILE            animal_map.csv of the preparation (default DIR/animal_map.csv)\n"
-               "  --out FILE            the table to write (default DIR/breeding_values.csv)\n"
-               "  --recorded-only       only animals with records\n"
-               "  --skip-fingerprint-check  map without checking that the solutions come from\n"
-               "                        this preparation (for runs without run.json)\n"
-               "\n"
+            << OptionsHelp(kBackmapOptions)
+            << "\n"
                "Options:\n"
-               "  --model FILE          the model description (the same as MODEL_FILE)\n"
-               "  --help                show this text and exit\n"
-               "  --version             show the version and exit\n"
-               "\n"
+            << OptionsHelp(kPrepOptions)
+            << "\n"
                "Exit status: 0 written, 1 stopped by errors in the data, 2 wrong usage or unreadable file.\n";
 }
 
-// One line per option. Every other --KEY of RunPrep is a setting key with a
-// value, which ApplySetting checks.
-constexpr OptionSpec kPrepOptions[] = {kHelpOption, kVersionOption, {"--model", "FILE"}};
-constexpr OptionSpec kBackmapOptions[] = {
-    kHelpOption,       kVersionOption,    {"--dir", "DIR"},        {"--solutions", "FILE"},
-    {"--map", "FILE"}, {"--out", "FILE"}, {"--recorded-only", ""}, {"--skip-fingerprint-check", ""},
-};
-
 int RunBackmap(const std::vector<std::string>& args) {
-  prep::BackmapSettings settings;
-  std::string dir, solutions, map, out;
-  for (const auto& [name, value] : SplitCommandLine(args, kBackmapOptions)) {
-    if (name == "--help") {
-      PrintHelp();
-      return 0;
-    } else if (name == "--version") {
-      std::cout << VersionText("repgibbs-prep");
-      return 0;
-    } else if (name == "--dir")
-      dir = value;
-    else if (name == "--solutions")
-      solutions = value;
-    else if (name == "--map")
-      map = value;
-    else if (name == "--out")
-      out = value;
-    else if (name == "--recorded-only")
-      settings.recordedOnly = true;
-    else if (name == "--skip-fingerprint-check")
-      settings.checkFingerprint = false;
-    else
-      throw prep::PrepError("backmap: unexpected argument '" + value + "' (see --help)");
+  BackmapCommandLine c;
+  ApplyCommandLine(args, kBackmapOptions, c, HelpOrVersion<BackmapCommandLine>);
+  if (c.help) {
+    PrintHelp();
+    return 0;
   }
+  if (c.version) {
+    std::cout << VersionText("repgibbs-prep");
+    return 0;
+  }
+  prep::BackmapSettings& settings = c.settings;
   auto inDir = [&](const std::string& given, const std::string& fallback) {
     if (!given.empty()) return given;
-    return dir.empty() ? fallback : dir + "/" + fallback;
+    return c.dir.empty() ? fallback : c.dir + "/" + fallback;
   };
-  settings.solutionsPath = inDir(solutions, "Solutions.txt");
-  settings.animalMapPath = inDir(map, "animal_map.csv");
-  settings.outPath = inDir(out, "breeding_values.csv");
+  settings.solutionsPath = inDir(c.solutions, "Solutions.txt");
+  settings.animalMapPath = inDir(c.map, "animal_map.csv");
+  settings.outPath = inDir(c.out, "breeding_values.csv");
   prep::BackmapResult result = prep::BackmapBreedingValues(settings);
   std::cout << "wrote " << result.animalsWritten << " animals to " << settings.outPath << " ("
             << result.withPermanentEffect << " with a permanent environmental effect; " << result.phantomsLeftOut
@@ -105,9 +142,6 @@ int RunBackmap(const std::vector<std::string>& args) {
 }
 
 int RunPrep(const std::vector<std::string>& args) {
-  prep::PrepSettings settings;
-  // The model file first, so that options on the command line override it.
-  std::vector<std::pair<std::string, std::string>> overrides;
   // An unknown --key is named as such, also when no value follows it (the
   // split would otherwise only say that its value is missing).
   const bool helpOrVersion = std::any_of(args.begin(), args.end(), [](const std::string& arg) {
@@ -118,23 +152,21 @@ int RunPrep(const std::vector<std::string>& args) {
     if (arg.size() <= 2 || !arg.starts_with("--")) continue;
     const std::string name = arg.substr(0, arg.find('='));
     const bool programOption = std::any_of(std::begin(kPrepOptions), std::end(kPrepOptions),
-                                           [&](const OptionSpec& option) { return option.name == name; });
+                                           [&](const auto& option) { return option.name == name; });
     if (!programOption) prep::CheckSettingKey(name.substr(2), "option " + name + ": ");
   }
-  for (const auto& [name, value] : SplitCommandLine(args, kPrepOptions, true)) {
-    if (name == "--help") {
-      PrintHelp();
-      return 0;
-    } else if (name == "--version") {
-      std::cout << VersionText("repgibbs-prep");
-      return 0;
-    } else if (name.empty() || name == "--model")
-      prep::ReadModelFile(settings, value);
-    else
-      overrides.emplace_back(name.substr(2), value);
+  PrepCommandLine c;
+  ApplyCommandLine(args, kPrepOptions, c, HelpOrVersion<PrepCommandLine>);
+  if (c.help) {
+    PrintHelp();
+    return 0;
   }
-  for (const auto& [key, value] : overrides) prep::ApplySetting(settings, key, value, "", "option --" + key + ": ");
-  prep::PreparationResult result = prep::PrepareInputs(settings);
+  if (c.version) {
+    std::cout << VersionText("repgibbs-prep");
+    return 0;
+  }
+  for (const auto& [key, value] : c.overrides) prep::ApplySetting(c.settings, key, value, "", "option --" + key + ": ");
+  prep::PreparationResult result = prep::PrepareInputs(c.settings);
   // A preparation stopped by errors in the data reports on standard error.
   (result.written ? std::cout : std::cerr) << result.report;
   return result.written ? 0 : 1;

@@ -10,24 +10,73 @@
 namespace summary {
 namespace {
 
-// One entry per option; ParseCommandLine gives them their meaning.
-// --burn is the old name of --drop, still taken: it was too like --burn-in,
-// which drops nothing.
-constexpr OptionSpec kOptions[] = {
-    kHelpOption,        kVersionOption,          {"--drop", "N"},         {"--thin", "K"},         {"--csv", "FILE"},
-    {"--html", "FILE"}, {"--draws-csv", "FILE"}, {"--solutions", "FILE"}, {"--burn-in", "SWEEPS"}, {"--lag", "SWEEPS"},
-    {"--burn", "N"},
-};
-
-std::size_t WholeNumber(const std::string& option, const std::string& text, std::size_t minimum) {
-  const auto value = WholeOptionValue(text, std::int64_t(minimum), std::numeric_limits<std::int64_t>::max());
-  if (!value) throw InputError(BadOptionValue(option, "a whole number >= " + std::to_string(minimum), text));
+std::size_t WholeNumber(const CommandArgument& a, std::size_t minimum) {
+  const auto value = WholeOptionValue(a.value, std::int64_t(minimum), std::numeric_limits<std::int64_t>::max());
+  if (!value) throw InputError(BadOptionValue(a.name, "a whole number >= " + std::to_string(minimum), a.value));
   return static_cast<std::size_t>(*value);
 }
 
+using Argument = CommandArgument;
+
+// In the order of --help, each group's heading with its first option.
+// --burn is the old name of --drop, still taken: it was too like --burn-in,
+// which drops nothing.
+constexpr Option<CommandLine> kOptions[] = {
+    {"--drop", "N",
+     "Choosing the draws:\n"
+     "  --drop N     drop the first N saved samples of each chain (default 0),\n"
+     "               on top of the burn-in of the run itself; formerly --burn\n",
+     [](CommandLine& c, const Argument& a) { c.selection.drop = WholeNumber(a, 0); }},
+    {"--thin", "K", "  --thin K     then keep every K-th sample (default 1)\n",
+     [](CommandLine& c, const Argument& a) { c.selection.thin = WholeNumber(a, 1); }},
+    {"--csv", "FILE",
+     "\n"
+     "Outputs (the table always goes to standard output):\n"
+     "  --csv FILE   also write the table as CSV (NA for figures not available)\n",
+     [](CommandLine& c, const Argument& a) { c.csvPath = a.value; }},
+    {"--html", "FILE",
+     "  --html FILE  also write a self-contained HTML report with trace and\n"
+     "               density plots of the variances and genetic parameters\n",
+     [](CommandLine& c, const Argument& a) { c.htmlPath = a.value; }},
+    {"--draws-csv", "FILE",
+     "  --draws-csv FILE\n"
+     "               also write every kept draw as a tidy CSV table: one row per\n"
+     "               draw, columns chain, sample, then one per parameter\n"
+     "               (VE, RSD, VA, VPe, VP, h2, rep, c2, MEAN, ef1lev1, cov1, ...)\n",
+     [](CommandLine& c, const Argument& a) { c.drawsCsvPath = a.value; }},
+    {"--solutions", "FILE",
+     "  --solutions FILE\n"
+     "               the run's Solutions.txt: rank its breeding values in the\n"
+     "               HTML report (top and bottom animals, SD, reliability)\n",
+     [](CommandLine& c, const Argument& a) { c.solutionsPath = a.value; }},
+    {"--burn-in", "SWEEPS",
+     "\n"
+     "Describing the run (drops nothing; only numbers the plots):\n"
+     "  --burn-in SWEEPS, --lag SWEEPS\n"
+     "               the burn-in and lag the run was made with (the answers to\n"
+     "               repgibbs), to number the trace plots by sweep; normally read\n"
+     "               from run.json beside the first Results.txt, so needed only\n"
+     "               for runs without one\n",
+     [](CommandLine& c, const Argument& a) { c.runBurnIn = static_cast<long>(WholeNumber(a, 0)); }},
+    {"--lag", "SWEEPS", "", [](CommandLine& c, const Argument& a) { c.runLag = static_cast<long>(WholeNumber(a, 1)); }},
+    {"--help", "",
+     "\n"
+     "  --help       show this text and exit\n",
+     [](CommandLine& c, const Argument&) { c.help = true; }},
+    {"--version", "", "  --version    show the version and exit\n",
+     [](CommandLine& c, const Argument&) { c.version = true; }},
+    {"--burn", "N", "",
+     [](CommandLine& c, const Argument& a) {
+       c.selection.drop = WholeNumber(a, 0);
+       c.notes.push_back("--burn " + a.value + " is taken as --drop " + a.value +
+                         ", its new name (it drops saved samples; --burn-in only describes the run)");
+     }},
+    {"", "", "", [](CommandLine& c, const Argument& a) { c.resultFiles.push_back(a.value); }},
+};
+
 }  // namespace
 
-const char* UsageText() {
+std::string UsageText() {
   return R"(Usage: repgibbs-summary [options] Results.txt|RUN-DIRECTORY [more ...]
 
 Posterior analysis of the samples that repgibbs writes to Results.txt.
@@ -37,33 +86,8 @@ compared for convergence (R-hat). A directory stands for every chain of
 the run in it: its Results.txt and the Results.chain<k>.txt that
 repgibbs --chains wrote beside it.
 
-Choosing the draws:
-  --drop N     drop the first N saved samples of each chain (default 0),
-               on top of the burn-in of the run itself; formerly --burn
-  --thin K     then keep every K-th sample (default 1)
-
-Outputs (the table always goes to standard output):
-  --csv FILE   also write the table as CSV (NA for figures not available)
-  --html FILE  also write a self-contained HTML report with trace and
-               density plots of the variances and genetic parameters
-  --draws-csv FILE
-               also write every kept draw as a tidy CSV table: one row per
-               draw, columns chain, sample, then one per parameter
-               (VE, RSD, VA, VPe, VP, h2, rep, c2, MEAN, ef1lev1, cov1, ...)
-  --solutions FILE
-               the run's Solutions.txt: rank its breeding values in the
-               HTML report (top and bottom animals, SD, reliability)
-
-Describing the run (drops nothing; only numbers the plots):
-  --burn-in SWEEPS, --lag SWEEPS
-               the burn-in and lag the run was made with (the answers to
-               repgibbs), to number the trace plots by sweep; normally read
-               from run.json beside the first Results.txt, so needed only
-               for runs without one
-
-  --help       show this text and exit
-  --version    show the version and exit
-
+)" + OptionsHelp(kOptions) +
+         R"(
 For every column (VE, RSD, VA, VPe, MEAN, levels, covariates) and for
 VP = VA+VPe+VE, h2 = VA/VP, rep = (VA+VPe)/VP and c2 = VPe/VP it reports
 the posterior mean, SD, median, 2.5 % and 97.5 % quantiles, 95 % HPD
@@ -78,39 +102,10 @@ Exit status: 0 done, 1 input or output error, 2 wrong command line.
 
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   CommandLine cl;
-  std::vector<CommandArgument> split;
   try {
-    split = SplitCommandLine(arguments, kOptions);
+    ApplyCommandLine(arguments, kOptions, cl);
   } catch (const UsageError& e) {
     throw InputError(e.what());
-  }
-  for (const auto& [name, value] : split) {
-    if (name == "--help")
-      cl.help = true;
-    else if (name == "--version")
-      cl.version = true;
-    else if (name == "--drop")
-      cl.selection.drop = WholeNumber(name, value, 0);
-    else if (name == "--burn") {
-      cl.selection.drop = WholeNumber(name, value, 0);
-      cl.notes.push_back("--burn " + value + " is taken as --drop " + value +
-                         ", its new name (it drops saved samples; --burn-in only describes the run)");
-    } else if (name == "--thin")
-      cl.selection.thin = WholeNumber(name, value, 1);
-    else if (name == "--csv")
-      cl.csvPath = value;
-    else if (name == "--html")
-      cl.htmlPath = value;
-    else if (name == "--draws-csv")
-      cl.drawsCsvPath = value;
-    else if (name == "--solutions")
-      cl.solutionsPath = value;
-    else if (name == "--burn-in")
-      cl.runBurnIn = static_cast<long>(WholeNumber(name, value, 0));
-    else if (name == "--lag")
-      cl.runLag = static_cast<long>(WholeNumber(name, value, 1));
-    else
-      cl.resultFiles.push_back(value);
   }
   if ((cl.runBurnIn >= 0) != (cl.runLag >= 0))
     throw InputError("options --burn-in and --lag go together (the run's burn-in and lag, in sweeps)");

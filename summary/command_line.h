@@ -23,6 +23,6 @@ struct CommandLine {
 // Throws InputError naming the offending argument.
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
 
-const char* UsageText();
+std::string UsageText();
 
 }  // namespace summary

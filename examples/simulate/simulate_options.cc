@@ -15,31 +15,6 @@ constexpr std::int64_t kMaxAnimals = 200'000'000;
 constexpr int kMaxRecordsPerAnimal = 1000;
 constexpr std::int64_t kMaxAnswerSeed = 2147483646;
 
-// One line per option; ParseSimulateOptions gives them their meaning.
-constexpr OptionSpec kOptions[] = {
-    kHelpOption,
-    kVersionOption,
-    {"--out", "DIR"},
-    {"--animals", "N"},
-    {"--generations", "G"},
-    {"--sires", "N"},
-    {"--with-records", "SHARE"},
-    {"--records", "K|MIN..MAX"},
-    {"--effects", "L1,L2,..."},
-    {"--herd-year-seasons", "N"},
-    {"--parities", "P"},
-    {"--covariates", "C"},
-    {"--va", "X"},
-    {"--vpe", "X"},
-    {"--ve", "X"},
-    {"--mean", "X"},
-    {"--seed", "S"},
-    {"--chain", "LENGTH,BURNIN,LAG"},
-    {"--default-chain", ""},
-    {"--answer-seed", "S"},
-    {"--pedigree-order", "shuffled|generation"},
-};
-
 [[noreturn]] void Fail(const std::string& option, const std::string& value, const std::string& expected) {
   throw OptionError(BadOptionValue(option, expected, value));
 }
@@ -126,74 +101,127 @@ ChainAnswer ParseChain(const std::string& option, const std::string& text) {
   return chain;
 }
 
+// What the command line says, with the leading effects still apart from
+// those of --effects until all options are read.
+struct Parsing {
+  ParsedCommandLine parsed;
+  int herdYearSeasons = 0, parities = 0;
+};
+using Argument = CommandArgument;
+
+SimulateOptions& Of(Parsing& p) { return p.parsed.options; }
+
+void Out(Parsing& p, const Argument& a) {
+  Of(p).outDir = a.value;
+  if (a.value.empty()) Fail(a.name, a.value, "a directory name");
+}
+
+void Levels(Parsing& p, const Argument& a) {
+  const int levels = static_cast<int>(
+      ParseWhole(a.name, a.value, 1, std::numeric_limits<int>::max(), "a whole number of levels >= 1"));
+  (a.name == "--parities" ? p.parities : p.herdYearSeasons) = levels;
+}
+
+void Order(Parsing& p, const Argument& a) {
+  if (a.value == "shuffled")
+    Of(p).pedigreeOrder = PedigreeOrder::kShuffled;
+  else if (a.value == "generation")
+    Of(p).pedigreeOrder = PedigreeOrder::kGeneration;
+  else
+    Fail(a.name, a.value, "'shuffled' or 'generation'");
+}
+
+double Variance(const Argument& a) { return ParseReal(a.name, a.value, 0.0, "a variance >= 0"); }
+
+// In the order of --help.
+constexpr Option<Parsing> kOptions[] = {
+    {"--out", "DIR", "  --out DIR               output directory, created if missing (required)\n", Out},
+    {"--animals", "N", "  --animals N             pedigree size [1000]\n",
+     [](Parsing& p, const Argument& a) {
+       Of(p).animals = ParseWhole(a.name, a.value, 3, kMaxAnimals,
+                                  "a whole number of pedigree animals from 3 to " + std::to_string(kMaxAnimals));
+     }},
+    {"--generations", "G", "  --generations G         generations; generation 0 are founders [5]\n",
+     [](Parsing& p, const Argument& a) {
+       Of(p).generations =
+           static_cast<int>(ParseWhole(a.name, a.value, 1, 100000, "a whole number of generations >= 1"));
+     }},
+    {"--sires", "N",
+     "  --sires N               sires per generation [a tenth of the males]; with\n"
+     "                          it the population becomes inbred and a follows its\n"
+     "                          genetics: a = (a_sire + a_dam)/2\n"
+     "                          + N(0, VA (1/2 - (F_sire + F_dam)/4))\n",
+     [](Parsing& p, const Argument& a) {
+       Of(p).sires = ParseWhole(a.name, a.value, 1, kMaxAnimals, "a whole number of sires per generation >= 1");
+     }},
+    {"--with-records", "SHARE",
+     "  --with-records SHARE    share of the pedigree with records, the youngest\n"
+     "                          animals; e.g. 0.5 or 2/3 [2/3]\n",
+     [](Parsing& p, const Argument& a) { Of(p).withRecords = ParseShare(a.name, a.value); }},
+    {"--records", "K|MIN..MAX", "  --records K|MIN..MAX    records per animal with records [4]\n",
+     [](Parsing& p, const Argument& a) { Of(p).records = ParseRecordRange(a.name, a.value); }},
+    {"--effects", "L1,L2,...", "  --effects L1,L2,...     levels of each fixed effect; empty for none [10]\n",
+     [](Parsing& p, const Argument& a) { Of(p).effectLevels = ParseLevelList(a.name, a.value); }},
+    {"--herd-year-seasons", "N",
+     "  --herd-year-seasons N   a first fixed effect of N herd-year-seasons: an\n"
+     "                          animal's records fall in consecutive levels from a\n"
+     "                          random start (before the effects of --effects)\n",
+     Levels},
+    {"--parities", "P",
+     "  --parities P            then a parity effect: an animal's k-th record has\n"
+     "                          parity min(k, P)\n",
+     Levels},
+    {"--covariates", "C", "  --covariates C          number of covariates, values ~ N(30, 5^2) [1]\n",
+     [](Parsing& p, const Argument& a) {
+       Of(p).covariates =
+           static_cast<int>(ParseWhole(a.name, a.value, 0, 1000, "a whole number of covariates from 0 to 1000"));
+     }},
+    {"--va", "X", "  --va X  --vpe X  --ve X true variances [2.0, 1.0, 1.5]\n",
+     [](Parsing& p, const Argument& a) { Of(p).va = Variance(a); }},
+    {"--vpe", "X", "", [](Parsing& p, const Argument& a) { Of(p).vpe = Variance(a); }},
+    {"--ve", "X", "", [](Parsing& p, const Argument& a) { Of(p).ve = Variance(a); }},
+    {"--mean", "X", "  --mean X                overall mean [50]\n",
+     [](Parsing& p, const Argument& a) {
+       Of(p).mean = ParseReal(a.name, a.value, -std::numeric_limits<double>::max(), "a real number");
+     }},
+    {"--seed", "S", "  --seed S                seed of the simulation [1]\n",
+     [](Parsing& p, const Argument& a) {
+       Of(p).seed = static_cast<std::uint64_t>(
+           ParseWhole(a.name, a.value, 0, std::numeric_limits<std::int64_t>::max(), "a whole number >= 0"));
+     }},
+    {"--chain", "LENGTH,BURNIN,LAG", "  --chain LENGTH,BURNIN,LAG   chain settings written into answers.txt\n",
+     [](Parsing& p, const Argument& a) { Of(p).chain = ParseChain(a.name, a.value); }},
+    {"--default-chain", "", "  --default-chain         answers.txt asks for the program's default chain [default]\n",
+     [](Parsing& p, const Argument&) { Of(p).chain = ChainAnswer{}; }},
+    {"--answer-seed", "S",
+     "  --answer-seed S         seed written into answers.txt (1..2147483646);\n"
+     "                          without it answers.txt asks for the default seed\n",
+     [](Parsing& p, const Argument& a) {
+       Of(p).answerSeed =
+           ParseWhole(a.name, a.value, 1, kMaxAnswerSeed, "a whole number from 1 to " + std::to_string(kMaxAnswerSeed));
+     }},
+    {"--pedigree-order", "shuffled|generation",
+     "  --pedigree-order shuffled|generation   line order of pedi.txt [shuffled]\n", Order},
+    {"--help", "", "  --help                  show this text and exit\n",
+     [](Parsing& p, const Argument&) { p.parsed.helpRequested = true; }},
+    {"--version", "", "  --version               show the version and exit\n",
+     [](Parsing& p, const Argument&) { p.parsed.versionRequested = true; }},
+    {"", "", "",
+     [](Parsing&, const Argument& a) { throw OptionError("unexpected argument '" + a.value + "' (see --help)"); }},
+};
+
 }  // namespace
 
 ParsedCommandLine ParseSimulateOptions(std::span<const std::string> args) {
-  ParsedCommandLine parsed;
-  SimulateOptions& o = parsed.options;
-  std::vector<CommandArgument> split;
+  Parsing parsing;
   try {
-    split = SplitCommandLine(args, kOptions);
+    ApplyCommandLine(args, kOptions, parsing);
   } catch (const UsageError& e) {
     throw OptionError(e.what());
   }
-  int herdYearSeasons = 0, parities = 0;
-  for (const auto& [name, value] : split) {
-    if (name == "--help") {
-      parsed.helpRequested = true;
-    } else if (name == "--version") {
-      parsed.versionRequested = true;
-    } else if (name == "--default-chain") {
-      o.chain = ChainAnswer{};
-    } else if (name == "--out") {
-      o.outDir = value;
-      if (o.outDir.empty()) Fail(name, o.outDir, "a directory name");
-    } else if (name == "--animals") {
-      o.animals = ParseWhole(name, value, 3, kMaxAnimals,
-                             "a whole number of pedigree animals from 3 to " + std::to_string(kMaxAnimals));
-    } else if (name == "--generations") {
-      o.generations = static_cast<int>(ParseWhole(name, value, 1, 100000, "a whole number of generations >= 1"));
-    } else if (name == "--with-records") {
-      o.withRecords = ParseShare(name, value);
-    } else if (name == "--records") {
-      o.records = ParseRecordRange(name, value);
-    } else if (name == "--effects") {
-      o.effectLevels = ParseLevelList(name, value);
-    } else if (name == "--herd-year-seasons" || name == "--parities") {
-      const int levels = static_cast<int>(
-          ParseWhole(name, value, 1, std::numeric_limits<int>::max(), "a whole number of levels >= 1"));
-      (name == "--parities" ? parities : herdYearSeasons) = levels;
-    } else if (name == "--covariates") {
-      o.covariates = static_cast<int>(ParseWhole(name, value, 0, 1000, "a whole number of covariates from 0 to 1000"));
-    } else if (name == "--va") {
-      o.va = ParseReal(name, value, 0.0, "a variance >= 0");
-    } else if (name == "--vpe") {
-      o.vpe = ParseReal(name, value, 0.0, "a variance >= 0");
-    } else if (name == "--ve") {
-      o.ve = ParseReal(name, value, 0.0, "a variance >= 0");
-    } else if (name == "--mean") {
-      o.mean = ParseReal(name, value, -std::numeric_limits<double>::max(), "a real number");
-    } else if (name == "--seed") {
-      o.seed = static_cast<std::uint64_t>(
-          ParseWhole(name, value, 0, std::numeric_limits<std::int64_t>::max(), "a whole number >= 0"));
-    } else if (name == "--chain") {
-      o.chain = ParseChain(name, value);
-    } else if (name == "--answer-seed") {
-      o.answerSeed =
-          ParseWhole(name, value, 1, kMaxAnswerSeed, "a whole number from 1 to " + std::to_string(kMaxAnswerSeed));
-    } else if (name == "--sires") {
-      o.sires = ParseWhole(name, value, 1, kMaxAnimals, "a whole number of sires per generation >= 1");
-    } else if (name == "--pedigree-order") {
-      if (value == "shuffled")
-        o.pedigreeOrder = PedigreeOrder::kShuffled;
-      else if (value == "generation")
-        o.pedigreeOrder = PedigreeOrder::kGeneration;
-      else
-        Fail(name, value, "'shuffled' or 'generation'");
-    } else {
-      throw OptionError("unexpected argument '" + value + "' (see --help)");
-    }
-  }
+  ParsedCommandLine& parsed = parsing.parsed;
+  SimulateOptions& o = parsed.options;
+  const int herdYearSeasons = parsing.herdYearSeasons, parities = parsing.parities;
   std::vector<int> leading;
   std::vector<LevelPattern> patterns;
   if (herdYearSeasons > 0) leading.push_back(herdYearSeasons), patterns.push_back(LevelPattern::kHerdYearSeason);
@@ -238,34 +266,8 @@ Founders a ~ N(0, VA); later animals a = (a_sire + a_dam)/2 + N(0, VA/2);
 pe ~ N(0, VPe) per animal with records; e ~ N(0, VE) per record.
 
 Options (defaults in brackets):
-  --out DIR               output directory, created if missing (required)
-  --animals N             pedigree size [1000]
-  --generations G         generations; generation 0 are founders [5]
-  --sires N               sires per generation [a tenth of the males]; with
-                          it the population becomes inbred and a follows its
-                          genetics: a = (a_sire + a_dam)/2
-                          + N(0, VA (1/2 - (F_sire + F_dam)/4))
-  --with-records SHARE    share of the pedigree with records, the youngest
-                          animals; e.g. 0.5 or 2/3 [2/3]
-  --records K|MIN..MAX    records per animal with records [4]
-  --effects L1,L2,...     levels of each fixed effect; empty for none [10]
-  --herd-year-seasons N   a first fixed effect of N herd-year-seasons: an
-                          animal's records fall in consecutive levels from a
-                          random start (before the effects of --effects)
-  --parities P            then a parity effect: an animal's k-th record has
-                          parity min(k, P)
-  --covariates C          number of covariates, values ~ N(30, 5^2) [1]
-  --va X  --vpe X  --ve X true variances [2.0, 1.0, 1.5]
-  --mean X                overall mean [50]
-  --seed S                seed of the simulation [1]
-  --chain LENGTH,BURNIN,LAG   chain settings written into answers.txt
-  --default-chain         answers.txt asks for the program's default chain [default]
-  --answer-seed S         seed written into answers.txt (1..2147483646);
-                          without it answers.txt asks for the default seed
-  --pedigree-order shuffled|generation   line order of pedi.txt [shuffled]
-  --help                  show this text and exit
-  --version               show the version and exit
-
+)" + OptionsHelp(kOptions) +
+         R"(
 Numbering: animals with records are 1..nanimdata, the others nanimdata+1..nped.
 The same options and seed give byte-identical files.
 

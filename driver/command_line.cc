@@ -1,0 +1,205 @@
+#include "driver/command_line.h"
+
+#include <charconv>
+#include <cstdint>
+#include <limits>
+
+#include "io/command_line.h"
+
+namespace {
+
+// Chains beyond the cores of any machine this runs on only wait for each other.
+constexpr std::int32_t kMaxChains = 256;
+
+using Row = Option<RepgibbsCommandLine>;
+using Argument = CommandArgument;
+
+void Engine(RepgibbsCommandLine& c, const Argument& a) {
+  if (a.value != "dense" && a.value != "sparse") throw UsageError(BadOptionValue(a.name, "sparse or dense", a.value));
+  c.options.engine = a.value == "dense" ? EngineKind::kDense : EngineKind::kSparse;
+}
+
+void Generator(RepgibbsCommandLine& c, const Argument& a) {
+  const auto kind = ParseGeneratorKind(a.value);
+  if (!kind) throw UsageError(BadOptionValue(a.name, kGeneratorNames, a.value));
+  c.options.generator = *kind;
+}
+
+void Stream(RepgibbsCommandLine& c, const Argument& a) {
+  const std::string& value = a.value;
+  const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), c.options.stream);
+  if (error == std::errc::result_out_of_range)
+    throw UsageError("--stream " + value + " is too large; the streams are numbered 0 to " +
+                     std::to_string(std::numeric_limits<std::uint64_t>::max()));
+  if (value.empty() || error != std::errc() || end != value.data() + value.size())
+    throw UsageError(BadOptionValue(a.name, "a whole number 0 or more", value));
+  c.streamGiven = true;
+}
+
+void Deviates(RepgibbsCommandLine& c, const Argument& a) {
+  const auto kind = ParseDeviateKind(a.value);
+  if (!kind) throw UsageError(BadOptionValue(a.name, kDeviateNames, a.value));
+  c.options.deviates = *kind;
+}
+
+void Prior(RepgibbsCommandLine& c, const Argument& a) {
+  if (const auto error = ParsePrior(a.value, c.options.priors)) throw UsageError(*error);
+}
+
+void Chains(RepgibbsCommandLine& c, const Argument& a) {
+  const auto chains = WholeOptionValue(a.value, 1, kMaxChains);
+  if (!chains)
+    throw UsageError(BadOptionValue(a.name, "a whole number from 1 to " + std::to_string(kMaxChains), a.value));
+  c.options.chains = std::int32_t(*chains);
+}
+
+void CheckpointEvery(RepgibbsCommandLine& c, const Argument& a) {
+  const auto minutes = NumberOptionValue(a.value);
+  if (!minutes || !(*minutes > 0.0) || *minutes > 1e7)
+    throw UsageError(BadOptionValue(a.name, "a number of minutes above 0 (fractions allowed)", a.value));
+  c.options.checkpointMinutes = *minutes;
+}
+
+void ProgressEvery(RepgibbsCommandLine& c, const Argument& a) {
+  const auto seconds = NumberOptionValue(a.value);
+  if (!seconds || !(*seconds >= 0.0) || *seconds > 1e9)
+    throw UsageError(BadOptionValue(a.name, "a number of seconds, 0 or more", a.value));
+  c.options.progressEvery = *seconds;
+}
+
+void Sampler(RepgibbsCommandLine& c, const Argument& a) {
+  const auto kind = ParseSamplerKind(a.value);
+  if (!kind) throw UsageError(BadOptionValue(a.name, kSamplerNames, a.value));
+  c.options.sampler = *kind;
+}
+
+void Operand(RepgibbsCommandLine&, const Argument& a) {
+  throw UsageError("unknown argument '" + a.value + "' (the program takes no files; see --help)");
+}
+
+// In the order of --help; the usage line lists them in the same order.
+constexpr Row kOptions[] = {
+    {"--engine", "sparse|dense",
+     "  --engine sparse      equations stored sparse (default): fast, little memory\n"
+     "  --engine dense       the dense reference engine; the same chain to the last bit\n",
+     Engine, "[--engine sparse|dense]"},
+    {"--generator", "classic|xoshiro256",
+     "  --generator classic  the multiplicative congruential generator 16807 mod 2^31-1\n"
+     "                       (default; its period is 2147483646 numbers, and the program\n"
+     "                       warns when a run would draw more)\n"
+     "  --generator xoshiro256  xoshiro256** (period 2^256-1), seeded from the seed answer\n",
+     Generator, "[--generator classic|xoshiro256 [--stream N]]"},
+    {"--stream", "N",
+     "  --stream N           with xoshiro256: independent stream N (0 = the seed alone;\n"
+     "                       streams are 2^128 numbers apart), for chains run side by side\n",
+     Stream},
+    {"--deviates", "approximate|exact",
+     "  --deviates exact     normal deviates by an exact inverse normal (Wichura's AS 241)\n"
+     "                       instead of the default single-precision approximation\n"
+     "                       (error up to 4.5e-4); for results to publish and weakly\n"
+     "                       identified VA. Another chain than the default's, same seed\n",
+     Deviates, "\n[--deviates approximate|exact]"},
+    {"--prior", "VE|VA|VPe=nu,S2",
+     "  --prior VA=nu,S2     scaled inverse chi-square prior of VA (also VE, VPe; one\n"
+     "                       --prior each) with nu degrees of freedom and scale S2;\n"
+     "                       without it the prior is flat, as by default\n",
+     Prior, "[--prior VE|VA|VPe=nu,S2 ...]"},
+    {"--chains", "N",
+     "  --chains N           N chains at once, one thread each, sharing the model: chain 1\n"
+     "                       is the single chain (Results.txt, console, Solutions.txt);\n"
+     "                       chain k writes Results.chain<k>.txt and Solutions.chain<k>.txt.\n"
+     "                       Streams never overlap: xoshiro256 streams N, N+1, ... or\n"
+     "                       disjoint blocks of the classic generator\n",
+     Chains, "\n[--chains N]"},
+    {"--checkpoint-every", "MINUTES",
+     "  --checkpoint-every M  write the whole state of every chain to checkpoint.repgibbs\n"
+     "                       every M minutes (fractions allowed); removed when the run ends\n",
+     CheckpointEvery, "[--checkpoint-every MINUTES]"},
+    {"--resume", "",
+     "  --resume             continue an interrupted run from checkpoint.repgibbs (same\n"
+     "                       inputs, answers and options): the same files as a run never\n"
+     "                       interrupted\n",
+     [](RepgibbsCommandLine& c, const Argument&) { c.options.resume = true; }, "[--resume]"},
+    {"--quiet", "", "  --quiet              no progress on standard error (the console lines are the same)\n",
+     [](RepgibbsCommandLine& c, const Argument&) { c.options.quiet = true; }, "[--quiet]"},
+    {"--progress-every", "SECONDS",
+     "  --progress-every S   seconds between progress lines on standard error when it is\n"
+     "                       not a terminal (default 60; on a terminal one line is updated)\n",
+     ProgressEvery, "[--progress-every SECONDS]"},
+    {"--inbreeding", "",
+     "  --inbreeding         inverse relationship matrix with the animals' inbreeding\n"
+     "                       coefficients (Meuwissen & Luo 1992) instead of ignoring them\n",
+     [](RepgibbsCommandLine& c, const Argument&) { c.options.inbreeding = true; }, "[--inbreeding]"},
+    {"--sampler", "single-site|joint|joint-expanded",
+     "  --sampler NAME       how a sweep updates the effects: single-site (default), joint\n"
+     "                       (each recorded animal's a and pe drawn together; mixes VA\n"
+     "                       and VPe about twice as fast), joint-expanded (the joint\n"
+     "                       draw plus parameter expansion of a and pe; fastest, needs\n"
+     "                       the flat priors of VA and VPe)\n",
+     Sampler, "\n[--sampler single-site|joint|joint-expanded]"},
+    {"--help", "", "  --help               show this text and exit\n",
+     [](RepgibbsCommandLine& c, const Argument&) { c.help = true; }},
+    {"--version", "", "  --version            show the version and exit\n",
+     [](RepgibbsCommandLine& c, const Argument&) { c.version = true; }},
+    {"", "", "", Operand},
+};
+
+// The usage line: every option's part, continued lines indented under the first.
+std::string Synopsis() {
+  std::string line = "Usage: repgibbs";
+  for (const Row& row : kOptions) {
+    std::string_view part = row.synopsis;
+    if (part.empty()) continue;
+    if (part.front() == '\n') {
+      line += "\n               ";
+      part.remove_prefix(1);
+    }
+    line += ' ';
+    line += part;
+  }
+  return line + "\n  or:  repgibbs --help | --version\n";
+}
+
+bool HelpOrVersion(const RepgibbsCommandLine& c) { return c.help || c.version; }
+
+// Checks that concern several options together.
+void CheckCombinations(const RepgibbsCommandLine& c) {
+  const RunOptions& options = c.options;
+  if (ExpandsParameters(options.sampler) && (options.priors.va || options.priors.vpe))
+    throw UsageError("--sampler " + std::string(SamplerName(options.sampler)) +
+                     " needs the flat priors of VA and VPe; leave out --prior VA and --prior VPe");
+  if (options.stream > std::numeric_limits<std::uint64_t>::max() - std::uint64_t(options.chains - 1))
+    throw UsageError("--stream " + std::to_string(options.stream) + " leaves no room for " +
+                     std::to_string(options.chains) + " chains (streams end at " +
+                     std::to_string(std::numeric_limits<std::uint64_t>::max()) + ")");
+  if (c.streamGiven && options.generator != GeneratorKind::kXoshiro256)
+    throw UsageError("--stream selects a stream of the long-period generator; give --generator xoshiro256 too");
+}
+
+}  // namespace
+
+RepgibbsCommandLine ParseRepgibbsCommandLine(std::span<const std::string> args) {
+  RepgibbsCommandLine c;
+  c.options.arguments.assign(args.begin(), args.end());
+  ApplyCommandLine(args, kOptions, c, HelpOrVersion);
+  if (!c.help && !c.version) CheckCombinations(c);
+  return c;
+}
+
+std::string RepgibbsUsageText() {
+  return Synopsis() +
+         "\n"
+         "Estimates the residual (VE), additive genetic (VA) and permanent environmental\n"
+         "(VPe) variances of an animal model with repeated records by Gibbs sampling.\n"
+         "It asks its questions on the console (answers can be piped: repgibbs < answers.txt),\n"
+         "reads data.txt and pedi.txt from the working directory and writes Results.txt\n"
+         "(one row per saved sample) and Solutions.txt (posterior means of all effects).\n"
+         "\n"
+         "Options:\n" +
+         OptionsHelp(kOptions) +
+         "\n"
+         "A seed answer other than 1, or a chain-settings answer other than 1, takes the\n"
+         "defaults: seed 96761279; chain length 60000, burn-in 10000, lag 10.\n"
+         "\n"
+         "Exit status: 0 done, 1 stopped by an error in the answers or the files, 2 wrong command line.\n";
+}

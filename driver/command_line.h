@@ -1,0 +1,23 @@
+#pragma once
+// The command line of repgibbs: one table of its options (driver/command_line.cc)
+// from which both the parsing and --help come. A new option is one row there
+// (name, value hint, its --help lines, its part of the usage line, what it
+// sets in RunOptions); checks across options go in ParseRepgibbsCommandLine.
+#include <span>
+#include <string>
+
+#include "driver/run.h"
+
+struct RepgibbsCommandLine {
+  RunOptions options;
+  bool help = false;     // --help: show UsageText() and exit
+  bool version = false;  // --version
+  bool streamGiven = false;
+};
+
+// Parses the arguments after the program name, up to the first --help or
+// --version. Throws UsageError naming the option at fault.
+RepgibbsCommandLine ParseRepgibbsCommandLine(std::span<const std::string> args);
+
+// What --help prints.
+std::string RepgibbsUsageText();
