@@ -6,7 +6,7 @@
 #include <optional>
 #include <string_view>
 
-// Measured (bench/sampler_mixing.sh, README): parameter expansion alone
+// Measured (bench/sampler_mixing.sh, docs/performance.md): parameter expansion alone
 // (kExpanded) helps about as much as the joint draw, and both together most;
 // the command line offers the joint draw, which works with any prior, and
 // both together. kExpanded stays for the measurements.
