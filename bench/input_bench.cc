@@ -24,7 +24,9 @@ void BM_ReadDataFile(benchmark::State& state) {
   std::ostringstream warnings;
   for (auto _ : state) {
     std::ifstream data(ModelDir() / "data.txt");
-    ReadDataFile(data, "data.txt", model->settings, model->counts, model->records, warnings);
+    DataRecords records = CreateDataRecords(model->settings);
+    ReadDataFile(data, "data.txt", model->settings, model->counts, records, warnings);
+    benchmark::DoNotOptimize(records.observation.data());
   }
   state.SetBytesProcessed(std::int64_t(bytes) * state.iterations());
 }

@@ -24,8 +24,6 @@ double EffectBoundFromSums(double sum, double sumOfSquares, std::int32_t ndata) 
 void ReadDataFile(std::istream& in, const std::string& name, const RunSettings& s, const DerivedCounts& counts,
                   DataRecords& records, std::ostream& warnings) {
   FreeInput input = MakeFreeInput(in, name);
-  const std::int32_t levelStride = (s.nfix > 0 ? s.nfix : 0) + 1;
-  const std::int32_t covariateStride = (s.ncov > 0 ? s.ncov : 0) + 1;
   const double n = double(s.ndata);
   double sum = 0.0;
   double sumOfSquares = 0.0;
@@ -45,42 +43,50 @@ void ReadDataFile(std::istream& in, const std::string& name, const RunSettings& 
                      ExactReal(animal) + " is outside 1 .. " + std::to_string(s.nanimdata) +
                      " (animals with data are numbered from 1 to the number of animals with data)");
     }
-    records.animal[i] = animal;
-    records.additivePosition[i] = static_cast<std::int32_t>(additive);
-    records.permanentPosition[i] = static_cast<std::int32_t>(permanent);
+    const std::int32_t animalIndex = static_cast<std::int32_t>(additive) - counts.nfixcol;
+    if (static_cast<std::int32_t>(permanent) - counts.nfixcol - s.nped != animalIndex) {
+      // A number a hair below a whole number can round up in one sum and not
+      // in the other: the record would meet two animals' effects.
+      throw RunError(FileLine(name, animalLine) + "record " + std::to_string(i) + ": the animal number " +
+                     ExactReal(animal) + " lies so close to a whole number that it would give the record animal " +
+                     std::to_string(animalIndex) + "'s additive genetic effect and animal " +
+                     std::to_string(static_cast<std::int32_t>(permanent) - counts.nfixcol - s.nped) +
+                     "'s permanent environmental effect; write the animal number as a whole number");
+    }
+    records.animal.push_back(animalIndex);
 
     for (std::int32_t j = 1; j <= s.nfix; ++j) {
-      const std::int32_t level = ReadWhole(input, [&] {
-        return "the level of fixed effect " + std::to_string(j) + Record(i);
-      });
-      records.levels[std::size_t(i) * levelStride + j] = level;
+      const std::int32_t level =
+          ReadWhole(input, [&] { return "the level of fixed effect " + std::to_string(j) + Record(i); });
+      records.levels.push_back(level);
       if (!(level >= 1 && double(level) <= s.nlev[j - 1])) {
         if (levelsOutside++ == 0) {
-          firstOutside = FileLine(name, input.lineNumber) + "record " + std::to_string(i) +
-                         " has level " + std::to_string(level) + " of fixed effect " + std::to_string(j) +
-                         ", outside 1 .. " + std::to_string(static_cast<long long>(s.nlev[j - 1]));
+          firstOutside = FileLine(name, input.lineNumber) + "record " + std::to_string(i) + " has level " +
+                         std::to_string(level) + " of fixed effect " + std::to_string(j) + ", outside 1 .. " +
+                         std::to_string(static_cast<long long>(s.nlev[j - 1]));
         }
       }
     }
     for (std::int32_t k = 1; k <= s.ncov; ++k) {
       const double value = ReadReal(input, [&] { return "covariate " + std::to_string(k) + Record(i); });
-      records.covariates[std::size_t(i) * covariateStride + k] = value;
+      records.covariates.push_back(value);
     }
     const double y = ReadReal(input, [&] { return "the observation" + Record(i); });
     EndRead(input);
-    records.observation[i] = y;
+    records.observation.push_back(y);
 
     sum = sum + y;
     sumOfSquares = sumOfSquares + y * y;
     for (std::int32_t k = 1; k <= s.ncov; ++k) {
-      records.covariateMeans[k] = records.covariateMeans[k] + records.covariates[std::size_t(i) * covariateStride + k] / n;
+      records.covariateMeans[k] = records.covariateMeans[k] + CovariateOf(records, i, k) / n;
     }
   }
   records.effectBound = EffectBoundFromSums(sum, sumOfSquares, s.ndata);
   if (levelsOutside > 0) {
     warnings << "warning: " << firstOutside << "; such a level codes as 0 in every column of its effect";
     if (levelsOutside > 1) {
-      warnings << " (" << levelsOutside - 1 << (levelsOutside == 2 ? " more level" : " more levels") << " out of range)";
+      warnings << " (" << levelsOutside - 1 << (levelsOutside == 2 ? " more level" : " more levels")
+               << " out of range)";
     }
     warnings << '\n';
   }

@@ -10,13 +10,14 @@
 #include "model/storage.h"
 
 // Reads exactly ndata records from `in` (named `name` in messages) into
-// `records`, and forms the covariate means and the effect bound. Throws
-// RunError naming the file, line, record and field for a missing or
-// unreadable value and for an animal number whose equation positions would
-// not be its own (outside 1 .. nanimdata). Levels outside 1 .. nlev are kept
+// `records`, fresh from CreateDataRecords, and forms the covariate means and
+// the effect bound. Throws RunError naming the file, line, record and field
+// for a missing or unreadable value and for an animal number whose equation
+// positions would not be its own (outside 1 .. nanimdata, or its two
+// positions those of two animals). Levels outside 1 .. nlev are kept
 // (they code as zeros) and reported once on `warnings`.
-void ReadDataFile(std::istream& in, const std::string& name, const RunSettings& settings,
-                  const DerivedCounts& counts, DataRecords& records, std::ostream& warnings);
+void ReadDataFile(std::istream& in, const std::string& name, const RunSettings& settings, const DerivedCounts& counts,
+                  DataRecords& records, std::ostream& warnings);
 
 // Mean plus ten standard deviations of the observations, from their running
 // sum S and sum of squares Q: (Q - S*S/n) / (n - 1) is the variance, taken

@@ -13,7 +13,7 @@ void AssembleEquations(const RunSettings& s, const EquationLayout& layout, const
   for (std::int32_t i = 1; i <= s.ndata; ++i) {
     const double* x = design.Row(i);
     const double y = records.observation[i];
-    const std::int32_t p = records.additivePosition[i];
+    const std::int32_t p = AdditivePositionOf(layout, records, i);
     c(1, 1) = c(1, 1) + 1.0;
     c(1, p) = c(1, p) + x[1];
     c(p, 1) = c(1, p);

@@ -12,14 +12,12 @@
 // covariates minus their means. With NonZeroOnly the columns whose value is
 // 0 are passed over.
 template <bool NonZeroOnly = false, typename Visit>
-void ForEachDesignValue(const RunSettings& s, const EquationLayout& layout, const DataRecords& records,
-                        std::int32_t i, Visit&& visit) {
-  const std::size_t levelStride = std::size_t(s.nfix > 0 ? s.nfix : 0) + 1;
-  const std::size_t covariateStride = std::size_t(s.ncov > 0 ? s.ncov : 0) + 1;
+void ForEachDesignValue(const RunSettings& s, const EquationLayout& layout, const DataRecords& records, std::int32_t i,
+                        Visit&& visit) {
   visit(1, 1.0);
   for (std::int32_t j = 1; j <= s.nfix; ++j) {
     const double lastLevel = s.nlev[j - 1];
-    const std::int32_t level = records.levels[std::size_t(i) * levelStride + j];
+    const std::int32_t level = LevelOf(records, i, j);
     const std::int32_t first = layout.firstColumn[j];
     const std::int32_t columns = layout.levelColumns[j];
     if constexpr (NonZeroOnly) {
@@ -41,7 +39,7 @@ void ForEachDesignValue(const RunSettings& s, const EquationLayout& layout, cons
     }
   }
   for (std::int32_t k = 1; k <= s.ncov; ++k) {
-    const double x = records.covariates[std::size_t(i) * covariateStride + k] - records.covariateMeans[k];
+    const double x = CovariateOf(records, i, k) - records.covariateMeans[k];
     if (NonZeroOnly && x == 0.0) continue;
     visit(CovariatePosition(layout, k), x);
   }

@@ -90,13 +90,10 @@ void CheckObservations(const DataRecords& records, std::int32_t ndata, std::ostr
 }
 
 void CheckCovariatesVary(const RunSettings& s, const DataRecords& records) {
-  const std::size_t stride = std::size_t(s.ncov) + 1;
   for (std::int32_t k = 1; k <= s.ncov; ++k) {
-    const double first = records.covariates[stride + std::size_t(k)];
+    const double first = CovariateOf(records, 1, k);
     bool varies = false;
-    for (std::int32_t i = 2; i <= s.ndata && !varies; ++i) {
-      varies = records.covariates[std::size_t(i) * stride + std::size_t(k)] != first;
-    }
+    for (std::int32_t i = 2; i <= s.ndata && !varies; ++i) varies = CovariateOf(records, i, k) != first;
     if (varies) continue;
     throw RunError("covariate " + std::to_string(k) + " has the same value, " + ExactReal(first) +
                    ", in every record, so its equation has no information and the chain cannot run; leave it out of "
@@ -146,12 +143,11 @@ void CheckEquationDiagonals(const RunSettings& s, const EquationLayout& layout, 
 }
 
 void WarnEmptyLevels(const RunSettings& s, const DataRecords& records, std::ostream& warnings) {
-  const std::size_t stride = std::size_t(s.nfix) + 1;
   for (std::int32_t j = 1; j <= s.nfix; ++j) {
     const std::int64_t levels = static_cast<std::int64_t>(s.nlev[std::size_t(j - 1)]);
     std::vector<bool> seen(std::size_t(levels) + 1, false);
     for (std::int32_t i = 1; i <= s.ndata; ++i) {
-      const std::int32_t level = records.levels[std::size_t(i) * stride + std::size_t(j)];
+      const std::int32_t level = LevelOf(records, i, j);
       if (level >= 1 && level <= levels) seen[std::size_t(level)] = true;
     }
     std::vector<std::int64_t> empty;
@@ -173,7 +169,7 @@ void WarnEmptyLevels(const RunSettings& s, const DataRecords& records, std::ostr
 void WarnAnimalsWithoutRecords(const RunSettings& s, const DataRecords& records, std::ostream& warnings) {
   std::vector<bool> seen(std::size_t(std::max(s.nanimdata, 0)) + 1, false);
   for (std::int32_t i = 1; i <= s.ndata; ++i) {
-    const double animal = records.animal[std::size_t(i)];
+    const std::int32_t animal = records.animal[std::size_t(i)];
     if (animal >= 1 && animal <= s.nanimdata) seen[std::size_t(animal)] = true;
   }
   std::int64_t missing = 0;

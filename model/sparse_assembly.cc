@@ -106,10 +106,9 @@ FixedRows FixedBlock(const SparseRows& x, const RunSettings& s, const EquationLa
   const std::vector<std::int32_t> effect = ColumnEffects(layout);
   FixedRows out;
   out.levelBlock.assign(std::size_t(layout.nfix > 0 ? layout.nfix : 0) + 1, 0.0);
-  const std::size_t levelStride = std::size_t(s.nfix > 0 ? s.nfix : 0) + 1;
   for (std::int32_t i = 1; i <= s.ndata; ++i) {
     for (std::int32_t e = 1; e <= s.nfix; ++e) {
-      const std::int32_t level = records.levels[std::size_t(i) * levelStride + std::size_t(e)];
+      const std::int32_t level = LevelOf(records, i, e);
       const bool inColumns = level >= 1 && level <= layout.levelColumns[e];
       if (!inColumns && double(level) == s.nlev[std::size_t(e) - 1]) {
         out.levelBlock[std::size_t(e)] = out.levelBlock[std::size_t(e)] + 1.0;
@@ -127,7 +126,8 @@ FixedRows FixedBlock(const SparseRows& x, const RunSettings& s, const EquationLa
     groupStart.assign(1, 0);
     for (std::int64_t a = x.start[i]; a < x.start[i + 1]; ++a) {
       const std::int32_t j = x.column[a];
-      const bool sameEffect = effect[std::size_t(j)] != 0 && effect[std::size_t(j)] == effect[std::size_t(column.back())];
+      const bool sameEffect =
+          effect[std::size_t(j)] != 0 && effect[std::size_t(j)] == effect[std::size_t(column.back())];
       groupStart.push_back(sameEffect ? groupStart.back() : column.size());
       column.push_back(j);
       value.push_back(x.value[a]);
@@ -188,7 +188,7 @@ struct AnimalColumns {
   std::vector<std::int64_t> start;   // per animal 1 .. nped, nped + 2 offsets
   std::vector<std::int32_t> column;  // fixed columns, increasing
   std::vector<double> value;
-  std::vector<double> count;         // records of each animal, Z'Z
+  std::vector<double> count;  // records of each animal, Z'Z
 };
 
 AnimalColumns FixedByAnimal(const SparseRows& x, const EquationLayout& layout, const DataRecords& records,
@@ -196,12 +196,13 @@ AnimalColumns FixedByAnimal(const SparseRows& x, const EquationLayout& layout, c
   const std::int32_t nped = layout.nped;
   // Records grouped by animal, file order kept within an animal.
   std::vector<std::int64_t> first(std::size_t(nped) + 2, 0);
-  for (std::int32_t i = 1; i <= ndata; ++i) ++first[std::size_t(records.additivePosition[i] - layout.nfixcol) + 1];
+  for (std::int32_t i = 1; i <= ndata; ++i) ++first[std::size_t(records.animal[std::size_t(i)]) + 1];
   std::partial_sum(first.begin(), first.end(), first.begin());
   std::vector<std::int32_t> byAnimal(std::size_t(ndata > 0 ? ndata : 0));
   {
     std::vector<std::int64_t> next(first.begin(), first.end());
-    for (std::int32_t i = 1; i <= ndata; ++i) byAnimal[std::size_t(next[std::size_t(records.additivePosition[i] - layout.nfixcol)]++)] = i;
+    for (std::int32_t i = 1; i <= ndata; ++i)
+      byAnimal[std::size_t(next[std::size_t(records.animal[std::size_t(i)])]++)] = i;
   }
   AnimalColumns out;
   out.start.assign(std::size_t(nped) + 2, 0);
@@ -246,7 +247,8 @@ std::int64_t CountDesignEntries(const RunSettings& s, const EquationLayout& layo
   return n;
 }
 
-SparseEquations AssembleSparseEquations(const RunSettings& s, const EquationLayout& layout, const DataRecords& records) {
+SparseEquations AssembleSparseEquations(const RunSettings& s, const EquationLayout& layout,
+                                        const DataRecords& records) {
   SparseEquations eq;
   eq.design = CodeSparseDesign(s, layout, records);
   const SparseRows& x = eq.design;
@@ -259,7 +261,8 @@ SparseEquations AssembleSparseEquations(const RunSettings& s, const EquationLayo
     const double y = records.observation[i];
     for (std::int64_t a = x.start[i]; a < x.start[i + 1]; ++a) r[x.column[a]] = r[x.column[a]] + y * x.value[a];
     r[1] = r[1] + y;
-    r[records.additivePosition[i]] = r[records.additivePosition[i]] + y;
+    const std::int32_t p = AdditivePositionOf(layout, records, i);
+    r[p] = r[p] + y;
   }
   for (std::int32_t k = 0; k < nanimdata; ++k) r[e0 + k] = r[a0 + k];
 
@@ -290,8 +293,8 @@ SparseEquations AssembleSparseEquations(const RunSettings& s, const EquationLayo
   // Room for C, and for what the working coefficients add when they take
   // its place: the off-diagonal entries of A^-1 (at most 6 per animal) and
   // the missing diagonals. Pages never written cost no memory.
-  c.column.reserve(fixed.column.size() + 4 * animals.column.size() + 3 * std::size_t(nped) + 3 * std::size_t(nanimdata) +
-                   6 * std::size_t(nped) + std::size_t(layout.neq));
+  c.column.reserve(fixed.column.size() + 4 * animals.column.size() + 3 * std::size_t(nped) +
+                   3 * std::size_t(nanimdata) + 6 * std::size_t(nped) + std::size_t(layout.neq));
   c.value.reserve(c.column.capacity());
   for (std::int32_t j = 1; j <= nfixcol; ++j) {
     for (std::int64_t k = fixed.start[std::size_t(j)]; k < fixed.start[std::size_t(j) + 1]; ++k) {
@@ -301,7 +304,8 @@ SparseEquations AssembleSparseEquations(const RunSettings& s, const EquationLayo
       AppendEntry(c, nfixcol + fixedAnimal[std::size_t(t)], fixedValue[std::size_t(t)]);
     }
     for (std::int64_t t = fixedStart[std::size_t(j)]; t < fixedStart[std::size_t(j) + 1]; ++t) {
-      if (fixedAnimal[std::size_t(t)] <= nanimdata) AppendEntry(c, e0 - 1 + fixedAnimal[std::size_t(t)], fixedValue[std::size_t(t)]);
+      if (fixedAnimal[std::size_t(t)] <= nanimdata)
+        AppendEntry(c, e0 - 1 + fixedAnimal[std::size_t(t)], fixedValue[std::size_t(t)]);
     }
     FinishRow(c, j);
   }

@@ -32,14 +32,18 @@ std::vector<double> MakeVector(std::int64_t n) {
 
 DataRecords CreateDataRecords(const RunSettings& s) {
   DataRecords d;
+  d.nfix = std::int32_t(Extent(s.nfix));
+  d.ncov = std::int32_t(Extent(s.ncov));
   const std::size_t n = static_cast<std::size_t>(Extent(s.ndata) + 1);
-  d.animal.assign(n, 0.0);
-  d.levels.assign(n * static_cast<std::size_t>(Extent(s.nfix) + 1), 0);
-  d.covariates.assign(n * static_cast<std::size_t>(Extent(s.ncov) + 1), 0.0);
-  d.observation.assign(n, 0.0);
+  d.animal.reserve(n);
+  d.levels.reserve(n * std::size_t(d.nfix));
+  d.covariates.reserve(n * std::size_t(d.ncov));
+  d.observation.reserve(n);
+  d.animal.push_back(0);
+  d.levels.resize(std::size_t(d.nfix), 0);
+  d.covariates.resize(std::size_t(d.ncov), 0.0);
+  d.observation.push_back(0.0);
   d.covariateMeans = MakeVector(s.ncov);
-  d.additivePosition.assign(n, 0);
-  d.permanentPosition.assign(n, 0);
   return d;
 }
 
@@ -59,7 +63,7 @@ double ExtraChainBytes(const DerivedCounts& c, bool ownWorkingMatrix) {
 
 double DataRecordsBytes(const RunSettings& s) {
   const double rows = double(Extent(s.ndata) + 1);
-  const double perRecord = 8.0 + 4.0 * double(Extent(s.nfix) + 1) + 8.0 * double(Extent(s.ncov) + 1) + 8.0 + 4.0 + 4.0;
+  const double perRecord = 4.0 + 4.0 * double(Extent(s.nfix)) + 8.0 * double(Extent(s.ncov)) + 8.0;
   return rows * perRecord + 8.0 * double(Extent(s.ncov) + 1);
 }
 

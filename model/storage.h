@@ -29,20 +29,35 @@ DenseMatrix MakeDenseMatrix(std::int64_t rows, std::int64_t cols);
 // A zeroed vector for indices 1 .. n (n < 0 counts as 0).
 std::vector<double> MakeVector(std::int64_t n);
 
-// The records of "data.txt", field by field, record i at index i.
+// The records of "data.txt", field by field, record i (1 .. ndata) at index
+// i (element 0 unused): with one fixed effect and one covariate a record
+// takes 24 bytes.
 struct DataRecords {
-  std::vector<double> animal;        // animal number as read
-  std::vector<std::int32_t> levels;  // (ndata + 1) x (nfix + 1): levels[i * (nfix + 1) + j]
-  std::vector<double> covariates;    // (ndata + 1) x (ncov + 1), same layout
+  std::int32_t nfix = 0;  // levels on each record
+  std::int32_t ncov = 0;  // covariates on each record
+  // The animal whose effects the record meets, 1 .. nanimdata: its number as
+  // read, truncated toward zero. Its equation positions are nfixcol + animal
+  // and nfixcol + nped + animal.
+  std::vector<std::int32_t> animal;
+  std::vector<std::int32_t> levels;  // record i's level of effect j at i * nfix + j - 1
+  std::vector<double> covariates;    // record i's covariate k at i * ncov + k - 1
   std::vector<double> observation;
   std::vector<double> covariateMeans;  // 1 .. ncov
   double effectBound = 0.0;            // mean + 10 standard deviations of the observations
-  // Equation positions of each record's animal, formed once from the
-  // animal number as nfixcol + animal (and nfixcol + nped + animal),
-  // truncated toward zero.
-  std::vector<std::int32_t> additivePosition;
-  std::vector<std::int32_t> permanentPosition;
 };
+
+inline std::int32_t LevelOf(const DataRecords& r, std::int32_t i, std::int32_t j) {
+  return r.levels[std::size_t(i) * std::size_t(r.nfix) + std::size_t(j - 1)];
+}
+inline double CovariateOf(const DataRecords& r, std::int32_t i, std::int32_t k) {
+  return r.covariates[std::size_t(i) * std::size_t(r.ncov) + std::size_t(k - 1)];
+}
+inline std::int32_t AdditivePositionOf(const EquationLayout& l, const DataRecords& r, std::int32_t i) {
+  return AdditivePosition(l, r.animal[std::size_t(i)]);
+}
+inline std::int32_t PermanentPositionOf(const EquationLayout& l, const DataRecords& r, std::int32_t i) {
+  return PermanentPosition(l, r.animal[std::size_t(i)]);
+}
 
 struct MixedModelEquations {
   DenseMatrix c;          // neq x neq, both triangles
@@ -102,4 +117,6 @@ DenseStorage CreateDenseStorage(const RunSettings& settings, const DerivedCounts
 // The same without the records, for a model that holds them elsewhere.
 DenseStorage CreateDenseEquationStorage(const RunSettings& settings, const DerivedCounts& counts);
 
+// No records yet, with room for all of them: the reader appends them, so
+// no storage is filled before it is written.
 DataRecords CreateDataRecords(const RunSettings& settings);

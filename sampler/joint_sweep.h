@@ -24,9 +24,8 @@
 // W(p, q) = the number of records of each animal with records (index k).
 inline std::vector<double> RecordsPerAnimal(const ModelInputs& in) {
   std::vector<double> n(std::size_t(in.layout->nanimdata) + 1, 0.0);
-  const std::int32_t first = in.layout->nfixcol;
   for (std::int32_t k = 1; k <= in.ndata; ++k) {
-    const std::int32_t animal = in.records->additivePosition[k] - first;
+    const std::int32_t animal = in.records->animal[std::size_t(k)];
     if (animal >= 1 && animal <= in.layout->nanimdata) n[std::size_t(animal)] += 1.0;
   }
   return n;

@@ -41,8 +41,8 @@ ExpansionSums SumsForExpansion(const ModelInputs& in, const Engine& engine, cons
   const DataRecords& rec = *in.records;
   ExpansionSums s;
   for (std::int32_t k = 1; k <= in.ndata; ++k) {
-    const double a = b[rec.additivePosition[k]];
-    const double pe = b[rec.permanentPosition[k]];
+    const double a = b[AdditivePositionOf(*in.layout, rec, k)];
+    const double pe = b[PermanentPositionOf(*in.layout, rec, k)];
     double e = rec.observation[k] - b[1];
     e = e - a;
     e = e - pe;
@@ -77,8 +77,8 @@ double DrawAbsoluteTimesNormal(double mu, double s, Generator& generator) {
 
 // Scales the additive effects by alpha and the permanent effects by beta.
 template <typename Engine, typename Generator>
-void ExpandAndRescale(const ModelInputs& in, const Engine& engine, const VarianceComponents& vc,
-                      std::vector<double>& b, Generator& generator) {
+void ExpandAndRescale(const ModelInputs& in, const Engine& engine, const VarianceComponents& vc, std::vector<double>& b,
+                      Generator& generator) {
   const EquationLayout& l = *in.layout;
   const ExpansionSums s = SumsForExpansion(in, engine, b);
   if (s.saa > 0.0) {

@@ -19,8 +19,8 @@ double ResidualSumOfSquares(const ModelInputs& in, const Engine& engine, const s
   double se = 0.0;
   for (std::int32_t k = 1; k <= in.ndata; ++k) {
     double e = rec.observation[k] - b[1];
-    e = e - b[rec.additivePosition[k]];
-    e = e - b[rec.permanentPosition[k]];
+    e = e - b[AdditivePositionOf(*in.layout, rec, k)];
+    e = e - b[PermanentPositionOf(*in.layout, rec, k)];
     e = SubtractFixedPart(engine, k, b, e);
     se = se + e * e;
   }

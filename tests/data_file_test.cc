@@ -47,7 +47,7 @@ TEST(DataFile, ObservationsTenTwelveElevenGiveABoundOfExactly21) {
   EXPECT_EQ(r.records.effectBound, 21.0);
   EXPECT_EQ(r.records.observation[1], 10.0);
   EXPECT_EQ(r.records.observation[3], 11.0);
-  EXPECT_EQ(r.records.animal[3], 2.0);
+  EXPECT_EQ(r.records.animal[3], 2);
 }
 
 TEST(DataFile, ARecordOverSeveralLinesReadsAsOnOneLine) {
@@ -61,9 +61,11 @@ TEST(DataFile, ARecordOverSeveralLinesReadsAsOnOneLine) {
   EXPECT_EQ(split.records.covariateMeans, oneLine.records.covariateMeans);
   EXPECT_EQ(split.records.effectBound, oneLine.records.effectBound);
   // Record 1: animal 3, levels 2 and 1, covariates 35.5 and 7, observation 41.5.
-  EXPECT_EQ(oneLine.records.levels[1 * 3 + 1], 2);
-  EXPECT_EQ(oneLine.records.levels[1 * 3 + 2], 1);
-  EXPECT_EQ(oneLine.records.covariates[1 * 3 + 2], 7.0);
+  EXPECT_EQ(oneLine.records.animal[1], 3);
+  EXPECT_EQ(LevelOf(oneLine.records, 1, 1), 2);
+  EXPECT_EQ(LevelOf(oneLine.records, 1, 2), 1);
+  EXPECT_EQ(CovariateOf(oneLine.records, 1, 2), 7.0);
+  EXPECT_EQ(CovariateOf(oneLine.records, 2, 1), 30.0);
 }
 
 TEST(DataFile, TextAfterTheObservationAndLinesAfterTheLastRecordAreIgnored) {
@@ -95,20 +97,31 @@ TEST(DataFile, BoundIsTheMeanPlusTenDeviationsWhateverItsSign) {
 TEST(DataFile, AnimalNumbersWithAFractionAddressTheirWholePart) {
   const RunSettings s = Settings(3, 4, 3, {2}, 0);
   const ReadResult r = Read(s, "2.9 1 10\n2 2 12\n3.0 1 11\n");
-  EXPECT_EQ(r.records.animal[1], 2.9);
-  EXPECT_EQ(r.records.additivePosition[1], r.records.additivePosition[2]);
-  EXPECT_EQ(r.records.permanentPosition[1], r.records.permanentPosition[2]);
+  EXPECT_EQ(r.records.animal[1], 2);
+  EXPECT_EQ(r.records.animal[2], 2);
+  EXPECT_EQ(r.records.animal[3], 3);
   // nfixcol = 2: additive 2 + 2, permanent 2 + 4 + 2.
-  EXPECT_EQ(r.records.additivePosition[2], 4);
-  EXPECT_EQ(r.records.permanentPosition[2], 8);
+  const EquationLayout layout = MakeEquationLayout(s, DeriveCounts(s));
+  EXPECT_EQ(AdditivePositionOf(layout, r.records, 1), 4);
+  EXPECT_EQ(PermanentPositionOf(layout, r.records, 1), 8);
   EXPECT_EQ(r.warnings, "");
+}
+
+// nfixcol = 1, nped = 3: 1 + 2.9999999999999996 is 3.9999999999999996 (the
+// additive effect of animal 2) but 4 + 2.9999999999999996 rounds to 7 (the
+// permanent effect of animal 3).
+TEST(DataFile, AnAnimalNumberThatWouldMeetTwoAnimalsIsRefused) {
+  EXPECT_EQ(ErrorOf(Settings(1, 3, 3, {}, 0), "2.9999999999999996 10\n"),
+            "data.txt:1: record 1: the animal number 2.9999999999999996 lies so close to a whole number that it would "
+            "give the record animal 2's additive genetic effect and animal 3's permanent environmental effect; write "
+            "the animal number as a whole number");
 }
 
 TEST(DataFile, LevelsOutsideTheirRangeAreKeptAndWarnedOnce) {
   const ReadResult r = Read(Settings(4, 3, 2, {2}, 0), "1 1 10\n1 3 12\n2 0 11\n2 -4 13\n");
-  EXPECT_EQ(r.records.levels[2 * 2 + 1], 3);
-  EXPECT_EQ(r.records.levels[3 * 2 + 1], 0);
-  EXPECT_EQ(r.records.levels[4 * 2 + 1], -4);
+  EXPECT_EQ(LevelOf(r.records, 2, 1), 3);
+  EXPECT_EQ(LevelOf(r.records, 3, 1), 0);
+  EXPECT_EQ(LevelOf(r.records, 4, 1), -4);
   EXPECT_EQ(r.warnings,
             "warning: data.txt:2: record 2 has level 3 of fixed effect 1, outside 1 .. 2; such a level codes as 0 in "
             "every column of its effect (2 more levels out of range)\n");
@@ -132,15 +145,17 @@ TEST_P(DataFileError, NamesFileLineRecordFieldAndValue) {
 INSTANTIATE_TEST_SUITE_P(
     Records, DataFileError,
     ::testing::Values(
-        DataErrorCase{"animal_zero", "1 1 5 10\n0 2 5 12\n",
-                      "data.txt:2: record 2: the animal number 0 is outside 1 .. 2 (animals with data are numbered from "
-                      "1 to the number of animals with data)"},
+        DataErrorCase{
+            "animal_zero", "1 1 5 10\n0 2 5 12\n",
+            "data.txt:2: record 2: the animal number 0 is outside 1 .. 2 (animals with data are numbered from "
+            "1 to the number of animals with data)"},
         DataErrorCase{"animal_with_whole_part_zero", "\n0.5 1 5 10\n",
                       "data.txt:2: record 1: the animal number 0.5 is outside 1 .. 2 (animals with data are numbered "
                       "from 1 to the number of animals with data)"},
-        DataErrorCase{"animal_above_nanimdata", "1 1 5 10\n2 1 5 10\n3 2 5 12\n",
-                      "data.txt:3: record 3: the animal number 3 is outside 1 .. 2 (animals with data are numbered from "
-                      "1 to the number of animals with data)"},
+        DataErrorCase{
+            "animal_above_nanimdata", "1 1 5 10\n2 1 5 10\n3 2 5 12\n",
+            "data.txt:3: record 3: the animal number 3 is outside 1 .. 2 (animals with data are numbered from "
+            "1 to the number of animals with data)"},
         DataErrorCase{"negative_animal", "-1 1 5 10\n",
                       "data.txt:1: record 1: the animal number -1 is outside 1 .. 2 (animals with data are numbered "
                       "from 1 to the number of animals with data)"},
@@ -150,8 +165,9 @@ INSTANTIATE_TEST_SUITE_P(
         DataErrorCase{"end_of_file_inside_a_record", "1 1 5 10\n2 1\n5\n",
                       "data.txt: expected the observation of record 2 (a number), found the end of the file after line "
                       "3"},
-        DataErrorCase{"empty_file", "", "data.txt: expected the animal number of record 1 (a number), found the end of "
-                                        "the file (it is empty)"},
+        DataErrorCase{"empty_file", "",
+                      "data.txt: expected the animal number of record 1 (a number), found the end of "
+                      "the file (it is empty)"},
         DataErrorCase{"letter_for_the_observation", "1 1 5 10\n2 2 5 abc\n",
                       "data.txt:2: expected the observation of record 2 (a number), found 'abc'"},
         DataErrorCase{"level_with_a_fraction", "1 1.5 5 10\n",
