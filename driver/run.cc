@@ -97,7 +97,11 @@ std::vector<ChainPlan> PlanChains(const RunOptions& options, const RunSettings& 
   const bool classic = options.generator == GeneratorKind::kClassic;
   if (classic && n == 1) err << PeriodWarning(sweeps, counts.neq);
   if (classic && counts.ncycles >= 1) {
-    const std::string problem = ClassicBlocksProblem(n, settings.seed, EstimatedDraws(sweeps, counts.neq));
+    const SweepDraws sweep{counts.neq, FullConditional(1.0, settings.ndata, options.priors.ve).nu,
+                           FullConditional(1.0, settings.nped, options.priors.va).nu,
+                           FullConditional(1.0, settings.nanimdata, options.priors.vpe).nu,
+                           ExpandsParameters(options.sampler)};
+    const std::string problem = ClassicBlocksProblem(n, settings.seed, DrawBound(sweeps, sweep));
     if (!problem.empty()) throw RunError(problem);
   }
   std::vector<ChainPlan> plans(static_cast<std::size_t>(n));

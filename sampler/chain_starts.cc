@@ -49,7 +49,7 @@ std::string ClassicBlocksProblem(std::int32_t chains, double seed, std::uint64_t
   const std::uint64_t block = ClassicBlockLength(chains);
   if (perChain <= block) return "";
   return std::to_string(chains) + " chains of the classic generator have " + std::to_string(block) +
-         " random numbers each before one would reach another's, and each chain of this run draws about " +
+         " random numbers each before one would reach another's, and a chain of this run may draw up to " +
          std::to_string(perChain) +
          "; run with --generator xoshiro256 (its streams are 2^128 numbers apart), fewer chains or a shorter chain";
 }

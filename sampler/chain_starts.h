@@ -35,5 +35,5 @@ std::uint64_t ClassicBlockLength(std::int32_t chains);
 
 // The reason `chains` chains cannot run on disjoint blocks of the classic
 // generator (empty when they can): a seed that is not a whole state, or a run
-// whose estimated draws per chain exceed the block.
+// whose bound on the draws of a chain (DrawBound) exceeds the block.
 std::string ClassicBlocksProblem(std::int32_t chains, double seed, std::uint64_t estimatedDrawsPerChain);

@@ -9,6 +9,7 @@
 #include "model/memory_estimate.h"
 #include "sampler/chain_starts.h"
 #include "sampler/generators/classic_generator.h"
+#include "sampler/generators/draw_budget.h"
 #include "tests/temp_dir.h"
 #include "tests/test_support.h"
 
@@ -83,6 +84,10 @@ TEST(Chains, RefusedBeforeAnyOutputWhenClassicBlocksCannotHoldTheChains) {
       {Answers("105", "12345.5"), "--chains 2", "several chains of the classic generator start from jumps of a whole"},
       {Answers(), "--chains 0", "option --chains: expected a whole number from 1 to 256"},
       {Answers(), "--generator xoshiro256 --stream 18446744073709551614 --chains 3", "leaves no room for 3 chains"},
+      // 90000 sweeps of 74 equations take about 11 million numbers (a
+      // variance draw takes some 16, not 5): such a run would stop three
+      // quarters through its chain.
+      {Answers("90000"), "--chains 256", "256 chains of the classic generator have 8388607 random numbers each"},
   };
   for (const Case& c : cases) {
     const ProgramRun run = RunBinary(dir, c.answers, c.args);
@@ -92,6 +97,43 @@ TEST(Chains, RefusedBeforeAnyOutputWhenClassicBlocksCannotHoldTheChains) {
   }
   // The long-period generator's streams have no such limit.
   EXPECT_EQ(RunBinary(dir, Answers("20000"), "--generator xoshiro256 --chains 256 --quiet").exitStatus, 0);
+}
+
+// The bundled example with 8 chains of 396 000 sweeps: blocks of 268 million
+// numbers, and chains that draw about 280 million, whatever the sampler. It
+// used to be accepted, to empty the earlier results and to stop at 83-95 %
+// of the chain; it is refused before any file changes.
+TEST(Chains, RefusedWhenAChainWouldRunOutOfItsBlock) {
+  const TempDir scratch("chains-block");
+  const fs::path& dir = scratch.path;
+  for (const char* name : {"data.txt", "pedi.txt"})
+    fs::copy_file(fs::path(REPGIBBS_EXAMPLES) / "simulated" / name, dir / name);
+  WriteFile(dir / "Results.txt", "an earlier run\n");
+  const std::string answers = "861\n400\n250\n2\n8\n2\n1\n1\n105\n1\n396000\n1000\n10\n\n";
+  for (const char* sampler : {"single-site", "joint", "joint-expanded"}) {
+    const ProgramRun run = RunBinary(dir, answers, std::string("--chains 8 --sampler ") + sampler);
+    EXPECT_EQ(run.exitStatus, 1) << sampler;
+    EXPECT_NE(run.err.find("8 chains of the classic generator have 268435455 random numbers each before one would "
+                           "reach another's, and a chain of this run may draw up to 2"),
+              std::string::npos)
+        << sampler << ": " << run.err;
+    EXPECT_EQ(ReadFile(dir / "Results.txt"), "an earlier run\n") << sampler;
+    EXPECT_FALSE(fs::exists(dir / "run.json")) << sampler;
+  }
+}
+
+// The bound holds for a chain whose residual draw has one degree of freedom
+// (6 records, 5 animals, 3 with data: 4, 3 and 1), where the variance draws
+// accept least often, and it is not far above what the chain takes.
+TEST(Chains, TheDrawBoundHoldsAndIsNearWhatAChainTakes) {
+  const FixtureCopy scratch("draw-bound", "small_model");
+  const EngineRun run = RunEngine(ReadFile(scratch.path / "data.txt"), ReadFile(scratch.path / "pedi.txt"),
+                                  "6\n5\n3\n1\n2\n1\n2\n1\n20000\n0\n1\n\n", EngineKind::kSparse);
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::uint64_t taken = ClassicDistance(96761279.0, run.diagnostics.finalSeedState);
+  const std::uint64_t bound = DrawBound(20000, SweepDraws{run.diagnostics.neq, 4.0, 3.0, 1.0, false});
+  EXPECT_LE(taken, bound);
+  EXPECT_GE(double(taken), 0.75 * double(bound)) << taken << " of " << bound;
 }
 
 // Each chain beyond the first holds its own state, with the dense engine its

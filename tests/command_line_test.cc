@@ -107,7 +107,7 @@ TEST(PeriodWarning, AppearsOnlyWhenTheRunWouldDrawMoreThanThePeriod) {
   EXPECT_EQ(PeriodWarning(60000, 35000), "");
   EXPECT_EQ(PeriodWarning(0, 2000000000), "");
   const std::string warning = PeriodWarning(60000, 40000);
-  EXPECT_EQ(warning.rfind("warning: this run draws about 2400900000 random numbers (60000 sweeps of 40000 equations)", 0),
+  EXPECT_EQ(warning.rfind("warning: this run draws about 2402880000 random numbers (60000 sweeps of 40000 equations)", 0),
             0u)
       << warning;
   EXPECT_NE(warning.find("--generator xoshiro256"), std::string::npos);
