@@ -79,6 +79,21 @@ bool NextValue(FreeInput& input, std::string_view& value) {
 
 void EndRead(FreeInput& input) { input.lineOpen = false; }
 
+std::int32_t NumbersLeftOnLine(const FreeInput& input) {
+  if (!input.lineOpen) return 0;
+  const std::string_view line(input.line);
+  std::int32_t count = 0;
+  for (std::size_t p = input.pos;;) {
+    while (p < line.size() && IsSeparator(line[p])) ++p;
+    if (p == line.size()) return count;
+    const std::size_t start = p;
+    while (p < line.size() && !IsSeparator(line[p])) ++p;
+    double value = 0.0;
+    if (!ParseReal(line.substr(start, p - start), value)) return count;
+    ++count;
+  }
+}
+
 bool ParseWhole(std::string_view text, std::int32_t& value) {
   if (!text.empty() && text.front() == '+') text.remove_prefix(1);
   if (text.empty() || text.front() == '+') return false;

@@ -32,6 +32,10 @@ bool NextValue(FreeInput& input, std::string_view& value);
 // and the next read starts on a new line.
 void EndRead(FreeInput& input);
 
+// The numbers that follow on the current line, up to the first value that is
+// not a number (a remark) or the line's end; the input does not move.
+std::int32_t NumbersLeftOnLine(const FreeInput& input);
+
 // Strict conversions of one value; false when the text is not a number of
 // that kind (a whole number has no fraction or exponent and fits 32 bits; a
 // real number is finite and may have a fraction and an exponent, E or D).

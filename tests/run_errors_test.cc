@@ -300,6 +300,48 @@ TEST(Warnings, AreNamedWithTheRemedyAndTheRunGoesOn) {
   }
 }
 
+// Answers that do not fit data.txt although every read succeeds: a warning
+// that names what seems wrong, and the chain the answers describe. Remarks
+// (text) after a record or after the last one stay silent.
+TEST(Warnings, AnswersThatDoNotFitTheDataFileAreNamed) {
+  const std::string fitQuestion =
+      "are the answers to \"Enter the number of 'fixed' effects\" and \"Enter the number of covariates (0,1,2,...)\" "
+      "right?";
+  const struct {
+    const char* name;
+    const char* fixture;
+    std::string answers;
+    std::string warning;
+  } cases[] = {
+      {"a covariate left out", "", "6\n5\n3\n1\n2\n0\n2\n1\n20\n0\n10\n\n",
+       "warning: data.txt: every record has 1 more number after its observation than the answers describe (the "
+       "animal, 1 fixed-effect level, 0 covariates and the observation); " +
+           fitQuestion + " A covariate or an effect left out makes one of its values the observation\n"},
+      {"a record too few", "", "5\n5\n3\n1\n2\n1\n2\n1\n20\n0\n10\n\n",
+       "warning: data.txt: 4 numbers follow record 5, the last that the answers count, on line 6: 1 more record of 4 "
+       "values, it seems; is the answer to \"Enter the total number of data\" (5) right? Only 5 records are read\n"},
+      {"more fixed-effect equations than records", "more_fixed_equations_than_records",
+       "6\n5\n3\n2\n4\n3\n1\n2\n1\n20\n0\n10\n\n",
+       "warning: the answers describe 7 fixed-effect equations (the overall mean, the levels of each effect beyond its "
+       "first, the covariates) but only 6 records: the fixed effects cannot all be told apart; check the answers on "
+       "the fixed effects, their levels and the covariates, and to \"Enter the total number of data\"\n"},
+      {"remarks after the records", "remarks_after_records", SmallAnswers("2", 20, 0, 10), ""},
+  };
+  const PreparedRun plain("", "");
+  ASSERT_EQ(RunBinary(plain.path, SmallAnswers("2", 20, 0, 10)).exitStatus, 0);
+  for (const auto& c : cases) {
+    const PreparedRun scratch(c.fixture, "");
+    const ProgramRun run = RunBinary(scratch.path, c.answers);
+    EXPECT_EQ(run.exitStatus, 0) << c.name << ": " << run.err;
+    EXPECT_EQ(run.err, c.warning) << c.name;
+    EXPECT_EQ(LinesOf(ReadFile(scratch.path / "Results.txt")).size(), 3u) << c.name;
+  }
+  // Remarks change nothing: the same chain as the plain records.
+  const PreparedRun remarks("remarks_after_records", "");
+  ASSERT_EQ(RunBinary(remarks.path, SmallAnswers("2", 20, 0, 10)).exitStatus, 0);
+  EXPECT_EQ(ReadFile(remarks.path / "Results.txt"), ReadFile(plain.path / "Results.txt"));
+}
+
 TEST(WrongKindOfPath, AnInputThatIsADirectoryIsNamedAndTheOldResultsStay) {
   for (const char* name : {"data.txt", "pedi.txt"}) {
     const PreparedRun scratch("", name);
