@@ -23,6 +23,7 @@
 
 #include "driver/checkpoint.h"
 #include "io/run_error.h"
+#include "io/standard_output.h"
 #include "model/equation_layout.h"
 #include "model/run_settings.h"
 #include "report/endless_rejection.h"
@@ -182,7 +183,10 @@ void ChainWithOutput(const RunSettings& settings, const DerivedCounts& counts, c
         }
         if (chain.console != nullptr) {
           ClearProgressForConsole(*chain.progress);
-          *chain.console << CycleLine(cycle, vc) << '\n' << std::flush;
+          *chain.console << CycleLine(cycle, vc) << '\n';
+          if (const std::string lost = LostOutput(*chain.console); !lost.empty())
+            throw RunError(lost + ": the console line of cycle " + std::to_string(cycle) +
+                           " was lost, and the run stopped there");
         }
         if (cycle > counts.nburn) {
           AppendResultsRow(chain.results, ResultsRow(cycle - counts.nburn, vc, chain.report));

@@ -4,12 +4,19 @@
 #include <string>
 
 #include "io/number_format.h"
+#include "io/run_error.h"
+#include "io/standard_output.h"
 
 namespace {
 
 std::string AnswerTo(const std::string& prompt) { return "the answer to \"" + prompt + "\""; }
 
-void Ask(std::ostream& out, const std::string& prompt) { out << ' ' << prompt << '\n' << std::flush; }
+// A prompt the console cannot take stops the run before it changes a file.
+void Ask(std::ostream& out, const std::string& prompt) {
+  out << ' ' << prompt << '\n';
+  if (const std::string lost = LostOutput(out); !lost.empty())
+    throw RunError(lost + ": the console lost the prompt \"" + prompt + "\"; no file was changed");
+}
 
 std::int32_t AskWhole(FreeInput& console, std::ostream& out, const char* prompt) {
   Ask(out, prompt);

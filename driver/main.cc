@@ -11,11 +11,13 @@
 #include "driver/command_line.h"
 #include "driver/run.h"
 #include "io/command_line.h"
+#include "io/standard_output.h"
 #include "io/write_limits.h"
 
 int main(int argc, char** argv) {
   FailWritesPastTheFileSizeLimit();
   std::ios::sync_with_stdio(false);
+  CheckStandardOutputAtExit("repgibbs");
   const std::vector<std::string> args(argv + 1, argv + argc);
   RepgibbsCommandLine commandLine;
   try {

@@ -20,6 +20,7 @@
 #include "io/free_input.h"
 #include "io/input_paths.h"
 #include "io/run_error.h"
+#include "io/standard_output.h"
 #include "model/equation_layout.h"
 #include "model/inbreeding.h"
 #include "model/load_model.h"
@@ -271,6 +272,10 @@ ChainState SampleAndReport(const RunOptions& options, const RunSettings& setting
   chains[0].console = &out;
   chains[0].progress = &progress;
   progress.chains = n;
+  // The prompts went to the console: a console that takes nothing (a full
+  // disk, /dev/full) would lose every line of the run.
+  if (const std::string lost = LostOutput(out); !lost.empty())
+    throw RunError(lost + ": the console lost the prompts; no file was changed");
   // Every check has passed: only now are the results of an earlier run
   // replaced, the files of chains this run does not have included.
   for (const std::string stem : {"Results", "Solutions"}) {

@@ -8,6 +8,7 @@
 
 #include "backmap.h"
 #include "io/command_line.h"
+#include "io/standard_output.h"
 #include "io/write_limits.h"
 #include "prep_error.h"
 #include "prep_settings.h"
@@ -176,6 +177,7 @@ int RunPrep(const std::vector<std::string>& args) {
 
 int main(int argc, char** argv) {
   FailWritesPastTheFileSizeLimit();
+  CheckStandardOutputAtExit("repgibbs-prep");
   std::vector<std::string> args(argv + 1, argv + argc);
   try {
     // Like the other programs: a wrong command line is one line on standard

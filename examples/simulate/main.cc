@@ -6,12 +6,14 @@
 #include <vector>
 
 #include "io/command_line.h"
+#include "io/standard_output.h"
 #include "io/write_limits.h"
 #include "simulate_options.h"
 #include "simulate_run.h"
 
 int main(int argc, char** argv) {
   FailWritesPastTheFileSizeLimit();
+  CheckStandardOutputAtExit("repgibbs-simulate");
   const std::vector<std::string> args(argv + 1, argv + argc);
   try {
     const simulate::ParsedCommandLine parsed = simulate::ParseSimulateOptions(args);
