@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <tuple>
 
 #include "derived_parameters.h"
 #include "input_error.h"
@@ -15,6 +16,17 @@ std::vector<std::size_t> KeptRows(std::size_t nrows, const DrawSelection& s) {
   std::vector<std::size_t> rows;
   for (std::size_t r = s.drop; r < nrows; r += s.thin) rows.push_back(r);
   return rows;
+}
+
+// The effect and level of a column "ef<i>lev<j>"; {0, 0} for other columns.
+std::pair<std::int64_t, std::int64_t> LevelOf(const std::string& name) {
+  const auto lev = name.find("lev");
+  if (name.rfind("ef", 0) != 0 || lev == std::string::npos) return {0, 0};
+  try {
+    return {std::stoll(name.substr(2, lev - 2)), std::stoll(name.substr(lev + 3))};
+  } catch (const std::exception&) {
+    return {0, 0};
+  }
 }
 
 std::string MeaningOf(const std::string& name) {
@@ -95,6 +107,7 @@ DrawSet SelectDraws(const std::vector<ResultsTable>& files, const DrawSelection&
     p.name = reference.columnNames[j];
     p.meaning = MeaningOf(p.name);
     p.plotted = p.name == "VE" || p.name == "VA" || p.name == "VPe";
+    std::tie(p.effect, p.level) = LevelOf(p.name);
     for (std::size_t c = 0; c < files.size(); ++c) {
       std::vector<double> chain;
       chain.reserve(kept[c].size());
