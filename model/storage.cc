@@ -148,7 +148,6 @@ DenseStorage CreateDenseEquationStorage(const RunSettings& s, const DerivedCount
   st.mme.c = MakeDenseMatrix(c.neq, c.neq);
   st.mme.r = MakeVector(c.neq);
   st.solution = MakeVector(c.neq);
-  st.working = MakeDenseMatrix(c.neq, c.neq);
   st.design = MakeDenseMatrix(s.ndata, c.nfixcol);
   st.report = MakeVector(c.nrep);
   st.ainv = MakeDenseMatrix(s.nped, s.nped);

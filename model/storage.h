@@ -69,7 +69,6 @@ struct DenseStorage {
   DenseMatrix design;  // ndata x nfixcol
   MixedModelEquations mme;
   DenseMatrix ainv;              // nped x nped
-  DenseMatrix working;           // neq x neq, rebuilt at every sweep
   std::vector<double> solution;  // 1 .. neq
   std::vector<double> report;    // 1 .. nrep
 };

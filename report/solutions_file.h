@@ -8,19 +8,7 @@
 #include <vector>
 
 #include "model/equation_layout.h"
-
-// Running mean and sum of squared deviations of each position (Welford's
-// algorithm, stable for long chains).
-struct SolutionMoments {
-  std::int64_t count = 0;
-  std::vector<double> mean;  // 1 .. neq
-  std::vector<double> m2;    // 1 .. neq
-};
-
-SolutionMoments MakeSolutionMoments(std::int32_t neq);
-
-// Adds one saved sample b(1 .. neq); O(neq), no allocation.
-void AddSample(SolutionMoments& moments, const std::vector<double>& b);
+#include "sampler/solution_moments.h"
 
 // The table: one header line "position kind effect level animal mean sd
 // reliability", then one row per position. kind is mean, level, covariate,

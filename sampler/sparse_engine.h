@@ -61,6 +61,9 @@ struct SparseChain {
   double lambdaP = 0.0;
 };
 
+// A chain's view of `engine`.
+inline SparseChain MakeChainView(const SparseEngine& engine) { return SparseChain{&engine}; }
+
 // Takes the assembled equations and the inverse relationship matrix; C is
 // folded into the working pattern and not kept twice.
 SparseEngine MakeSparseEngine(const EquationLayout& layout, SparseEquations&& equations, SparseRows&& ainv);
