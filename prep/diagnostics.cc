@@ -1,6 +1,6 @@
 #include "diagnostics.h"
 
-#include "formats/csv_fields.h"
+#include "csv_text.h"
 #include "io/file_error.h"
 
 namespace prep {

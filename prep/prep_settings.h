@@ -30,7 +30,12 @@ struct PrepSettings {
   std::string animalColumn;
   std::vector<std::string> fixedColumns;
   std::vector<std::string> covariateColumns;
-  std::string traitColumn;
+  // One column per trait: one for the single-trait model, two or more
+  // for several traits (repgibbs --traits T).
+  std::vector<std::string> traitColumns;
+  // With several traits, what data.txt holds for a missing observation
+  // (repgibbs --missing reads the same number).
+  double missingObservation = -9999.0;
 
   Separator dataSeparator = Separator::kAutomatic;
   Separator pedigreeSeparator = Separator::kAutomatic;

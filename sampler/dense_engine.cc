@@ -2,10 +2,9 @@
 
 #include <algorithm>
 
-void RebuildWorkingCoefficients(DenseChain& chain, double lambdaA, double lambdaP) {
-  const DenseEngine& engine = *chain.engine;
+void RebuildWorkingCoefficients(DenseEngine& engine, double lambdaA, double lambdaP) {
   const EquationLayout& l = *engine.layout;
-  DenseMatrix& w = chain.working;
+  DenseMatrix& w = *engine.working;
   const DenseMatrix& c = *engine.c;
   const DenseMatrix& ainv = *engine.ainv;
   std::copy(c.values.begin(), c.values.end(), w.values.begin());

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "driver/chain_plan.h"
 #include "driver/run.h"
 #include "tests/test_support.h"
 

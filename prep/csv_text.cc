@@ -1,4 +1,6 @@
-#include "formats/csv_fields.h"
+#include "csv_text.h"
+
+namespace prep {
 
 void AppendCsvField(std::string& out, std::string_view field) {
   bool needsQuotes = field.find_first_of(",\"\n\r") != std::string_view::npos ||
@@ -14,3 +16,5 @@ void AppendCsvField(std::string& out, std::string_view field) {
   }
   out += '"';
 }
+
+}  // namespace prep
