@@ -13,10 +13,10 @@
 
 #include "bench/bench_model.h"
 #include "model/design.h"
+#include "report/solutions_file.h"
 #include "sampler/chain.h"
 #include "sampler/dense_engine.h"
 #include "sampler/deviate_buffer.h"
-#include "report/solutions_file.h"
 
 namespace {
 
@@ -42,9 +42,8 @@ SparseFixture& Sparse(std::int64_t animals) {
 void SetCounters(benchmark::State& state, std::int64_t nonzeros, std::int32_t neq) {
   state.counters["nonzeros"] = double(nonzeros);
   state.counters["equations"] = double(neq);
-  state.counters["ns_per_nonzero"] = benchmark::Counter(double(nonzeros) * 1e-9,
-                                                        benchmark::Counter::kIsIterationInvariantRate |
-                                                            benchmark::Counter::kInvert);
+  state.counters["ns_per_nonzero"] = benchmark::Counter(
+      double(nonzeros) * 1e-9, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 // Location sweeps (every position drawn once per iteration), deviates
@@ -79,16 +78,15 @@ BENCHMARK(BM_SparseSweep)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark
 void BM_SparseChainSweep(benchmark::State& state) {
   SparseFixture& f = Sparse(state.range(0));
   const ModelInputs in = SparseInputs(f);
-  std::vector<double> b = MakeVector(f.model->layout.neq), report = MakeVector(f.model->layout.nrep);
-  VarianceComponents vc;
+  ChainState chainState = StartingChainState(f.model->counts, VarianceComponents{});
   auto source = MakeDeviateBuffer(WholeClassicGenerator{12345});
-  SamplerStats stats;
   DerivedCounts oneSweep = f.model->counts;
   oneSweep.ncycles = 1;
   oneSweep.nburn = 0;
   SparseChain chain{&f.engine};
   for (auto _ : state) {
-    RunChain(in, oneSweep, 1, chain, b, report, vc, source, stats, [](std::int32_t) {});
+    chainState.cycle = 0;
+    ContinueChain(in, oneSweep, 1, chain, chainState, source, [](const ChainState&) {});
   }
   SetCounters(state, EntryCount(f.engine.working), f.model->layout.neq);
 }
@@ -127,9 +125,10 @@ DenseFixture& Dense(std::int64_t animals) {
 
 void BM_DenseSweep(benchmark::State& state) {
   DenseFixture& f = Dense(state.range(0));
-  DenseEngine engine = MakeDenseEngine(f.model->layout, f.storage);
+  const DenseEngine engine = MakeDenseEngine(f.model->layout, f.storage);
+  DenseChain chain = MakeChainView(engine);
   const ModelInputs in = MakeModelInputs(f.model->layout, f.storage.mme.r, f.model->records, f.model->settings.ndata);
-  TimeLocationSweeps(state, in, engine);
+  TimeLocationSweeps(state, in, chain);
 }
 // About 500, 1 000 and 2 000 equations, then about 10 000.
 BENCHMARK(BM_DenseSweep)->Arg(240)->Arg(540)->Arg(1140)->Unit(benchmark::kMillisecond);

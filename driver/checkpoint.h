@@ -19,21 +19,16 @@
 #include <utility>
 #include <vector>
 
+#include "driver/run.h"
 #include "formats/run_folder.h"  // kCheckpointFileName
-#include "sampler/chain.h"
-#include "sampler/model_inputs.h"
+#include "model/run_settings.h"
+#include "sampler/chain_state.h"
 
+// One chain as a checkpoint keeps it: its whole state and how much of its
+// results file was written (the header and whole rows).
 struct ChainSnapshot {
-  std::int32_t cycle = 0;  // cycles done
-  VarianceComponents vc;
-  std::vector<double> solution, report;
-  std::array<std::uint64_t, 4> generator{};  // the generator's state after the numbers taken
-  std::uint64_t consumed = 0;                // numbers taken
-  ChainSums sums;
-  std::int64_t rejectedAttempts = 0;
-  std::int64_t momentCount = 0;
-  std::vector<double> mean, m2;   // the moments for "Solutions.txt"
-  std::uint64_t resultsBytes = 0;  // of its results file, header and whole rows
+  ChainState chain;
+  std::uint64_t resultsBytes = 0;
   std::int64_t resultsRows = 0;
 };
 
@@ -57,3 +52,16 @@ Checkpoint ReadCheckpoint(const std::string& path);
 // "" when the two are the same run; otherwise the first difference, as
 // "its chain length is 60000, this run's is 2000".
 std::string IdentityDifference(const CheckpointIdentity& saved, const CheckpointIdentity& now);
+
+// What a checkpoint must agree on with the run that resumes it: the
+// program, everything that shapes the chains, the answers and the inputs
+// (read from `options.directory`). Progress, checkpoint options and the
+// engine do not change a chain.
+CheckpointIdentity IdentityOf(const RunOptions& options, const RunSettings& settings);
+
+// The chains of the checkpoint at `path`, when it is this run's (`identity`),
+// fits its model and every chain's results file still holds what the
+// checkpoint counted; RunError naming the difference otherwise. Nothing is
+// changed.
+std::vector<ChainSnapshot> ResumableChains(const std::string& path, const CheckpointIdentity& identity,
+                                           const DerivedCounts& counts, const RunOptions& options);

@@ -1,12 +1,10 @@
 #include "driver/command_line.h"
 
-#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <limits>
 
 #include "io/command_line.h"
-#include "sampler/trait_matrix.h"
 
 namespace {
 
@@ -45,27 +43,7 @@ void Deviates(RepgibbsCommandLine& c, const Argument& a) {
 }
 
 void Prior(RepgibbsCommandLine& c, const Argument& a) {
-  c.priorTexts.push_back(a.value);
-  const auto error = ParsePrior(a.value, c.options.priors);
-  if (!error) return;
-  // A scale matrix (more than one value after nu) is read once --traits is
-  // known; anything else is wrong as it stands.
-  if (std::count(a.value.begin(), a.value.end(), ',') < 2) throw UsageError(*error);
-  if (c.firstSingleTraitPriorError.empty()) c.firstSingleTraitPriorError = *error;
-}
-
-void Traits(RepgibbsCommandLine& c, const Argument& a) {
-  const auto traits = WholeOptionValue(a.value, 1, kMaxTraits);
-  if (!traits)
-    throw UsageError(BadOptionValue(a.name, "a whole number of traits from 1 to " + std::to_string(kMaxTraits), a.value));
-  c.options.traits = std::int32_t(*traits);
-}
-
-void Missing(RepgibbsCommandLine& c, const Argument& a) {
-  const auto value = NumberOptionValue(a.value);
-  if (!value) throw UsageError(BadOptionValue(a.name, "a number (the value data.txt holds for a missing observation)", a.value));
-  c.options.missingObservation = *value;
-  c.missingGiven = true;
+  if (const auto error = ParsePrior(a.value, c.options.priors)) throw UsageError(*error);
 }
 
 void Chains(RepgibbsCommandLine& c, const Argument& a) {
@@ -159,22 +137,6 @@ constexpr Row kOptions[] = {
      "                       draw plus parameter expansion of a and pe; fastest, needs\n"
      "                       the flat priors of VA and VPe)\n",
      Sampler, "\n[--sampler single-site|joint|joint-expanded]"},
-    {"--traits", "T",
-     "  --traits T           T traits at once (2 to 10; 1 runs the multi-trait sampler on\n"
-     "                       one trait): each record of data.txt ends with T observations;\n"
-     "                       R0, G0 and P0 (T x T) are estimated, Results.txt has their\n"
-     "                       upper triangles (VE_1, CE_1_2, ..., VA_1, CA_1_2, ..., VPe_1,\n"
-     "                       CPe_1_2, ...) and the fixed effects per trait, Solutions.txt\n"
-     "                       a column per trait. --prior VA=nu,s11,s12,...,sTT gives an\n"
-     "                       inverse Wishart prior (scale matrix row by row); flat without\n"
-     "                       it. Sampler single-site only (each position's T effects\n"
-     "                       drawn together); one chain, no checkpoints yet\n",
-     Traits, "\n[--traits T [--missing VALUE]]"},
-    {"--missing", "VALUE",
-     "  --missing VALUE      with --traits: the number that stands for a missing\n"
-     "                       observation in data.txt (default -9999); missing ones are\n"
-     "                       imputed every sweep from the record's observed traits\n",
-     Missing},
     {"--help", "", "  --help               show this text and exit\n",
      [](RepgibbsCommandLine& c, const Argument&) { c.help = true; }},
     {"--version", "", "  --version            show the version and exit\n",
@@ -212,29 +174,6 @@ void CheckCombinations(const RepgibbsCommandLine& c) {
                      std::to_string(std::numeric_limits<std::uint64_t>::max()) + ")");
   if (c.streamGiven && options.generator != GeneratorKind::kXoshiro256)
     throw UsageError("--stream selects a stream of the long-period generator; give --generator xoshiro256 too");
-  if (options.traits == 0) {
-    if (c.missingGiven) throw UsageError("--missing gives the missing observation of several traits; give --traits T too");
-    if (!c.firstSingleTraitPriorError.empty()) throw UsageError(c.firstSingleTraitPriorError);
-  }
-}
-
-// With several traits: the priors read as priors of covariance matrices,
-// and the options that do not apply to them refused.
-void CheckTraitOptions(RepgibbsCommandLine& c) {
-  RunOptions& options = c.options;
-  if (options.traits == 0) return;
-  const std::string with = "with --traits ";
-  if (options.sampler != SamplerKind::kSingleSite)
-    throw UsageError(with + "the sampler is single-site (each position's effects of all traits drawn together); "
-                     "--sampler " + std::string(SamplerName(options.sampler)) + " applies to one trait only");
-  if (options.chains > 1 || options.checkpointMinutes > 0.0 || options.resume)
-    throw UsageError(with + "a run is one chain without checkpoints: leave out --chains, --checkpoint-every and "
-                     "--resume (or run several chains as separate runs with --generator xoshiro256 --stream N)");
-  options.priors = VariancePriors{};
-  for (const std::string& text : c.priorTexts) {
-    if (const auto error = ParseCovariancePrior(text, options.traits, options.covariancePriors))
-      throw UsageError(*error);
-  }
 }
 
 }  // namespace
@@ -243,10 +182,7 @@ RepgibbsCommandLine ParseRepgibbsCommandLine(std::span<const std::string> args) 
   RepgibbsCommandLine c;
   c.options.arguments.assign(args.begin(), args.end());
   ApplyCommandLine(args, kOptions, c, HelpOrVersion);
-  if (!c.help && !c.version) {
-    CheckTraitOptions(c);
-    CheckCombinations(c);
-  }
+  if (!c.help && !c.version) CheckCombinations(c);
   return c;
 }
 

@@ -5,7 +5,6 @@
 // sets in RunOptions); checks across options go in ParseRepgibbsCommandLine.
 #include <span>
 #include <string>
-#include <vector>
 
 #include "driver/run.h"
 
@@ -14,11 +13,6 @@ struct RepgibbsCommandLine {
   bool help = false;     // --help: show UsageText() and exit
   bool version = false;  // --version
   bool streamGiven = false;
-  bool missingGiven = false;
-  // Every --prior as given: with --traits they are read again as priors of
-  // covariance matrices (a scale matrix per prior instead of one number).
-  std::vector<std::string> priorTexts;
-  std::string firstSingleTraitPriorError;  // a --prior only --traits could read
 };
 
 // Parses the arguments after the program name, up to the first --help or

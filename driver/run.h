@@ -10,10 +10,8 @@
 #include <vector>
 
 #include "sampler/deviate_kind.h"
-#include "sampler/sampler_kind.h"
 #include "sampler/generators/generator_kind.h"
-#include "model/run_settings.h"
-#include "sampler/covariance_priors.h"
+#include "sampler/sampler_kind.h"
 #include "sampler/variance_priors.h"
 
 // Both engines give the same chain to the last bit; the sparse one is the
@@ -23,26 +21,20 @@ enum class EngineKind { kSparse, kDense };
 struct RunOptions {
   EngineKind engine = EngineKind::kSparse;
   GeneratorKind generator = kDefaultGenerator;  // classic unless asked otherwise
-  std::uint64_t stream = 0;  // independent stream of the long-period generator (chain 1's with --chains)
-  std::int32_t chains = 1;   // chains run side by side, each on a thread of its own
+  std::uint64_t stream = 0;        // independent stream of the long-period generator (chain 1's with --chains)
+  std::int32_t chains = 1;         // chains run side by side, each on a thread of its own
   double checkpointMinutes = 0.0;  // write the whole state this often (0: never)
   bool resume = false;             // continue from the checkpoint of an interrupted run
   DeviateKind deviates = DeviateKind::kApproximate;  // normal deviates from the uniforms
-  VariancePriors priors;                              // flat unless given
-  SamplerKind sampler = SamplerKind::kSingleSite;  // how a sweep updates the effects
-  bool inbreeding = false;  // A^-1 with inbreeding coefficients instead of ignoring them
-  // Several traits: each record ends with `traits` observations (0: the
-  // single-trait model), `missingObservation` standing for a missing one;
-  // the priors of R0, G0 and P0 (flat unless given).
-  std::int32_t traits = 0;
-  double missingObservation = kDefaultMissingObservation;
-  CovariancePriors covariancePriors;
-  std::string directory = ".";  // where the fixed-name files are read and written
-  std::vector<std::string> arguments;  // the command line as given, for the run record
+  VariancePriors priors;                             // flat unless given
+  SamplerKind sampler = SamplerKind::kSingleSite;    // how a sweep updates the effects
+  bool inbreeding = false;                           // A^-1 with inbreeding coefficients instead of ignoring them
+  std::string directory = ".";                       // where the fixed-name files are read and written
+  std::vector<std::string> arguments;                // the command line as given, for the run record
   // Progress on the error stream (see report/progress.h).
-  bool quiet = false;             // no progress at all
-  double progressEvery = 60.0;    // seconds between progress lines when not on a terminal
-  bool errorIsTerminal = false;   // one updating line instead
+  bool quiet = false;            // no progress at all
+  double progressEvery = 60.0;   // seconds between progress lines when not on a terminal
+  bool errorIsTerminal = false;  // one updating line instead
   bool consoleIsTerminal = false;
 };
 
@@ -55,11 +47,6 @@ struct RunDiagnostics {
   double effectBound = 0.0;
   std::int32_t neq = 0, nrep = 0;
 };
-
-// The warning written before a chain that would draw more numbers than the
-// default generator's period (sweeps x (equations + the usual draws of the
-// variances)); empty when it would not.
-std::string PeriodWarning(std::int64_t sweeps, std::int32_t neq);
 
 // Runs the whole program; returns the process exit status. `diagnostics`,
 // when given, receives the figures of a run that reached its end.

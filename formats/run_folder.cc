@@ -7,6 +7,10 @@
 #include "formats/preparation_fingerprint.h"
 #include "formats/run_record_reader.h"
 
+std::string InRunFolder(const std::string& directory, const std::string& name) {
+  return directory == "." ? name : directory + "/" + name;
+}
+
 std::string RunFolderFileRole(const std::string& name) {
   struct Named {
     std::string_view name;
@@ -31,7 +35,8 @@ std::string RunFolderFileRole(const std::string& name) {
   for (const Named& n : named)
     if (n.name == name) return n.role;
   if (name == ChainFileName("Results", 1) || ChainOfFileName("Results", name) != 0) return "the results of a chain";
-  if (name == ChainFileName("Solutions", 1) || ChainOfFileName("Solutions", name) != 0) return "the solutions of a chain";
+  if (name == ChainFileName("Solutions", 1) || ChainOfFileName("Solutions", name) != 0)
+    return "the solutions of a chain";
   return "";
 }
 

@@ -11,6 +11,10 @@
 
 inline constexpr const char* kCheckpointFileName = "checkpoint.repgibbs";
 
+// The path of the file `name` of the run folder `directory`: the name alone
+// for the working directory (".").
+std::string InRunFolder(const std::string& directory, const std::string& name);
+
 // What the file `name` is to a run ("the run record"), or "" when a run
 // folder holds no file of that name.
 std::string RunFolderFileRole(const std::string& name);

@@ -48,6 +48,10 @@ bool ReadRunRecordInputs(const std::string& path, RunRecordInputs* inputs, std::
     }
     if (nped >= 0 && nanimdata >= 0 && ncov >= 0) inputs->equations = equations;
   }
+  if (const auto s = record.find("sampler"); s != record.end() && s->is_object()) {
+    if (s->contains("name") && (*s)["name"].is_string()) inputs->sampler = (*s)["name"].get<std::string>();
+    if (s->contains("deviates") && (*s)["deviates"].is_string()) inputs->deviates = (*s)["deviates"].get<std::string>();
+  }
   if (const auto g = record.find("generator"); g != record.end() && g->is_object()) {
     if (g->contains("name") && (*g)["name"].is_string()) inputs->generator = (*g)["name"].get<std::string>();
     if (g->contains("seed") && (*g)["seed"].is_number()) inputs->seed = (*g)["seed"].get<double>();

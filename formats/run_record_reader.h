@@ -21,6 +21,8 @@ struct RunRecordInputs {
   long burnIn = -1;            // the chain's burn-in and lag in sweeps; -1 when unknown
   long lag = -1;
   std::string generator;  // classic or xoshiro256; empty when unknown
+  std::string sampler;    // single-site, joint or joint-expanded; empty when unknown
+  std::string deviates;   // approximate or exact; empty when unknown
   double seed = 0.0;
   long long sweeps = -1;                    // sweeps of each chain; -1 when unknown
   long long equations = -1;                 // of the model, from the answers; -1 when unknown

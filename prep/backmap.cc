@@ -7,7 +7,7 @@
 #include <sstream>
 #include <vector>
 
-#include "csv_text.h"
+#include "formats/csv_fields.h"
 #include "formats/preparation_fingerprint.h"
 #include "formats/run_record_reader.h"
 #include "io/file_error.h"

@@ -1,6 +1,6 @@
 #include "diagnostics.h"
 
-#include "csv_text.h"
+#include "formats/csv_fields.h"
 #include "io/file_error.h"
 
 namespace prep {

@@ -1,6 +1,6 @@
 #include "identifier_maps.h"
 
-#include "csv_text.h"
+#include "formats/csv_fields.h"
 #include "formats/results_layout.h"
 #include "text_fields.h"
 

@@ -10,7 +10,7 @@ namespace prep {
 void WarnMemory(const RecordSet& records, const NumberedPedigree& pedigree, const PrepSettings& settings,
                 Diagnostics& diag) {
   ModelShape shape;
-  shape.ndata = std::int64_t(RecordCount(records));
+  shape.ndata = std::int64_t(records.trait.size());
   shape.nped = std::int64_t(pedigree.nped());
   shape.nanimdata = pedigree.nanimdata;
   shape.ncov = std::int64_t(records.covariateCount);
@@ -20,7 +20,7 @@ void WarnMemory(const RecordSet& records, const NumberedPedigree& pedigree, cons
     effect.name = records.effects[e].column;
     effect.levels = std::int64_t(records.effects[e].codes.size());
     std::vector<std::uint32_t> animals;
-    for (std::size_t r = 0; r < RecordCount(records); ++r) {
+    for (std::size_t r = 0; r < records.trait.size(); ++r) {
       if (records.levels[r * stride + e] != std::uint32_t(effect.levels)) continue;
       ++effect.lastLevelRecords;
       animals.push_back(records.animal[r]);

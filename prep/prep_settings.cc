@@ -16,8 +16,7 @@ const std::vector<SettingKey>& SettingKeys() {
       {"animal", "data column holding the animal identifier"},
       {"fixed", "data columns that are fixed effects (class variables), in order"},
       {"covariates", "data columns that are covariates (regressions), in order"},
-      {"trait", "data column holding the observation (several columns: several traits)"},
-      {"missing_observation", "with several traits, the number written for a missing one (default -9999)"},
+      {"trait", "data column holding the observation"},
       {"seed", "seed of the chain, 1..2147483646 (default: the program's own)"},
       {"chain", "chain length in sweeps (give chain, burnin and lag together)"},
       {"burnin", "sweeps discarded at the start"},
@@ -85,13 +84,6 @@ long long WholeSetting(const std::string& value, const std::string& key, const s
   return *number;
 }
 
-double RealSetting(const std::string& value, const std::string& key, const std::string& where) {
-  double number = 0.0;
-  if (ParseReal(value, CodeSet{}, number) != ValueStatus::kOk)
-    throw PrepError(where + key + " must be a number (e.g. -9999), found \"" + value + "\"");
-  return number;
-}
-
 // A path is taken as written (blanks included); one in double quotes, as
 // a column name can be, loses its quotes.
 std::string PathValue(const std::string& value, const std::string& baseDir, const std::string& key,
@@ -137,15 +129,8 @@ void ApplySetting(PrepSettings& settings, const std::string& rawKey, const std::
     settings.outDir = PathValue(value, baseDir, key, where);
   else if (key == "animal")
     settings.animalColumn = SingleValue(value, key, where);
-  else if (key == "trait") {
-    settings.traitColumns = SplitList(value);
-    if (settings.traitColumns.empty()) throw PrepError(where + "trait takes one column, or several for several traits");
-    if (settings.traitColumns.size() > 10)
-      throw PrepError(where + "trait takes at most 10 columns (repgibbs fits up to 10 traits), found " +
-                      std::to_string(settings.traitColumns.size()));
-  } else if (key == "missing_observation") {
-    settings.missingObservation = RealSetting(value, key, where);
-  }
+  else if (key == "trait")
+    settings.traitColumn = SingleValue(value, key, where);
   else if (key == "fixed")
     settings.fixedColumns = SplitList(value);
   else if (key == "covariates")
@@ -237,7 +222,7 @@ void ValidateSettings(const PrepSettings& settings) {
   need(!settings.pedigreePath.empty(), "pedigree");
   need(!settings.outDir.empty(), "out");
   need(!settings.animalColumn.empty(), "animal");
-  need(!settings.traitColumns.empty(), "trait");
+  need(!settings.traitColumn.empty(), "trait");
   if (!missing.empty())
     throw PrepError("model description incomplete: missing " + missing +
                     " (give them in the model file or as --key value)");
@@ -267,8 +252,8 @@ void ValidateSettings(const PrepSettings& settings) {
       if (value > 2147483647) throw PrepError(at(key) + "chain, burnin and lag must be below 2147483648");
   }
   // One column in two parts of the model would make the model nonsense.
-  std::vector<std::pair<std::string, std::string>> used = {{settings.animalColumn, "animal"}};
-  for (const std::string& column : settings.traitColumns) used.emplace_back(column, "trait");
+  std::vector<std::pair<std::string, std::string>> used = {{settings.animalColumn, "animal"},
+                                                           {settings.traitColumn, "trait"}};
   for (const std::string& column : settings.fixedColumns) used.emplace_back(column, "fixed");
   for (const std::string& column : settings.covariateColumns) used.emplace_back(column, "covariates");
   for (std::size_t i = 0; i < used.size(); ++i)

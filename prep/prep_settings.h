@@ -30,12 +30,7 @@ struct PrepSettings {
   std::string animalColumn;
   std::vector<std::string> fixedColumns;
   std::vector<std::string> covariateColumns;
-  // One column per trait: one for the single-trait model, two or more
-  // for several traits (repgibbs --traits T).
-  std::vector<std::string> traitColumns;
-  // With several traits, what data.txt holds for a missing observation
-  // (repgibbs --missing reads the same number).
-  double missingObservation = -9999.0;
+  std::string traitColumn;
 
   Separator dataSeparator = Separator::kAutomatic;
   Separator pedigreeSeparator = Separator::kAutomatic;

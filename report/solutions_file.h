@@ -8,19 +8,7 @@
 #include <vector>
 
 #include "model/equation_layout.h"
-
-// Running mean and sum of squared deviations of each position (Welford's
-// algorithm, stable for long chains).
-struct SolutionMoments {
-  std::int64_t count = 0;
-  std::vector<double> mean;  // 1 .. neq
-  std::vector<double> m2;    // 1 .. neq
-};
-
-SolutionMoments MakeSolutionMoments(std::int32_t neq);
-
-// Adds one saved sample b(1 .. neq); O(neq), no allocation.
-void AddSample(SolutionMoments& moments, const std::vector<double>& b);
+#include "sampler/solution_moments.h"
 
 // The table: one header line "position kind effect level animal mean sd
 // reliability", then one row per position. kind is mean, level, covariate,
@@ -28,13 +16,6 @@ void AddSample(SolutionMoments& moments, const std::vector<double>& b);
 // reliability is 1 - PEV / VA for additive rows, with PEV the posterior
 // variance of the breeding value and VA the posterior mean of VA.
 std::string SolutionsTable(const EquationLayout& layout, const SolutionMoments& moments, double meanVA);
-
-// The same for several traits: "mean_t sd_t reliability_t" of every trait
-// t = 1 .. traits on each row, from the moments of the effects held trait by
-// trait (position i, trait t at i * traits + t - 1) and each trait's
-// posterior mean of VA.
-std::string TraitSolutionsTable(const EquationLayout& layout, const SolutionMoments& moments, int traits,
-                                const std::vector<double>& meanVA);
 
 // Writes the table through a temporary file renamed into place, so that a
 // failed write never leaves a partial "Solutions.txt" behind.

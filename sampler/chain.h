@@ -4,11 +4,13 @@
 // parameter-expansion step with an opt-in sampler), the report vector, then
 // the three variances. After the last sweep
 // of each cycle the saved cycles (after the first nburn) add their variances
-// to the sums, and the cycle is reported.
+// to the sums, and the cycle is reported. The chain advances one ChainState
+// (sampler/chain_state.h).
 #include <cstdint>
 #include <vector>
 
 #include "model/run_settings.h"
+#include "sampler/chain_state.h"
 #include "sampler/engine_kernels.h"
 #include "sampler/joint_sweep.h"
 #include "sampler/location_sweep.h"
@@ -16,51 +18,36 @@
 #include "sampler/report_vector.h"
 #include "sampler/variance_draws.h"
 
-struct ChainSums {
-  double sumVE = 0.0;
-  double sumVA = 0.0;
-  double sumVPe = 0.0;
-};
-
-// `onCycle(cycle)` is called after the last sweep of every cycle, with b,
-// report and vc as that sweep left them.
+// `onCycle(state)` is called after the last sweep of every cycle, with the
+// state as that sweep left it and the sums of the saved cycles up to it.
 //
-// The chain from cycle `firstCycle` on, `sums` holding the sums of the saved
-// cycles before it (a chain resumed from a checkpoint); `onCycle` sees the
-// sums as they stand after its cycle.
+// Continues `state` from the cycle after state.cycle (0 for a chain that
+// starts, a checkpoint's cycle for one resumed) to the last.
 template <EngineKernels Engine, typename Generator, typename OnCycle>
 void ContinueChain(const ModelInputs& in, const DerivedCounts& counts, std::int32_t lag, Engine& engine,
-                   std::vector<double>& b, std::vector<double>& report, VarianceComponents& vc,
-                   Generator& generator, SamplerStats& stats, std::int32_t firstCycle, ChainSums& sums,
-                   OnCycle&& onCycle) {
+                   ChainState& state, Generator& generator, OnCycle&& onCycle) {
   const bool joint = DrawsPairsJointly(in.choices.sampler);
   const bool expanded = ExpandsParameters(in.choices.sampler);
   const std::vector<double> recordsPerAnimal = joint ? RecordsPerAnimal(in) : std::vector<double>{};
-  for (std::int32_t cycle = firstCycle; cycle <= counts.ncycles; ++cycle) {
+  std::vector<double>& b = state.solution;
+  VarianceComponents& vc = state.vc;
+  for (std::int32_t cycle = state.cycle + 1; cycle <= counts.ncycles; ++cycle) {
     for (std::int32_t sweep = 1; sweep <= lag; ++sweep) {
       if (joint) {
-        SampleLocationEffectsJointly(in, vc, engine, b, generator, stats, recordsPerAnimal);
+        SampleLocationEffectsJointly(in, vc, engine, b, generator, state.stats, recordsPerAnimal);
       } else {
-        SampleLocationEffects(in, vc, engine, b, generator, stats);
+        SampleLocationEffects(in, vc, engine, b, generator, state.stats);
       }
       if (expanded) ExpandAndRescale(in, engine, vc, b, generator);
-      BuildReportVector(*in.layout, b, report);
+      BuildReportVector(*in.layout, b, state.report);
       SampleVarianceComponents(in, engine, b, vc, generator);
     }
     if (cycle > counts.nburn) {
-      sums.sumVE = sums.sumVE + vc.ve;
-      sums.sumVA = sums.sumVA + vc.va;
-      sums.sumVPe = sums.sumVPe + vc.vpe;
+      state.sums.sumVE = state.sums.sumVE + vc.ve;
+      state.sums.sumVA = state.sums.sumVA + vc.va;
+      state.sums.sumVPe = state.sums.sumVPe + vc.vpe;
     }
-    onCycle(cycle);
+    state.cycle = cycle;
+    onCycle(state);
   }
-}
-
-template <EngineKernels Engine, typename Generator, typename OnCycle>
-ChainSums RunChain(const ModelInputs& in, const DerivedCounts& counts, std::int32_t lag, Engine& engine,
-                   std::vector<double>& b, std::vector<double>& report, VarianceComponents& vc,
-                   Generator& generator, SamplerStats& stats, OnCycle&& onCycle) {
-  ChainSums sums;
-  ContinueChain(in, counts, lag, engine, b, report, vc, generator, stats, 1, sums, onCycle);
-  return sums;
 }

@@ -2,9 +2,10 @@
 
 #include <algorithm>
 
-void RebuildWorkingCoefficients(DenseEngine& engine, double lambdaA, double lambdaP) {
+void RebuildWorkingCoefficients(DenseChain& chain, double lambdaA, double lambdaP) {
+  const DenseEngine& engine = *chain.engine;
   const EquationLayout& l = *engine.layout;
-  DenseMatrix& w = *engine.working;
+  DenseMatrix& w = chain.working;
   const DenseMatrix& c = *engine.c;
   const DenseMatrix& ainv = *engine.ainv;
   std::copy(c.values.begin(), c.values.end(), w.values.begin());

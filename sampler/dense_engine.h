@@ -2,6 +2,11 @@
 // The dense engine: the coefficient matrix, the working coefficients and the
 // inverse relationship matrix held as full matrices. It is the reference the
 // sparse engine must reproduce bit for bit.
+//
+// As with the sparse engine, the engine is what every chain reads and never
+// writes (C, A^-1, X), and a chain sweeps through a view of its own: a
+// DenseChain, which holds the working coefficients W it rebuilds at every
+// sweep. The kernels take the view.
 #include <cstdint>
 #include <vector>
 
@@ -14,31 +19,41 @@ struct DenseEngine {
   const DenseMatrix* c = nullptr;       // data part of the equations
   const DenseMatrix* ainv = nullptr;    // inverse relationship matrix
   const DenseMatrix* design = nullptr;  // coded fixed part of every record
-  DenseMatrix* working = nullptr;       // rebuilt at every sweep
+};
+
+// One chain on the dense engine.
+struct DenseChain {
+  const DenseEngine* engine = nullptr;
+  DenseMatrix working;  // W, neq x neq, rebuilt at every sweep
 };
 
 // The engine over a model's dense storage (assembled equations, A^-1 built).
-inline DenseEngine MakeDenseEngine(const EquationLayout& layout, DenseStorage& storage) {
-  return DenseEngine{&layout, &storage.mme.c, &storage.ainv, &storage.design, &storage.working};
+inline DenseEngine MakeDenseEngine(const EquationLayout& layout, const DenseStorage& storage) {
+  return DenseEngine{&layout, &storage.mme.c, &storage.ainv, &storage.design};
+}
+
+// A chain's view of `engine`, with a working matrix of its own.
+inline DenseChain MakeChainView(const DenseEngine& engine) {
+  return DenseChain{&engine, MakeDenseMatrix(engine.layout->neq, engine.layout->neq)};
 }
 
 // W = C; then W = C + lambdaA * A^-1 over the whole additive block, zeros
 // included; then lambdaP is added to the permanent environmental diagonal.
-void RebuildWorkingCoefficients(DenseEngine& engine, double lambdaA, double lambdaP);
+void RebuildWorkingCoefficients(DenseChain& chain, double lambdaA, double lambdaP);
 
 // t = r(i) - b(j) * W(i, j) over j = 1 .. neq, j != i, in increasing j, the
 // running value rounded to double after every subtraction.
-inline double ConditionalNumerator(const DenseEngine& engine, const std::vector<double>& r,
-                                   const std::vector<double>& b, std::int32_t i) {
-  const double* w = engine.working->Row(i);
-  const std::int32_t neq = engine.layout->neq;
+inline double ConditionalNumerator(const DenseChain& chain, const std::vector<double>& r, const std::vector<double>& b,
+                                   std::int32_t i) {
+  const double* w = chain.working.Row(i);
+  const std::int32_t neq = chain.engine->layout->neq;
   double t = r[i];
   for (std::int32_t j = 1; j < i; ++j) t = t - b[j] * w[j];
   for (std::int32_t j = i + 1; j <= neq; ++j) t = t - b[j] * w[j];
   return t;
 }
 
-inline double WorkingDiagonal(const DenseEngine& engine, std::int32_t i) { return (*engine.working)(i, i); }
+inline double WorkingDiagonal(const DenseChain& chain, std::int32_t i) { return chain.working(i, i); }
 
 // e - X(k, j) * b(j) for j = 2 .. nfixcol in increasing order.
 inline double SubtractFixedPart(const DenseEngine& engine, std::int32_t k, const std::vector<double>& b, double e) {
@@ -63,53 +78,14 @@ inline double AddQuadraticRow(const DenseEngine& engine, const std::vector<doubl
 std::vector<double> DataDiagonal(const DenseEngine& engine);
 std::vector<double> InverseDiagonal(const DenseEngine& engine);
 
-static_assert(EngineKernels<DenseEngine>);
-
-// Kernels of the chain with several traits. The effects of every position i
-// are held trait by trait: x[i * T + t], t = 0 .. T-1; each kernel runs the
-// single-trait sum of its row once per trait, with one running value per
-// trait, in the same increasing order.
-
-// u(t) + C(i, j) x(j, t) over j = 1 .. neq, j != i (the data part of row i;
-// zero in the additive block of an additive row).
-inline void AddDataRowProducts(const DenseEngine& engine, const double* x, int traits, std::int32_t i, double* u) {
-  const double* c = engine.c->Row(i);
-  const std::int32_t neq = engine.layout->neq;
-  for (std::int32_t j = 1; j <= neq; ++j) {
-    if (j == i) continue;
-    for (int t = 0; t < traits; ++t) u[t] = u[t] + c[j] * x[std::size_t(j) * std::size_t(traits) + std::size_t(t)];
-  }
+// The variance draws and the checks read only the engine.
+inline double SubtractFixedPart(const DenseChain& chain, std::int32_t k, const std::vector<double>& b, double e) {
+  return SubtractFixedPart(*chain.engine, k, b, e);
 }
-
-// v(t) + A^-1(a, j) x(nfixcol + j, t) over j = 1 .. nped, j != a, for the
-// additive row i = nfixcol + a.
-inline void AddRelationshipRowProducts(const DenseEngine& engine, const double* x, int traits, std::int32_t i,
-                                       double* v) {
-  const std::int32_t f = engine.layout->nfixcol, a = i - f;
-  const double* row = engine.ainv->Row(a);
-  const std::int32_t nped = engine.layout->nped;
-  for (std::int32_t j = 1; j <= nped; ++j) {
-    if (j == a) continue;
-    const double* xj = x + std::size_t(f + j) * std::size_t(traits);
-    for (int t = 0; t < traits; ++t) v[t] = v[t] + row[j] * xj[t];
-  }
+inline double AddQuadraticRow(const DenseChain& chain, const std::vector<double>& b, std::int32_t i, double q) {
+  return AddQuadraticRow(*chain.engine, b, i, q);
 }
+inline std::vector<double> DataDiagonal(const DenseChain& chain) { return DataDiagonal(*chain.engine); }
+inline std::vector<double> InverseDiagonal(const DenseChain& chain) { return InverseDiagonal(*chain.engine); }
 
-// m(t) + X(k, j) x(j, t) over the fixed columns j = 2 .. nfixcol of record k.
-inline void AddFixedParts(const DenseEngine& engine, std::int32_t k, const double* x, int traits, double* m) {
-  const double* row = engine.design->Row(k);
-  const std::int32_t nfixcol = engine.layout->nfixcol;
-  for (std::int32_t j = 2; j <= nfixcol; ++j) {
-    for (int t = 0; t < traits; ++t) m[t] = m[t] + row[j] * x[std::size_t(j) * std::size_t(traits) + std::size_t(t)];
-  }
-}
-
-// r(j, t) + X(k, j) y(t) over j = 2 .. nfixcol: record k's part of X'y.
-inline void AddDesignProducts(const DenseEngine& engine, std::int32_t k, const double* y, int traits, double* r) {
-  const double* row = engine.design->Row(k);
-  const std::int32_t nfixcol = engine.layout->nfixcol;
-  for (std::int32_t j = 2; j <= nfixcol; ++j) {
-    double* rj = r + std::size_t(j) * std::size_t(traits);
-    for (int t = 0; t < traits; ++t) rj[t] = rj[t] + row[j] * y[t];
-  }
-}
+static_assert(EngineKernels<DenseChain>);

@@ -117,28 +117,6 @@ double FixedRowNumerator(const SparseEngine& engine, const std::vector<double>& 
   return SubtractEntries(t, w, b, d + 1, w.start[i + 1]);
 }
 
-void AddDataRowProducts(const SparseEngine& engine, const double* x, int traits, std::int32_t i, double* u) {
-  const SparseRows& w = engine.working;
-  const std::int64_t d = engine.diagonal[i];
-  const EquationLayout& l = *engine.layout;
-  if (i > l.nfixcol && i <= l.nfixcol + l.nped) {
-    AddEntryProducts(w, x, traits, w.start[i], engine.blockBegin[i], u);
-    AddEntryProducts(w, x, traits, engine.blockEnd[i], w.start[i + 1], u);
-    return;
-  }
-  AddEntryProducts(w, x, traits, w.start[i], d, u);
-  if (i <= l.nfixcol) {
-    const double v = engine.levelValue[std::size_t(i)];
-    const auto level = [&](std::int32_t j) {
-      const double* xj = x + std::size_t(j) * std::size_t(traits);
-      for (int t = 0; t < traits; ++t) u[t] = u[t] + v * xj[t];
-    };
-    for (std::int32_t j = engine.levelFirst[std::size_t(i)]; j < i; ++j) level(j);
-    for (std::int32_t j = i + 1; j <= engine.levelLast[std::size_t(i)]; ++j) level(j);
-  }
-  AddEntryProducts(w, x, traits, d + 1, w.start[i + 1], u);
-}
-
 double WorkingElement(const SparseChain& chain, std::int32_t i, std::int32_t j) {
   if (i == j) return WorkingDiagonal(chain, i);
   const SparseEngine& engine = *chain.engine;

@@ -61,6 +61,9 @@ struct SparseChain {
   double lambdaP = 0.0;
 };
 
+// A chain's view of `engine`.
+inline SparseChain MakeChainView(const SparseEngine& engine) { return SparseChain{&engine}; }
+
 // Takes the assembled equations and the inverse relationship matrix; C is
 // folded into the working pattern and not kept twice.
 SparseEngine MakeSparseEngine(const EquationLayout& layout, SparseEquations&& equations, SparseRows&& ainv);
@@ -201,43 +204,3 @@ inline const std::vector<double>& DataDiagonal(const SparseChain& chain) { retur
 inline const std::vector<double>& InverseDiagonal(const SparseChain& chain) { return chain.engine->inverseDiagonal; }
 
 static_assert(EngineKernels<SparseChain>);
-
-// Kernels of the chain with several traits (see sampler/dense_engine.h):
-// the dense engine's sums over the stored entries only, in the same order.
-// In an additive row the entries in [blockBegin, blockEnd) hold A^-1 and
-// the others C; a fixed row's own effect block lies between the entries
-// before and after its diagonal.
-inline void AddEntryProducts(const SparseRows& w, const double* x, int traits, std::int64_t from, std::int64_t to,
-                             double* u) {
-  const std::int32_t* column = w.column.data();
-  const double* value = w.value.data();
-  for (std::int64_t k = from; k < to; ++k) {
-    const double* xj = x + std::size_t(column[k]) * std::size_t(traits);
-    for (int t = 0; t < traits; ++t) u[t] = u[t] + value[k] * xj[t];
-  }
-}
-
-void AddDataRowProducts(const SparseEngine& engine, const double* x, int traits, std::int32_t i, double* u);
-
-inline void AddRelationshipRowProducts(const SparseEngine& engine, const double* x, int traits, std::int32_t i,
-                                       double* v) {
-  const std::int64_t d = engine.diagonal[i];
-  AddEntryProducts(engine.working, x, traits, engine.blockBegin[i], d, v);
-  AddEntryProducts(engine.working, x, traits, d + 1, engine.blockEnd[i], v);
-}
-
-inline void AddFixedParts(const SparseEngine& engine, std::int32_t k, const double* x, int traits, double* m) {
-  const SparseRows& d = engine.design;
-  for (std::int64_t a = d.start[k]; a < d.start[k + 1]; ++a) {
-    const double* xj = x + std::size_t(d.column[a]) * std::size_t(traits);
-    for (int t = 0; t < traits; ++t) m[t] = m[t] + d.value[a] * xj[t];
-  }
-}
-
-inline void AddDesignProducts(const SparseEngine& engine, std::int32_t k, const double* y, int traits, double* r) {
-  const SparseRows& d = engine.design;
-  for (std::int64_t a = d.start[k]; a < d.start[k + 1]; ++a) {
-    double* rj = r + std::size_t(d.column[a]) * std::size_t(traits);
-    for (int t = 0; t < traits; ++t) rj[t] = rj[t] + d.value[a] * y[t];
-  }
-}

@@ -3,6 +3,7 @@
 // the dropped first samples and thinning, plus the derived genetic parameters, in the
 // order they are reported (variances and derived parameters first).
 #include <cstddef>
+#include <cstdint>
 #include <limits>
 #include <string>
 #include <vector>
@@ -28,6 +29,7 @@ struct ParameterDraws {
   // its density plot is cut there.
   double lowerBound = -std::numeric_limits<double>::infinity();
   double upperBound = std::numeric_limits<double>::infinity();
+  std::int64_t effect = 0, level = 0;  // a level of a fixed effect (ef<effect>lev<level>); 0 otherwise
 };
 
 struct DrawSet {

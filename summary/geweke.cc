@@ -1,5 +1,6 @@
 #include "geweke.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -12,8 +13,15 @@ double GewekeZ(const std::vector<double>& chain) {
   if (n < kMinDrawsForGeweke) return std::numeric_limits<double>::quiet_NaN();
   const std::vector<double> first(chain.begin(), chain.begin() + n / 10);
   const std::vector<double> last(chain.end() - n / 2, chain.end());
-  const double variance =
-      SpectralDensityAtZero(first) / double(first.size()) + SpectralDensityAtZero(last) / double(last.size());
+  // S(0) = acov_0 * tau, tau = n / ESS the integrated autocorrelation time.
+  const auto spread = [](const std::vector<double>& part) {  // acov_0, divisor n
+    const double mean = MeanOf(part);
+    double ss = 0.0;
+    for (double v : part) ss += (v - mean) * (v - mean);
+    return ss / double(part.size());
+  };
+  const double tau = std::max(SpectralDensityAtZero(first) / spread(first), SpectralDensityAtZero(last) / spread(last));
+  const double variance = spread(first) * tau / double(first.size()) + spread(last) * tau / double(last.size());
   if (!(variance > 0.0)) return std::numeric_limits<double>::quiet_NaN();
   return (MeanOf(first) - MeanOf(last)) / std::sqrt(variance);
 }

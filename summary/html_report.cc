@@ -34,7 +34,7 @@ td.warn,tr.group td.warn{background:#fde2c4}td.bad,tr.group td.bad{background:#f
 .verdict div{border-radius:8px;padding:8px 12px;flex:1 1 250px;font-size:14px}
 .verdict .doubt{background:#fdecee;border:1px solid #e3a1aa}.verdict .todo{background:#eef4fb;border:1px solid #a9c1de;flex-basis:100%}
 .verdict .fine{background:#eaf6ec;border:1px solid #9fcfaa;flex-basis:100%}
-.verdict ul{margin:4px 0;padding-left:18px}.verdict .others{flex-basis:100%}.verdict .others ul{columns:3 300px}
+.verdict ul{margin:4px 0;padding-left:18px}.verdict .others{flex-basis:100%}.verdict .others ul{columns:3 300px}.verdict li{break-inside:avoid}
 .rankings{display:flex;gap:20px;flex-wrap:wrap}.rankings table{width:auto;flex:1 1 380px}caption{text-align:left;font-weight:bold;padding:4px 0}
 .help dt{font-weight:bold;margin-top:6px}.help dd{margin:2px 0 0 18px}
 )";
@@ -44,9 +44,6 @@ std::string Fixed(double v, int decimals) { return FormatOrNa(("%." + std::to_st
 // Cell classes flag figures a breeder should look at before trusting a run.
 std::string RhatClass(double r) { return !std::isfinite(r) ? "" : r > 1.1 ? "bad" : r > 1.01 ? "warn" : ""; }
 std::string EssClass(double e) { return !std::isfinite(e) ? "" : e < 100 ? "bad" : e < 400 ? "warn" : ""; }
-std::string ZClass(double z) {
-  return !std::isfinite(z) ? "" : std::abs(z) > 3 ? "bad" : std::abs(z) > 2 ? "warn" : "";
-}
 
 std::string Cell(const std::string& text, const std::string& cssClass = "") {
   return cssClass.empty() ? "<td>" + text + "</td>" : "<td class='" + cssClass + "'>" + text + "</td>";
@@ -93,7 +90,7 @@ std::string ParameterCard(const ParameterDraws& draws, const ParameterSummary& s
   return html;
 }
 
-std::string StatisticsTable(const SummaryReport& report) {
+std::string StatisticsTable(const SummaryReport& report, const TrustVerdict& verdict) {
   std::string html =
       "<table><tr><th>parameter</th><th>mean</th><th>SD</th><th>median</th><th>2.5%</th>"
       "<th>97.5%</th><th>HPD95 low</th><th>HPD95 high</th><th>ESS bulk</th><th>ESS tail</th>"
@@ -108,7 +105,7 @@ std::string StatisticsTable(const SummaryReport& report) {
     for (double ess : {r.essBulk, r.essTail}) html += Cell(Fixed(ess, 0), EssClass(ess));
     html += Cell(Fixed(r.essMean, 0)) + Cell(Fixed(r.mcseMean, 4));
     html += Cell(Fixed(r.gewekeZ, 2) + (r.gewekeChain ? " <small>(" + std::to_string(r.gewekeChain) + ")</small>" : ""),
-                 ZClass(r.gewekeZ));
+                 verdict.gewekeFlagged[i] ? "bad" : "");
     for (double v : {r.acLag1, r.acLag10, r.acLag50}) html += Cell(Fixed(v, 3));
     html += Cell(Fixed(r.rhat, 3), RhatClass(r.rhat)) + "</tr>\n";
   }
@@ -117,14 +114,15 @@ std::string StatisticsTable(const SummaryReport& report) {
 
 // Cards at the top: each variance component or genetic parameter that is
 // not yet to be trusted, the other parameters together, and what to do.
-std::string VerdictCards(const SummaryReport& report) {
-  const TrustVerdict verdict = JudgeTrust(report);
+std::string VerdictCards(const SummaryReport& report, const TrustVerdict& verdict) {
+  const std::string publish = verdict.publish.empty() ? "" : "<p>" + EscapeHtml(verdict.publish) + "</p>";
   if (verdict.concerns.empty()) {
     bool judged = false;
     for (const ParameterSummary& r : report.rows) judged = judged || std::isfinite(r.rhat);
     if (!judged) return "";
     return "<div class='verdict'><div class='fine'><b>No warnings:</b> every parameter has ESS bulk and tail of "
-           "400 or more, R-hat at most 1.01 and |Geweke z| at most 2.</div></div>\n";
+           "400 or more, R-hat at most 1.01 and no Geweke z that stays significant after Holm's correction." +
+           publish + "</div></div>\n";
   }
   std::string html = "<div class='verdict'>";
   std::string others;
@@ -146,7 +144,7 @@ std::string VerdictCards(const SummaryReport& report) {
             others + "</ul></div>";
   html += "<div class='todo'><b>What to do</b><ul>";
   for (const std::string& advice : verdict.advice) html += "<li>" + EscapeHtml(advice) + "</li>";
-  html += "</ul></div></div>\n";
+  html += "</ul>" + publish + "</div></div>\n";
   return html;
 }
 
@@ -156,7 +154,7 @@ const char* kHelp = R"(<h2>How to read this report</h2><dl class='help'>
 <dt>Mean, SD, median, 2.5 % / 97.5 %</dt><dd>Posterior mean, standard deviation, median and the equal-tailed 95 % credible interval of the pooled draws.</dd>
 <dt>ESS bulk, ESS tail, ESS mean</dt><dd>Effective sample sizes (Vehtari et al. 2021): how many independent draws the correlated chains are worth. <i>Bulk</i>: for the centre of the distribution (rank-normalised split chains); <i>tail</i>: for the 5 % and 95 % quantiles, the smaller of the two, which is what interval ends rest on; <i>mean</i>: for the posterior mean (split chains). Aim for at least 400 in bulk and tail; shaded orange below 400, red below 100.</dd>
 <dt>MCSE mean</dt><dd>Monte Carlo standard error of the posterior mean, SD/&radic;(ESS mean): how much the reported mean would change if the chains were run again.</dd>
-<dt>Geweke z</dt><dd>Compares the mean of the first 10 % with the last 50 % of each chain; roughly standard normal when the chain is stationary. The chain with the largest |z| is shown; |z| &gt; 2 (orange) or &gt; 3 (red) hints at a trend, usually too short a burn-in.</dd>
+<dt>Geweke z</dt><dd>Compares the mean of the first 10 % with the last 50 % of each chain; roughly standard normal when the chain is stationary. The chain with the largest |z| is shown. With many parameters and chains some |z| pass 2 by chance alone (one test in twenty), so a z is shaded red and counts against a parameter only when it stays significant after Holm's correction for all the z tested (parameters &times; chains) at 5 % together: then the start of that chain differs from its end, usually because the burn-in was too short.</dd>
 <dt>ac lag 1 / 10 / 50</dt><dd>Autocorrelation of successive saved draws, averaged over chains. Values near 1 at lag 50 mean very slow mixing: a longer chain or a larger lag is needed.</dd>
 <dt>R-hat</dt><dd>Rank-normalised split-R-hat (Vehtari et al. 2021), the larger of the bulk value (compares the location of the halves of all chains) and the folded value (compares their spread, from the draws' distances to the median). Close to 1.00 when they agree; above 1.01 (orange) or 1.1 (red) the chains have not mixed and the figures are not yet reliable.</dd>
 <dt>VP, h2, rep, c2</dt><dd>Computed from each draw: VP = VA+VPe+VE, heritability h2 = VA/VP, repeatability rep = (VA+VPe)/VP, permanent environmental ratio c2 = VPe/VP.</dd>
@@ -185,7 +183,8 @@ std::string RenderHtmlReport(const SummaryReport& report) {
             " read, " + std::to_string(kept) + " kept)</span>";
   }
   html += "</div>\n";
-  html += VerdictCards(report);
+  const TrustVerdict verdict = JudgeTrust(report);
+  html += VerdictCards(report, verdict);
   if (!report.notes.empty()) {
     html += "<div class='notes'><b>Notes</b><ul>";
     for (const std::string& note : report.notes) html += "<li>" + EscapeHtml(note) + "</li>";
@@ -194,7 +193,7 @@ std::string RenderHtmlReport(const SummaryReport& report) {
   html += "<h2>Variance components and genetic parameters</h2>\n";
   for (std::size_t i = 0; i < draws.parameters.size(); ++i)
     if (draws.parameters[i].plotted) html += ParameterCard(draws.parameters[i], report.rows[i], DrawAxisOf(report));
-  html += "<h2>All parameters</h2>\n" + StatisticsTable(report);
+  html += "<h2>All parameters</h2>\n" + StatisticsTable(report, verdict);
   html += BreedingValuesHtml(report.breedingValues);
   html += kHelp;
   html += "</body></html>\n";

@@ -109,6 +109,7 @@ ParameterSummary SummariseParameter(const ParameterDraws& p) {
   s.acLag50 = MeanAutocorrelation(equal, 50);
   for (std::size_t c = 0; c < p.chains.size(); ++c) {
     const double z = GewekeZ(p.chains[c]);
+    s.gewekeByChain.push_back(z);
     if (std::isfinite(z) && (s.gewekeChain == 0 || std::abs(z) > std::abs(s.gewekeZ))) {
       s.gewekeZ = z;
       s.gewekeChain = c + 1;

@@ -18,9 +18,17 @@ struct RunChainSettings {
   std::string source;          // "command line" or the run.json read
 };
 
+// How the run sampled, from run.json beside the first Results.txt, so that
+// the advice names only the levers the run has not pulled yet. Empty: unknown.
+struct RunMethod {
+  std::string sampler;   // single-site, joint or joint-expanded
+  std::string deviates;  // approximate or exact
+};
+
 struct SummaryReport {
   DrawSet draws;
   RunChainSettings run;
+  RunMethod method;
   BreedingValues breedingValues;       // empty source: no Solutions.txt given
   std::vector<ParameterSummary> rows;  // same order as draws.parameters
   std::vector<std::string> notes;      // run-wide, then per parameter

@@ -84,6 +84,13 @@ void CheckOutputPaths(const CommandLine& cl) {
 
 // The run's burn-in and lag: from the command line, or from the run record
 // that repgibbs writes beside Results.txt; unknown otherwise.
+RunMethod RunMethodOf(const std::string& firstResults) {
+  RunRecordInputs inputs;
+  std::string record;
+  if (!ReadRunRecordBeside(firstResults, &inputs, &record)) return {};
+  return {inputs.sampler, inputs.deviates};
+}
+
 RunChainSettings RunChainSettingsOf(const CommandLine& cl) {
   if (cl.runLag >= 1) return {cl.runBurnIn, cl.runLag, "command line"};
   RunRecordInputs inputs;
@@ -128,6 +135,7 @@ int RunSummaryTool(const std::vector<std::string>& arguments, std::ostream& out,
   try {
     SummaryReport report = BuildSummaryReport(cl.resultFiles, cl.selection);
     report.run = RunChainSettingsOf(cl);
+    report.method = RunMethodOf(cl.resultFiles.front());
     std::vector<std::string> runNotes = RunRecordNotes(cl.resultFiles);
     for (std::string& note : ChainOriginNotes(cl.resultFiles)) runNotes.push_back(std::move(note));
     report.notes.insert(report.notes.begin(), runNotes.begin(), runNotes.end());

@@ -87,13 +87,14 @@ void WriteTextTable(const SummaryReport& report, std::ostream& out) {
                 "ac lag50", "R-hat"},
                10, convergence, out);
 
+  const TrustVerdict verdict = JudgeTrust(report);
   out << "\nVP = VA+VPe+VE, h2 = VA/VP, rep = (VA+VPe)/VP, c2 = VPe/VP (computed per draw).\n"
-         "Geweke z is the one with the largest |z| over the chains; |z| > 2 hints at a trend.\n"
+      << GewekeRuleText(verdict.gewekeTests)
+      << "\n"
          "ESS as in Vehtari et al. (2021): bulk (rank-normalised), tail (5 % and 95 % quantiles), mean;\n"
          "aim for 400 or more. MCSE mean = SD/sqrt(ESS mean).\n"
          "R-hat > 1.01 (the larger of the bulk and the folded rank-normalised split-R-hat) means the chains have not "
          "mixed.\n";
-  const TrustVerdict verdict = JudgeTrust(report);
   if (!verdict.concerns.empty()) {
     out << "\nNot yet trustworthy:\n";
     for (const Concern& c : verdict.concerns) {
@@ -104,6 +105,7 @@ void WriteTextTable(const SummaryReport& report, std::ostream& out) {
     out << "What to do:\n";
     for (const std::string& advice : verdict.advice) out << "  - " << advice << '\n';
   }
+  if (!verdict.publish.empty()) out << (verdict.concerns.empty() ? "\n" : "") << verdict.publish << '\n';
   if (!report.notes.empty()) {
     out << "\nNotes:\n";
     for (const std::string& note : report.notes) out << "  - " << note << '\n';

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/chain_plan.h"
 #include "driver/run.h"
 #include "tests/test_support.h"
 

@@ -8,9 +8,9 @@
 
 #include <algorithm>
 #include <array>
-#include <memory>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <sstream>
 
 #include "driver/run.h"
@@ -116,12 +116,8 @@ GeneratedModel Generate(const ModelShape& shape) {
 }
 
 const ModelShape kShapes[] = {
-    {11, 40, 25, {3}, 1, 200, 50, 10},
-    {12, 80, 50, {1, 4, 7}, 2, 150, 37, 5},
-    {13, 30, 30, {}, 0, 60, 0, 3},
-    {14, 120, 70, {12, 2}, 1, 100, 100, 10},
-    {15, 25, 10, {5}, 3, 41, 13, 4},
-    {16, 12, 8, {2}, 1, 0, 0, 0},
+    {11, 40, 25, {3}, 1, 200, 50, 10},       {12, 80, 50, {1, 4, 7}, 2, 150, 37, 5}, {13, 30, 30, {}, 0, 60, 0, 3},
+    {14, 120, 70, {12, 2}, 1, 100, 100, 10}, {15, 25, 10, {5}, 3, 41, 13, 4},        {16, 12, 8, {2}, 1, 0, 0, 0},
 };
 
 EngineRun RunEngine(const GeneratedModel& model, EngineKind engine) {
@@ -170,7 +166,8 @@ bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 template <typename Sparse>
 std::string FirstDifference(BothEngines& m, Sparse& sparse, int sweeps) {
   const LoadedModel& model = m.model;
-  DenseEngine dense = MakeDenseEngine(model.layout, m.dense);
+  const DenseEngine engine = MakeDenseEngine(model.layout, m.dense);
+  DenseChain dense = MakeChainView(engine);
   const ModelInputs denseIn = MakeModelInputs(model.layout, m.dense.mme.r, model.records, model.settings.ndata);
   const ModelInputs sparseIn = MakeModelInputs(model.layout, m.sparse.rhs, model.records, model.settings.ndata);
   std::vector<double> bd = MakeVector(model.layout.neq), bs = MakeVector(model.layout.neq);
@@ -185,7 +182,8 @@ std::string FirstDifference(BothEngines& m, Sparse& sparse, int sweeps) {
     }
     SampleVarianceComponents(denseIn, dense, bd, vd, sd);
     SampleVarianceComponents(sparseIn, sparse, bs, vs, ss);
-    if (!SameBits(vd.ve, vs.ve) || !SameBits(vd.va, vs.va) || !SameBits(vd.vpe, vs.vpe) || !SameBits(sd.state, ss.state)) {
+    if (!SameBits(vd.ve, vs.ve) || !SameBits(vd.va, vs.va) || !SameBits(vd.vpe, vs.vpe) ||
+        !SameBits(sd.state, ss.state)) {
       return "sweep " + std::to_string(sweep) + ", variances or generator state";
     }
   }
@@ -196,12 +194,13 @@ TEST(EnginesAgreeBySweep, SolutionVariancesAndStateHaveTheSameBitsAfterEverySwee
   for (const ModelShape& shape : kShapes) {
     auto m = Load(Generate(shape));
     // The working coefficients agree element by element, stored or not.
-    DenseEngine dense = MakeDenseEngine(m->model.layout, m->dense);
+    const DenseEngine engine = MakeDenseEngine(m->model.layout, m->dense);
+    DenseChain dense = MakeChainView(engine);
     RebuildWorkingCoefficients(dense, 1.7, 0.3);
     RebuildWorkingCoefficients(m->chain, 1.7, 0.3);
     for (int i = 1; i <= m->model.layout.neq; ++i) {
       for (int j = 1; j <= m->model.layout.neq; ++j) {
-        ASSERT_EQ(m->dense.working(i, j), WorkingElement(m->chain, i, j)) << "W(" << i << ", " << j << ")";
+        ASSERT_EQ(dense.working(i, j), WorkingElement(m->chain, i, j)) << "W(" << i << ", " << j << ")";
       }
       ASSERT_TRUE(SameBits(m->dense.mme.r[i], m->sparse.rhs[i])) << "r(" << i << ")";
     }
@@ -215,7 +214,9 @@ struct ReversedRowEngine {
   SparseChain* inner;
   std::int32_t row;
 };
-void RebuildWorkingCoefficients(ReversedRowEngine& e, double a, double p) { RebuildWorkingCoefficients(*e.inner, a, p); }
+void RebuildWorkingCoefficients(ReversedRowEngine& e, double a, double p) {
+  RebuildWorkingCoefficients(*e.inner, a, p);
+}
 double ConditionalNumerator(const ReversedRowEngine& e, const std::vector<double>& r, const std::vector<double>& b,
                             std::int32_t i) {
   if (e.row != 0 && i != e.row) return ConditionalNumerator(*e.inner, r, b, i);
@@ -250,8 +251,9 @@ TEST(EnginesAgreeBySweep, SumsInAnotherOrderAreCaught) {
   for (double& x : b) x = NearNormal(rng);
   RebuildWorkingCoefficients(m->chain, 3.0, 3.0);
   std::int32_t row = 1;
-  while (row < m->model.layout.neq && ConditionalNumerator(m->chain, m->sparse.rhs, b, row) ==
-                                   ConditionalNumerator(ReversedRowEngine{&m->chain, row}, m->sparse.rhs, b, row)) {
+  while (row < m->model.layout.neq &&
+         ConditionalNumerator(m->chain, m->sparse.rhs, b, row) ==
+             ConditionalNumerator(ReversedRowEngine{&m->chain, row}, m->sparse.rhs, b, row)) {
     ++row;
   }
   ReversedRowEngine oneRow{&m->chain, row};

@@ -192,16 +192,18 @@ TEST_P(HerdBookModels, WorkingCoefficientsAgreeElementByElement) {
   const std::vector<double>& rhs = sparseModel.rhs;
   const SparseEngine& sparse = sparseModel.engine;
 
-  DenseEngine engine = MakeDenseEngine(layout, dense);
-  RebuildWorkingCoefficients(engine, 1.7, 0.3);
+  const DenseEngine engine = MakeDenseEngine(layout, dense);
+  DenseChain denseChain = MakeChainView(engine);
+  RebuildWorkingCoefficients(denseChain, 1.7, 0.3);
   SparseChain chain{&sparse};
   RebuildWorkingCoefficients(chain, 1.7, 0.3);
   std::int64_t zeroFixedElements = 0;
   for (int i = 1; i <= layout.neq; ++i) {
     for (int j = 1; j <= layout.neq; ++j) {
-      ASSERT_TRUE(SameBits(dense.working(i, j) == 0.0 ? 0.0 : dense.working(i, j), WorkingElement(chain, i, j)))
-          << "W(" << i << ", " << j << ") " << dense.working(i, j) << " " << WorkingElement(chain, i, j);
-      if (i <= layout.nfixcol && j <= layout.nfixcol && dense.working(i, j) == 0.0) ++zeroFixedElements;
+      const double w = denseChain.working(i, j);
+      ASSERT_TRUE(SameBits(w == 0.0 ? 0.0 : w, WorkingElement(chain, i, j)))
+          << "W(" << i << ", " << j << ") " << w << " " << WorkingElement(chain, i, j);
+      if (i <= layout.nfixcol && j <= layout.nfixcol && w == 0.0) ++zeroFixedElements;
     }
     ASSERT_TRUE(SameBits(dense.mme.r[i], rhs[i])) << "r(" << i << ")";
   }
@@ -212,7 +214,7 @@ TEST_P(HerdBookModels, WorkingCoefficientsAgreeElementByElement) {
   TestRandom rng{GetParam().seed};
   for (double& x : b) x = NearNormal(rng);
   for (int i = 1; i <= layout.neq; ++i) {
-    ASSERT_TRUE(SameBits(ConditionalNumerator(engine, dense.mme.r, b, i), ConditionalNumerator(chain, rhs, b, i)))
+    ASSERT_TRUE(SameBits(ConditionalNumerator(denseChain, dense.mme.r, b, i), ConditionalNumerator(chain, rhs, b, i)))
         << "row " << i;
   }
 }

@@ -46,7 +46,7 @@ inline PrepSettings BasicSettings(const TempDir& dir) {
   settings.animalColumn = "animal";
   settings.fixedColumns = {"herd"};
   settings.covariateColumns = {"age"};
-  settings.traitColumns = {"y"};
+  settings.traitColumn = "y";
   return settings;
 }
 

@@ -30,6 +30,16 @@ TEST(Geweke, StationaryChainsGiveStandardNormalZ) {
   EXPECT_LT(double(beyond) / replicates, 0.10);
 }
 
+// Short, slowly mixing chains too: |z| > 3.5, the range where a correction
+// for many tests flags, stays about as rare as under N(0, 1) (0.05 %); the
+// autocorrelation time of each part's own made it 0.55 %.
+TEST(Geweke, ShortSlowChainsKeepTheTailsOfTheNormal) {
+  const std::size_t replicates = 2000;
+  std::size_t beyond = 0;
+  for (std::size_t r = 0; r < replicates; ++r) beyond += std::abs(GewekeZ(Ar1Series(1000, 0.7, 1000 + r))) > 3.5;
+  EXPECT_LE(beyond, 5u);  // 0.25 %
+}
+
 TEST(Geweke, TrendingChainGivesLargeZ) {
   std::vector<double> x = Ar1Series(2000, 0.5, 3);
   for (std::size_t i = 0; i < x.size(); ++i) x[i] += 2.0 * double(i) / double(x.size());

@@ -197,7 +197,7 @@ TEST_F(SummaryTool, FixedParameterIsWorthItsDrawsInTableCsvAndNote) {
   const ToolRun run = RunTool({a, b, "--csv", (dir / "s.csv").string()});
   ASSERT_EQ(run.status, 0) << run.err;
   const std::string csv = ReadAll(dir / "s.csv");
-  EXPECT_NE(csv.find("\nef1lev1,800,0,0,0,0,0,0,0,800,800,800,0,NA,NA,NA,NA,NA,NA\n"), std::string::npos) << csv;
+  EXPECT_NE(csv.find("\nef1lev1,800,0,0,0,0,0,0,0,800,800,800,0,NA,NA,NA,NA,NA,NA,\n"), std::string::npos) << csv;
   EXPECT_NE(run.out.find("ef1lev1: the same value in every draw (a fixed parameter, e.g. the only level of an effect): "
                          "SD and MCSE 0, ESS the number of draws; R-hat, Geweke z and the autocorrelations are NA"),
             std::string::npos)
@@ -319,9 +319,95 @@ TEST_F(SummaryTool, ReportNamesParametersNotYetTrustworthyAndWhatToDo) {
   EXPECT_NE(html.find("(below 400); ESS tail", verdict), std::string::npos);
   EXPECT_NE(html.find("R-hat ", verdict), std::string::npos);
   EXPECT_NE(html.find("<b>What to do</b>"), std::string::npos);
-  EXPECT_NE(html.find("run more chains (repgibbs --chains N"), std::string::npos);
+  EXPECT_NE(html.find("Run 4 chains: repgibbs --chains 4 (this summary has 2 chains)"), std::string::npos);
   EXPECT_NE(run.out.find("Not yet trustworthy:\n"), std::string::npos);
   EXPECT_NE(run.out.find("  - VA: ESS bulk "), std::string::npos) << run.out;
+}
+
+// Four well-mixed chains of 41 parameters: some of the 164 Geweke z pass 2
+// by chance, and none is flagged; a chain whose VE starts high is, with
+// the correction named. The same z are in the CSV.
+TEST_F(SummaryTool, GewekeFlagsOnlyWhatSurvivesHolmsCorrection) {
+  SyntheticResults settings;
+  settings.rows = 1000;
+  settings.rho = 0.3;
+  settings.effectLevels = {31};
+  std::vector<std::string> args;
+  for (std::uint64_t seed = 1; seed <= 4; ++seed) {
+    settings.seed = 20 + seed;
+    args.push_back(WriteChain("chain" + std::to_string(seed) + ".txt", settings));
+  }
+  args.insert(args.end(), {"--csv", (dir / "s.csv").string()});
+  const ToolRun calm = RunTool(args);
+  ASSERT_EQ(calm.status, 0) << calm.err;
+  std::istringstream csv(ReadAll(dir / "s.csv"));
+  std::size_t aboveTwo = 0;
+  for (std::string line; std::getline(csv, line);) {
+    std::vector<std::string> cells;
+    std::istringstream fields(line);
+    for (std::string cell; std::getline(fields, cell, ',');) cells.push_back(cell);
+    if (cells.size() > 13 && cells[13] != "geweke_z" && cells[13] != "NA") aboveTwo += std::abs(std::stod(cells[13])) > 2;
+  }
+  EXPECT_GE(aboveTwo, 1u);  // what |z| > 2 would have flagged
+  EXPECT_EQ(calm.out.find("Not yet trustworthy"), std::string::npos) << calm.out;
+  EXPECT_NE(calm.out.find("Holm's correction for all the z tested (parameters x chains) at 5 % together: 164 here, so "
+                          "the most extreme needs |z| above 3.61"),
+            std::string::npos)
+      << calm.out;
+
+  settings.seed = 23;
+  settings.startShift = 1.0;
+  WriteChain("chain3.txt", settings);
+  const ToolRun drift = RunTool(args);
+  const std::size_t ve = drift.out.find("\n  - VE: ") + 1;
+  const std::string line = drift.out.substr(ve, drift.out.find('\n', ve) - ve);
+  EXPECT_NE(line.find("Geweke z "), std::string::npos) << drift.out;
+  EXPECT_NE(line.find(" in chain 3 (p "), std::string::npos) << line;
+  EXPECT_NE(drift.out.find("significant after Holm's correction for 164 tests)"), std::string::npos);
+  EXPECT_NE(drift.out.find("Drop the start: repgibbs-summary --drop 100 (about the first 10 % of each chain more)"),
+            std::string::npos)
+      << drift.out;
+}
+
+// Short chains of 60 + 3 levels: one line per effect in the text, the full
+// list in the CSV; the advice names the levers strongest first, each with
+// the figure behind it, and only those the run (its run.json) has not
+// pulled.
+TEST_F(SummaryTool, VerdictSumsUpEachEffectAndAdviceNamesTheLeversInOrder) {
+  SyntheticResults settings;
+  settings.rows = 200;
+  settings.effectLevels = {60, 3};
+  const std::string chain = WriteChain("Results.txt", settings);
+  std::ofstream(dir / "run.json")
+      << R"({"status": "finished", "sampler": {"name": "single-site", "deviates": "approximate"}})";
+  const ToolRun run = RunTool({chain, "--csv", (dir / "s.csv").string()});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string text = run.out.substr(run.out.find("Not yet trustworthy:"));
+  EXPECT_NE(text.find("\n  - effect 1 (60 levels): 60 of 60 levels not yet trustworthy; lowest ESS "), std::string::npos)
+      << text;
+  EXPECT_NE(text.find("\n  - effect 2 (3 levels): 3 of 3 levels not yet trustworthy; lowest ESS "), std::string::npos);
+  EXPECT_EQ(text.find("  - ef1lev"), std::string::npos);
+  const std::string csv = ReadAll(dir / "s.csv");
+  const std::size_t level37 = csv.find("\nef1lev37,") + 1;
+  const std::string row = csv.substr(level37, csv.find('\n', level37) - level37);
+  EXPECT_NE(row.find(",ESS bulk "), std::string::npos) << row;
+  const std::size_t sampler = text.find("  - Sample VA and VPe together: repgibbs --sampler joint-expanded. They mix "
+                                        "slowly here (ESS bulk of VA ");
+  const std::size_t chains = text.find("  - Run 4 chains: repgibbs --chains 4 (this summary has 1 chain).");
+  const std::size_t longer = text.find("  - Run each chain about ");
+  ASSERT_NE(sampler, std::string::npos) << text;
+  EXPECT_LT(sampler, chains);
+  EXPECT_LT(chains, longer);
+  EXPECT_NE(longer, std::string::npos);
+  EXPECT_NE(text.find("For results to publish, run with repgibbs --deviates exact"), std::string::npos);
+
+  // A run that used the levers already is not told to use them.
+  std::ofstream(dir / "run.json")
+      << R"({"status": "finished", "sampler": {"name": "joint-expanded", "deviates": "exact"}})";
+  const ToolRun pulled = RunTool({chain});
+  EXPECT_EQ(pulled.out.find("--sampler joint-expanded"), std::string::npos);
+  EXPECT_EQ(pulled.out.find("--deviates exact"), std::string::npos);
+  EXPECT_NE(pulled.out.find("  - Run 4 chains"), std::string::npos);
 }
 
 // The tidy table of the draws: a chain column, the saved-sample number,

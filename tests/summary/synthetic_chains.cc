@@ -48,7 +48,7 @@ std::string SyntheticResultsText(const SyntheticResults& s) {
   std::vector<std::vector<double>> series;
   for (std::size_t j = 0; j < columns; ++j) series.push_back(Ar1Series(s.rows, s.rho, s.seed * 1000 + j));
   for (std::size_t i = 0; i < s.rows; ++i) {
-    const double ve = 1.5 * std::exp(0.15 * series[0][i]) * s.varianceScale;
+    const double ve = (1.5 * std::exp(0.15 * series[0][i]) + (i < s.rows / 10 ? s.startShift : 0.0)) * s.varianceScale;
     const double va = 2.0 * std::exp(0.25 * series[1][i] + s.varianceShift) * s.varianceScale;
     const double vpe = 0.8 * std::exp(0.30 * series[2][i]) * s.varianceScale;
     char iter[32];

@@ -27,6 +27,7 @@ struct SyntheticResults {
   double varianceScale = 1;  // multiplies VE, VA and VPe: observations in other units
   std::uint64_t seed = 1;
   bool firstLevelFixed = false;  // ef1lev1 0.0000 in every row, as a fixed parameter
+  double startShift = 0;         // added to VE in the first 10 % of the rows: a chain not yet settled
 };
 
 // A Results.txt as repgibbs writes it, with plausible variance components.

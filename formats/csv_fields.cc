@@ -1,6 +1,4 @@
-#include "csv_text.h"
-
-namespace prep {
+#include "formats/csv_fields.h"
 
 void AppendCsvField(std::string& out, std::string_view field) {
   bool needsQuotes = field.find_first_of(",\"\n\r") != std::string_view::npos ||
@@ -16,5 +14,3 @@ void AppendCsvField(std::string& out, std::string_view field) {
   }
   out += '"';
 }
-
-}  // namespace prep
