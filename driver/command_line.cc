@@ -1,8 +1,11 @@
 #include "driver/command_line.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
+#include <iterator>
 #include <limits>
+#include <vector>
 
 #include "io/command_line.h"
 
@@ -10,6 +13,10 @@ namespace {
 
 // Chains beyond the cores of any machine this runs on only wait for each other.
 constexpr std::int32_t kMaxChains = 256;
+
+// --recommended runs a chain per core up to this many: enough chains for
+// R-hat to compare, each on a core of its own.
+constexpr unsigned kRecommendedChains = 4;
 
 using Row = Option<RepgibbsCommandLine>;
 using Argument = CommandArgument;
@@ -79,6 +86,13 @@ void Operand(RepgibbsCommandLine&, const Argument& a) {
 
 // In the order of --help; the usage line lists them in the same order.
 constexpr Row kOptions[] = {
+    {"--recommended", "",
+     "  --recommended        the analysis to publish: --deviates exact --sampler\n"
+     "                       joint-expanded --generator xoshiro256 --chains N, with N the\n"
+     "                       cores, at most 4 (--sampler joint with --prior VA or VPe).\n"
+     "                       Any of these given beside it wins; run.json records what it\n"
+     "                       stood for. Another chain than the default's, same seed\n",
+     [](RepgibbsCommandLine& c, const Argument&) { c.recommended = true; }, "[--recommended]"},
     {"--engine", "sparse|dense",
      "  --engine sparse      equations stored sparse (default): fast, little memory\n"
      "  --engine dense       the dense reference engine; the same chain to the last bit\n",
@@ -120,7 +134,9 @@ constexpr Row kOptions[] = {
      "                       inputs, answers and options): the same files as a run never\n"
      "                       interrupted\n",
      [](RepgibbsCommandLine& c, const Argument&) { c.options.resume = true; }, "[--resume]"},
-    {"--quiet", "", "  --quiet              no progress on standard error (the console lines are the same)\n",
+    {"--quiet", "",
+     "  --quiet              no progress and no closing note on standard error (the console\n"
+     "                       lines are the same)\n",
      [](RepgibbsCommandLine& c, const Argument&) { c.options.quiet = true; }, "[--quiet]"},
     {"--progress-every", "SECONDS",
      "  --progress-every S   seconds between progress lines on standard error when it is\n"
@@ -162,6 +178,39 @@ std::string Synopsis() {
 
 bool HelpOrVersion(const RepgibbsCommandLine& c) { return c.help || c.version; }
 
+// The options --recommended stands for, in the order they are recorded:
+// exact normal deviates (the approximation's bias shows where VA mixes
+// slowly), the sampler that mixes VA and VPe fastest (the joint draw alone
+// where a prior of VA or VPe rules out parameter expansion), the generator
+// whose period no run reaches, and a chain per core up to four.
+std::vector<CommandArgument> RecommendedOptions(const RunOptions& options, unsigned cores) {
+  const bool flatVaAndVpe = !options.priors.va && !options.priors.vpe;
+  const unsigned chains = std::clamp(cores, 1u, kRecommendedChains);
+  return {{"--deviates", "exact"},
+          {"--sampler", flatVaAndVpe ? "joint-expanded" : "joint"},
+          {"--generator", "xoshiro256"},
+          {"--chains", std::to_string(chains)}};
+}
+
+// Applies the options --recommended stands for that the command line does
+// not give itself, through their rows, and notes them for run.json.
+void ApplyRecommended(RepgibbsCommandLine& c, std::span<const std::string> args, unsigned cores) {
+  std::vector<OptionSpec> specs;
+  for (const Row& row : kOptions)
+    if (!row.name.empty()) specs.push_back({row.name, row.value});
+  const std::vector<CommandArgument> given = SplitCommandLine(args, specs);
+  std::vector<std::string> stoodFor;
+  for (const CommandArgument& option : RecommendedOptions(c.options, cores)) {
+    if (std::any_of(given.begin(), given.end(), [&](const CommandArgument& g) { return g.name == option.name; }))
+      continue;
+    const Row& row =
+        *std::find_if(std::begin(kOptions), std::end(kOptions), [&](const Row& r) { return r.name == option.name; });
+    row.apply(c, option);
+    stoodFor.push_back(option.name + " " + option.value);
+  }
+  c.options.recommended = stoodFor;
+}
+
 // Checks that concern several options together.
 void CheckCombinations(const RepgibbsCommandLine& c) {
   const RunOptions& options = c.options;
@@ -178,11 +227,13 @@ void CheckCombinations(const RepgibbsCommandLine& c) {
 
 }  // namespace
 
-RepgibbsCommandLine ParseRepgibbsCommandLine(std::span<const std::string> args) {
+RepgibbsCommandLine ParseRepgibbsCommandLine(std::span<const std::string> args, unsigned cores) {
   RepgibbsCommandLine c;
   c.options.arguments.assign(args.begin(), args.end());
   ApplyCommandLine(args, kOptions, c, HelpOrVersion);
-  if (!c.help && !c.version) CheckCombinations(c);
+  if (c.help || c.version) return c;
+  if (c.recommended) ApplyRecommended(c, args, cores);
+  CheckCombinations(c);
   return c;
 }
 

@@ -5,6 +5,7 @@
 // sets in RunOptions); checks across options go in ParseRepgibbsCommandLine.
 #include <span>
 #include <string>
+#include <thread>
 
 #include "driver/run.h"
 
@@ -13,11 +14,14 @@ struct RepgibbsCommandLine {
   bool help = false;     // --help: show UsageText() and exit
   bool version = false;  // --version
   bool streamGiven = false;
+  bool recommended = false;  // --recommended
 };
 
 // Parses the arguments after the program name, up to the first --help or
-// --version. Throws UsageError naming the option at fault.
-RepgibbsCommandLine ParseRepgibbsCommandLine(std::span<const std::string> args);
+// --version. Throws UsageError naming the option at fault. `cores` is the
+// number of cores --recommended runs chains on (at most 4 of them).
+RepgibbsCommandLine ParseRepgibbsCommandLine(std::span<const std::string> args,
+                                             unsigned cores = std::thread::hardware_concurrency());
 
 // What --help prints.
 std::string RepgibbsUsageText();

@@ -289,7 +289,15 @@ ChainRun SampleSparse(RunContext& run) {
   return Sample(run, inputs, sparse.engine);
 }
 
-// Finish: chain 1's solutions, the run record, the last console line.
+// A run with none of the choices that make another chain than the one
+// earlier versions ran.
+bool RunsClassicChain(const RunOptions& options) {
+  return options.deviates == DeviateKind::kApproximate && options.sampler == SamplerKind::kSingleSite &&
+         options.generator == GeneratorKind::kClassic && options.chains == 1;
+}
+
+// Finish: chain 1's solutions, the run record, the last console line; a run
+// of the classic chain notes that the chain to publish is one option away.
 void Finish(RunContext& run, const ChainRun& first) {
   const DerivedCounts& counts = run.model.counts;
   RecordChainEnd(run.record, std::int64_t(run.settings.chain.lag) * std::max(counts.ncycles, 0));
@@ -298,6 +306,10 @@ void Finish(RunContext& run, const ChainRun& first) {
                        SolutionsTable(run.model.layout, first.state.moments, first.state.sums.sumVA / counts.nsaved));
   }
   RecordFinished(run.record);
+  if (!run.options.quiet && RunsClassicChain(run.options)) {
+    run.out << std::flush;
+    run.err << kRecommendedNote << std::flush;
+  }
   run.out << " Press Enter to end the program" << '\n' << std::flush;
   std::string ignored;
   std::getline(run.console, ignored);

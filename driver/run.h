@@ -5,8 +5,10 @@
 // RunError, and the run prints it and ends with exit status 1.
 #include <cstdint>
 #include <istream>
+#include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "sampler/deviate_kind.h"
@@ -31,12 +33,23 @@ struct RunOptions {
   bool inbreeding = false;                           // A^-1 with inbreeding coefficients instead of ignoring them
   std::string directory = ".";                       // where the fixed-name files are read and written
   std::vector<std::string> arguments;                // the command line as given, for the run record
+  // --recommended: the options it stood for ("--chains 4", ...), those the
+  // command line did not give itself; empty without it.
+  std::optional<std::vector<std::string>> recommended;
   // Progress on the error stream (see report/progress.h).
   bool quiet = false;            // no progress at all
   double progressEvery = 60.0;   // seconds between progress lines when not on a terminal
   bool errorIsTerminal = false;  // one updating line instead
   bool consoleIsTerminal = false;
 };
+
+// The line a finished run of the classic chain (default deviates, sampler,
+// generator and one chain) writes on standard error after its console
+// summary, unless --quiet: the chain to publish is one option away.
+inline constexpr std::string_view kRecommendedNote =
+    "repgibbs: note: this run is the classic chain, kept to reproduce earlier results; for results to publish, "
+    "run with --recommended (exact normal deviates, the joint-expanded sampler, the long-period generator, up to "
+    "4 chains)\n";
 
 // Figures of a finished run that the output does not show in full; for
 // tests and diagnostics, never for the chain.

@@ -10,6 +10,7 @@ RecordInProgress StartRecord(const RunOptions& options) {
   RunRecord& record = run.record;
   record.version = std::string(ProgramVersion());
   record.arguments = options.arguments;
+  record.recommended = options.recommended;
   record.engine = options.engine == EngineKind::kDense ? "dense" : "sparse";
   record.generator = std::string(GeneratorName(options.generator));
   if (options.generator == GeneratorKind::kXoshiro256) record.stream = options.stream;

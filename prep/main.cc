@@ -91,7 +91,7 @@ void PrintHelp() {
          "The first form reads the data and pedigree tables named in the model description\n"
          "and writes data.txt, pedi.txt, answers.txt, animal_map.csv, level_map.csv,\n"
          "dropped_records.csv, prep_fingerprint.txt and prep_report.txt into the output\n"
-         "folder; then run there: repgibbs < answers.txt\n"
+         "folder; then run there: repgibbs --recommended < answers.txt\n"
          "\n"
          "The second (backmap) writes the breeding values of Solutions.txt under the original\n"
          "identifiers, best first. It refuses solutions whose run (run.json beside them) did not\n"

@@ -108,7 +108,7 @@ std::string FormatReport(const PrepSettings& settings, const Counts& counts, con
     r += "fingerprint " + fingerprint + " (of data.txt and pedi.txt, also in " + kFingerprintFileName + ")\n" +
          "written to " + settings.outDir + ": data.txt pedi.txt answers.txt animal_map.csv level_map.csv " +
          kDroppedRecordsFile + " " + kFingerprintFileName + " " + kReportFile + "\nnext: cd " +
-         ShellWord(settings.outDir) + " && repgibbs < answers.txt\n";
+         ShellWord(settings.outDir) + " && repgibbs --recommended < answers.txt\n";
   else
     r += "stopped by the errors above: nothing was written\n";
   return r;

@@ -64,6 +64,7 @@ std::string RunRecordJson(const RunRecord& r) {
   j["status"] = r.status;
   if (!r.error.empty()) j["error"] = r.error;
   j["arguments"] = r.arguments;
+  if (r.recommended) j["recommended"] = *r.recommended;
   j["engine"] = r.engine;
   Json generator{{"name", r.generator}};
   generator["seed"] = r.answers ? Json(r.answers->seed) : Json(nullptr);

@@ -49,6 +49,7 @@ struct RunRecord {
   std::string error;               // the message that stopped a failed run
   std::string version;
   std::vector<std::string> arguments;      // the command line after the program name
+  std::optional<std::vector<std::string>> recommended;  // --recommended: the options it stood for
   std::string engine;                      // sparse or dense
   std::string generator;                   // classic or xoshiro256
   std::optional<std::uint64_t> stream;     // long-period generator only

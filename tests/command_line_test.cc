@@ -3,11 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "driver/chain_plan.h"
+#include "driver/command_line.h"
 #include "driver/run.h"
+#include "io/command_line.h"
 #include "tests/test_support.h"
 
 namespace fs = std::filesystem;
@@ -102,6 +107,85 @@ TEST(CommandLine, LongPeriodGeneratorTakesSeedsTheClassicOneRefuses) {
   EXPECT_NE(seen[1], seen[2]);
   const ProgramRun big = RunBinary(dir, answers, "--generator xoshiro256 --stream 18446744073709551615");
   EXPECT_EQ(big.exitStatus, 0) << big.err;
+}
+
+std::vector<std::string> Words(const std::string& text) {
+  std::istringstream in(text);
+  std::vector<std::string> words;
+  for (std::string word; in >> word;) words.push_back(word);
+  return words;
+}
+
+// --recommended stands for four options, each of which an option given
+// beside it (before or after) replaces; run.json gets the ones it set.
+TEST(Recommended, StandsForFourOptionsThatExplicitOnesOverride) {
+  struct Case {
+    const char* args;
+    unsigned cores;
+    const char* sampler;
+    const char* deviates;
+    GeneratorKind generator;
+    std::int32_t chains;
+    std::optional<std::vector<std::string>> recorded;
+  };
+  const auto x = GeneratorKind::kXoshiro256;
+  const Case cases[] = {
+      {"--recommended", 8, "joint-expanded", "exact", x, 4,
+       std::vector<std::string>{"--deviates exact", "--sampler joint-expanded", "--generator xoshiro256",
+                                "--chains 4"}},
+      {"--recommended", 2, "joint-expanded", "exact", x, 2,
+       std::vector<std::string>{"--deviates exact", "--sampler joint-expanded", "--generator xoshiro256",
+                                "--chains 2"}},
+      {"--recommended", 0, "joint-expanded", "exact", x, 1,  // cores unknown
+       std::vector<std::string>{"--deviates exact", "--sampler joint-expanded", "--generator xoshiro256",
+                                "--chains 1"}},
+      {"--chains 8 --recommended", 2, "joint-expanded", "exact", x, 8,
+       std::vector<std::string>{"--deviates exact", "--sampler joint-expanded", "--generator xoshiro256"}},
+      {"--recommended --sampler=single-site --deviates approximate", 4, "single-site", "approximate", x, 4,
+       std::vector<std::string>{"--generator xoshiro256", "--chains 4"}},
+      {"--recommended --prior VPe=4,1", 4, "joint", "exact", x, 4,
+       std::vector<std::string>{"--deviates exact", "--sampler joint", "--generator xoshiro256", "--chains 4"}},
+      {"--recommended --generator classic", 4, "joint-expanded", "exact", GeneratorKind::kClassic, 4,
+       std::vector<std::string>{"--deviates exact", "--sampler joint-expanded", "--chains 4"}},
+      {"--sampler joint", 8, "joint", "approximate", GeneratorKind::kClassic, 1, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    const RunOptions o = ParseRepgibbsCommandLine(Words(c.args), c.cores).options;
+    EXPECT_EQ(SamplerName(o.sampler), std::string(c.sampler)) << c.args;
+    EXPECT_EQ(DeviateName(o.deviates), std::string(c.deviates)) << c.args;
+    EXPECT_EQ(o.generator, c.generator) << c.args;
+    EXPECT_EQ(o.chains, c.chains) << c.args;
+    EXPECT_EQ(o.recommended, c.recorded) << c.args;
+  }
+  // The checks across options see what it stood for: a stream needs the long-period generator.
+  EXPECT_THROW(ParseRepgibbsCommandLine(Words("--recommended --generator classic --stream 1"), 4), UsageError);
+  EXPECT_NO_THROW(ParseRepgibbsCommandLine(Words("--recommended --stream 1"), 4));
+}
+
+// The whole program: --recommended runs exactly the chains of the options
+// it stands for, records them, and drops the note a plain run ends with.
+TEST(Recommended, RunsTheChainsOfItsOptionsAndRecordsThem) {
+  const FixtureCopy scratch = GoldenDir();
+  const fs::path& dir = scratch.path;
+  const ProgramRun spelled =
+      RunBinary(dir, Answers(), "--deviates exact --sampler joint-expanded --generator xoshiro256 --chains 2");
+  ASSERT_EQ(spelled.exitStatus, 0) << spelled.err;
+  const std::string expected = ReadFile(dir / "Results.txt") + ReadFile(dir / "Results.chain2.txt");
+  const ProgramRun recommended = RunBinary(dir, Answers(), "--recommended --chains 2");
+  ASSERT_EQ(recommended.exitStatus, 0) << recommended.err;
+  EXPECT_EQ(ReadFile(dir / "Results.txt") + ReadFile(dir / "Results.chain2.txt"), expected);
+  EXPECT_EQ(recommended.out, spelled.out);
+  EXPECT_EQ(recommended.err.find("--recommended"), std::string::npos) << recommended.err;
+  const nlohmann::json record = nlohmann::json::parse(ReadFile(dir / "run.json"));
+  EXPECT_EQ(record["arguments"], nlohmann::json({"--recommended", "--chains", "2"}));
+  EXPECT_EQ(record["recommended"],
+            nlohmann::json({"--deviates exact", "--sampler joint-expanded", "--generator xoshiro256"}));
+  EXPECT_EQ(record["sampler"]["name"], "joint-expanded");
+  EXPECT_EQ(record["generator"]["name"], "xoshiro256");
+  // Without it the record has no such entry, and the note shows.
+  const ProgramRun plain = RunBinary(dir, Answers(), "");
+  EXPECT_EQ(plain.err, kRecommendedNote);
+  EXPECT_FALSE(nlohmann::json::parse(ReadFile(dir / "run.json")).contains("recommended"));
 }
 
 TEST(PeriodWarning, AppearsOnlyWhenTheRunWouldDrawMoreThanThePeriod) {

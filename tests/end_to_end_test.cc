@@ -47,7 +47,8 @@ TEST_P(GoldenRun, ResultsAndConsoleMatchByteForByte) {
   EXPECT_EQ(ReadFile(dir / "Results.txt"), ReadFile(expected / "Results.txt"));
   EXPECT_EQ(WithoutLastLine(run.out), WithoutLastLine(ReadFile(expected / "console.txt")));
   EXPECT_FALSE(fs::exists(dir / "title.txt"));
-  EXPECT_EQ(run.err, "");
+  // Standard error holds only the note that points to --recommended.
+  EXPECT_EQ(run.err, kRecommendedNote);
 }
 
 TEST_P(GoldenRun, MeansAndGeneratorStateAreExact) {

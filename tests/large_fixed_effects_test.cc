@@ -272,7 +272,8 @@ TEST(LargeFixedEffects, TwentyFiveThousandLevelsRun) {
   EXPECT_EQ(run.err,
             "warning: data.txt: fixed effect 1: level 25000 of 1 .. 25000 has no record, so the overall mean and the "
             "levels of this effect are not identified and the chain drifts; renumber the levels that occur as 1 .. n "
-            "without gaps and answer n (repgibbs-prep does this)\n");
+            "without gaps and answer n (repgibbs-prep does this)\n" +
+                std::string(kRecommendedNote));
   const std::string results = ReadFile(dir / "Results.txt");
   EXPECT_EQ(std::count(results.begin(), results.end(), '\n'), 3);  // header and two samples
 }

@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 
+#include "driver/run.h"
 #include "tests/test_support.h"
 
 namespace fs = std::filesystem;
@@ -76,9 +77,12 @@ TEST(Progress, GoesToStandardErrorOnlyAndQuietSilencesIt) {
   ASSERT_EQ(everyCycle.exitStatus, 0);
   EXPECT_EQ(everyCycle.out, plain.out);
   EXPECT_EQ(quiet.out, plain.out);
-  EXPECT_EQ(quiet.err, plain.err);
-  EXPECT_EQ(everyCycle.err.find("repgibbs: sweep 10 of 100 (10 %), burn-in"), plain.err.size()) << everyCycle.err;
+  // A short run shows no progress, only the closing note, which --quiet silences too.
+  EXPECT_EQ(plain.err, kRecommendedNote);
+  EXPECT_EQ(quiet.err, "");
+  EXPECT_EQ(everyCycle.err.find("repgibbs: sweep 10 of 100 (10 %), burn-in"), 0u) << everyCycle.err;
   EXPECT_NE(everyCycle.err.find("repgibbs: sweep 100 of 100 (100 %), saving"), std::string::npos);
+  EXPECT_TRUE(everyCycle.err.ends_with(kRecommendedNote)) << everyCycle.err;
 }
 
 }  // namespace

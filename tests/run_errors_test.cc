@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/run.h"
 #include "model/storage.h"
 #include "tests/test_support.h"
 
@@ -206,7 +207,7 @@ TEST(SavesNothing, ChainShorterThanTheLagRunsNoCycleAndGoesToTheSummary) {
   const fs::path& dir = scratch.path;
   const ProgramRun run = RunBinary(dir, SmallAnswers("2", 9, 0, 10));
   EXPECT_EQ(run.exitStatus, 0) << run.err;
-  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.err, kRecommendedNote);
   const std::string afterPrompts = run.out.substr(run.out.find(" Enter lag between samples\n") + 27);
   EXPECT_EQ(afterPrompts.substr(0, afterPrompts.find(" lag = ")),
             " ve=    no saved samples\n"
@@ -295,7 +296,7 @@ TEST(Warnings, AreNamedWithTheRemedyAndTheRunGoesOn) {
     const PreparedRun scratch(c.fixture, "");
     const ProgramRun run = RunBinary(scratch.path, SmallAnswers(c.levels, 20, 0, 10));
     EXPECT_EQ(run.exitStatus, 0) << c.fixture << ": " << run.err;
-    EXPECT_EQ(run.err, c.warning) << c.fixture;
+    EXPECT_EQ(run.err, c.warning + std::string(kRecommendedNote)) << c.fixture;
     EXPECT_EQ(LinesOf(ReadFile(scratch.path / "Results.txt")).size(), 3u) << c.fixture;
   }
 }
@@ -333,7 +334,7 @@ TEST(Warnings, AnswersThatDoNotFitTheDataFileAreNamed) {
     const PreparedRun scratch(c.fixture, "");
     const ProgramRun run = RunBinary(scratch.path, c.answers);
     EXPECT_EQ(run.exitStatus, 0) << c.name << ": " << run.err;
-    EXPECT_EQ(run.err, c.warning) << c.name;
+    EXPECT_EQ(run.err, std::string(c.warning) + std::string(kRecommendedNote)) << c.name;
     EXPECT_EQ(LinesOf(ReadFile(scratch.path / "Results.txt")).size(), 3u) << c.name;
   }
   // Remarks change nothing: the same chain as the plain records.

@@ -70,11 +70,11 @@ TEST(ColumnNames, NamesWithBlanksAreQuotedInTheModelFile) {
   ASSERT_EQ(RunPrep(dir.file("model.txt"), dir), 0) << ReadFile(dir.file("stderr.txt"));
   EXPECT_TRUE(std::filesystem::exists(dir.file("it's out/data.txt")));
   EXPECT_TRUE(Contains(ReadFile(dir.file("stdout.txt")),
-                       "next: cd '" + dir.file("it'\\''s out") + "' && repgibbs < answers.txt\n"))
+                       "next: cd '" + dir.file("it'\\''s out") + "' && repgibbs --recommended < answers.txt\n"))
       << ReadFile(dir.file("stdout.txt"));
   ASSERT_EQ(RunPrep(dir.file("model.txt") + " --out " + dir.file("plain_out-2"), dir), 0);
   EXPECT_TRUE(Contains(ReadFile(dir.file("stdout.txt")),
-                       "next: cd " + dir.file("plain_out-2") + " && repgibbs < answers.txt\n"));
+                       "next: cd " + dir.file("plain_out-2") + " && repgibbs --recommended < answers.txt\n"));
 
   WriteFile(dir.file("model.txt"), "trait = \"Milch kg\ncovariates = x\n");
   try {
