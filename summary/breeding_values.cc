@@ -19,7 +19,7 @@ std::string RankingTable(const std::vector<SolutionRow>& ranked, std::size_t fro
   for (std::size_t i = from; i < to; ++i) {
     const SolutionRow& r = ranked[i];
     html += "<tr><td>" + std::to_string(i + 1) + "</td><td>" + std::to_string(r.animal) + "</td><td>" +
-            FormatOrNa("%.4f", r.mean) + "</td><td>" + FormatOrNa("%.4f", r.sd) + "</td><td>" +
+            Significant(r.mean, 4) + "</td><td>" + Significant(r.sd, 4) + "</td><td>" +
             FormatOrNa("%.3f", r.reliability) + "</td></tr>";
   }
   return html + "</table>";

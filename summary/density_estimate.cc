@@ -24,12 +24,15 @@ double SilvermanBandwidth(const std::vector<double>& sorted) {
 
 namespace {
 
-// The unbounded estimate on `points` equally spaced points from lo to hi.
+// The unbounded estimate on `points` equally spaced points from lo to hi,
+// from the draws between them (the rest count in the normalisation only).
 std::vector<double> BinnedDensity(const std::vector<double>& sorted, double h, double lo, double hi, int points) {
   const double step = (hi - lo) / double(points - 1);
   std::vector<double> weight(points, 0.0);
-  for (double v : sorted) {
-    const double pos = (v - lo) / step;
+  const auto first = std::lower_bound(sorted.begin(), sorted.end(), lo);
+  const auto last = std::upper_bound(first, sorted.end(), hi);
+  for (auto it = first; it != last; ++it) {
+    const double pos = (*it - lo) / step;
     const int k = std::clamp(int(std::floor(pos)), 0, points - 2);
     const double frac = pos - double(k);
     weight[k] += 1.0 - frac;
@@ -56,24 +59,23 @@ std::vector<double> BinnedDensity(const std::vector<double>& sorted, double h, d
 
 }  // namespace
 
-DensityCurve KernelDensity(const std::vector<double>& sorted, int points, double lower, double upper) {
+DensityCurve KernelDensity(const std::vector<double>& sorted, int points, double lower, double upper, double viewLower,
+                           double viewUpper) {
   DensityCurve curve;
   curve.bandwidth = SilvermanBandwidth(sorted);
   if (!(curve.bandwidth > 0.0) || points < 2) return curve;
   const double h = curve.bandwidth;
   const double lo = sorted.front() - 3.0 * h, hi = sorted.back() + 3.0 * h;
   const bool cutLow = lower > lo, cutHigh = upper < hi;
-  if (!cutLow && !cutHigh) {
-    curve.density = BinnedDensity(sorted, h, lo, hi, points);
-    curve.x.resize(points);
-    const double step = (hi - lo) / double(points - 1);
-    for (int i = 0; i < points; ++i) curve.x[i] = lo + step * double(i);
-    return curve;
-  }
-  // Estimate on a grid that reaches as far beyond each bound as the curve
-  // does inside it, then fold what lies beyond back in: f(x) + f(2b - x).
-  const double from = cutLow ? std::min(lo, 2.0 * lower - std::min(hi, upper)) : lo;
-  const double to = cutHigh ? std::max(hi, 2.0 * upper - std::max(lo, lower)) : hi;
+  // The curve runs from the smallest draw to the largest and 3 bandwidths
+  // beyond, within the bounds and the view.
+  const double left = std::max({lo, cutLow ? lower : lo, viewLower});
+  const double right = std::min({hi, cutHigh ? upper : hi, viewUpper});
+  if (!(right > left)) return curve;
+  // Estimated on a finer grid that reaches 3 bandwidths past the curve (and
+  // past a bound, whose spill-over is folded back in: f(x) + f(2b - x)).
+  const double from = (cutLow ? std::min(left, lower) : left) - 3.0 * h;
+  const double to = (cutHigh ? std::max(right, upper) : right) + 3.0 * h;
   const int fine = points * 4;
   const std::vector<double> f = BinnedDensity(sorted, h, from, to, fine);
   const double fineStep = (to - from) / double(fine - 1);
@@ -83,7 +85,6 @@ DensityCurve KernelDensity(const std::vector<double>& sorted, int points, double
     const int k = std::min(int(pos), fine - 2);
     return f[k] + (pos - double(k)) * (f[k + 1] - f[k]);
   };
-  const double left = cutLow ? lower : lo, right = cutHigh ? upper : hi;
   const double step = (right - left) / double(points - 1);
   curve.x.resize(points);
   curve.density.resize(points);

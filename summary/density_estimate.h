@@ -24,8 +24,15 @@ double SilvermanBandwidth(const std::vector<double>& sorted);
 // A parameter with bounds (a variance >= 0, a ratio in [0, 1]) gets its
 // curve cut at them, and the kernel mass that would spill over is reflected
 // back (Silverman 1986, section 2.10): no VPe density below 0, and none lost.
+//
+// `viewLower` and `viewUpper` cut the curve to the range a plot shows (a
+// long tail of a few draws would otherwise squeeze the bulk into a spike):
+// the points are spent there, and the draws beyond still count in the
+// normalisation, so the curve is the same density over less of its range.
 DensityCurve KernelDensity(const std::vector<double>& sorted, int points = 256,
                            double lower = -std::numeric_limits<double>::infinity(),
-                           double upper = std::numeric_limits<double>::infinity());
+                           double upper = std::numeric_limits<double>::infinity(),
+                           double viewLower = -std::numeric_limits<double>::infinity(),
+                           double viewUpper = std::numeric_limits<double>::infinity());
 
 }  // namespace summary

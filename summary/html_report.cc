@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "breeding_values.h"
 #include "density_estimate.h"
@@ -26,8 +27,9 @@ h1{font-size:24px;margin:0 0 4px}h2{font-size:18px;margin:28px 0 10px;border-bot
 .plots{display:flex;gap:12px}.plots svg{width:50%;height:auto;font-size:11px;fill:#333}
 svg text.t{font-size:13px;font-weight:bold}svg text.l{font-size:11px;fill:#555}
 table{border-collapse:collapse;font-size:13px;width:100%}
-th,td{padding:4px 7px;text-align:right;border-bottom:1px solid #e3e6eb;white-space:nowrap}
-th{background:#eef2f8;position:sticky;top:0}td:first-child,th:first-child{text-align:left;font-weight:bold}
+th,td{padding:4px 6px;text-align:right;border-bottom:1px solid #e3e6eb;white-space:nowrap}
+th{background:#eef2f8;position:sticky;top:0;white-space:normal;vertical-align:bottom}
+table.all{font-size:12px}table.all td,table.all th{padding:3px 4px}td:first-child,th:first-child{text-align:left;font-weight:bold}
 tr.group td{background:#f6f8fb}
 td.warn,tr.group td.warn{background:#fde2c4}td.bad,tr.group td.bad{background:#f7c3c9}
 .verdict{display:flex;flex-wrap:wrap;gap:10px;margin:12px 0;align-items:flex-start}
@@ -61,38 +63,72 @@ DrawAxis DrawAxisOf(const SummaryReport& report) {
           "sweep (burn-in " + std::to_string(report.run.burnIn) + ", lag " + std::to_string(report.run.lag) + ")"};
 }
 
-DensityCurve DensityOf(std::vector<double> draws, const ParameterDraws& p) {
+// What a density plot shows of the x axis: every draw, unless a long tail
+// (a variance that now and then wanders far off) would squeeze the rest
+// into a spike at one side; then that side stops one width of the 95 % HPD
+// interval beyond it, so that the interval fills at least a third of the
+// plot, and the plot says how many draws lie beyond. A normal posterior
+// (draws within about 4 SD of the mean, the interval 4 SD wide) is never
+// cut.
+struct DensityView {
+  double lower = -std::numeric_limits<double>::infinity();
+  double upper = std::numeric_limits<double>::infinity();
+  std::size_t beyond = 0;
+};
+
+DensityView DensityViewOf(const std::vector<double>& sorted, double hpdLower, double hpdUpper) {
+  DensityView view;
+  const double width = hpdUpper - hpdLower;
+  if (sorted.empty() || !(width > 0.0)) return view;
+  if (sorted.front() < hpdLower - width) view.lower = hpdLower - width;
+  if (sorted.back() > hpdUpper + width) view.upper = hpdUpper + width;
+  for (double v : sorted) view.beyond += v < view.lower || v > view.upper;
+  return view;
+}
+
+std::vector<double> SortedFinite(std::vector<double> draws) {
   std::erase_if(draws, [](double v) { return !std::isfinite(v); });
   std::sort(draws.begin(), draws.end());
-  return KernelDensity(draws, 256, p.lowerBound, p.upperBound);
+  return draws;
+}
+
+DensityCurve DensityOf(const std::vector<double>& sorted, const ParameterDraws& p, const DensityView& view) {
+  return KernelDensity(sorted, 256, p.lowerBound, p.upperBound, view.lower, view.upper);
 }
 
 std::string ParameterCard(const ParameterDraws& draws, const ParameterSummary& s, const DrawAxis& axis) {
   std::vector<double> pooled;
   for (const auto& chain : draws.chains) pooled.insert(pooled.end(), chain.begin(), chain.end());
   const bool plotted = s.notes.empty();
-  const DensityCurve curve = plotted ? DensityOf(std::move(pooled), draws) : DensityCurve{};
+  pooled = SortedFinite(std::move(pooled));
+  const DensityView view = DensityViewOf(pooled, s.hpdLower, s.hpdUpper);
+  const DensityCurve curve = plotted ? DensityOf(pooled, draws, view) : DensityCurve{};
   std::vector<DensityCurve> chainCurves;
   if (plotted && draws.chains.size() > 1)
-    for (const auto& chain : draws.chains) chainCurves.push_back(DensityOf(chain, draws));
+    for (const auto& chain : draws.chains) chainCurves.push_back(DensityOf(SortedFinite(chain), draws, view));
+  std::string cut;
+  if (view.beyond > 0)
+    cut = std::to_string(view.beyond) + (view.beyond == 1 ? " draw" : " draws") + " (" +
+          Significant(100.0 * double(view.beyond) / double(pooled.size()), 2) + " %) beyond the axis";
   std::string html = "<div class='card'><h3>" + EscapeHtml(s.name) + " <span class='meaning'>" + EscapeHtml(s.meaning) +
                      "</span></h3>";
-  html += "<div class='key'>mean <b>" + Fixed(s.mean, 4) + "</b> &nbsp; SD " + Fixed(s.sd, 4) + " &nbsp; 95% HPD <b>[" +
-          Fixed(s.hpdLower, 4) + ", " + Fixed(s.hpdUpper, 4) + "]</b> &nbsp; ESS " + Fixed(s.essBulk, 0) + " (bulk), " +
-          Fixed(s.essTail, 0) + " (tail) &nbsp; R-hat " + Fixed(s.rhat, 3);
+  html += "<div class='key'>mean <b>" + Significant(s.mean, 4) + "</b> &nbsp; SD " + Significant(s.sd, 4) +
+          " &nbsp; 95% HPD <b>[" + Significant(s.hpdLower, 4) + ", " + Significant(s.hpdUpper, 4) +
+          "]</b> &nbsp; ESS " + Fixed(s.essBulk, 0) + " (bulk), " + Fixed(s.essTail, 0) + " (tail) &nbsp; R-hat " +
+          Fixed(s.rhat, 3);
   if (curve.bandwidth > 0)
     html += " &nbsp; <span class='meaning'>KDE bandwidth " + FormatOrNa("%.4g", curve.bandwidth) + "</span>";
   html += "</div><div class='plots'>" +
           TracePlotSvg(draws.chains, "Trace of " + EscapeHtml(s.name), axis, EscapeHtml(s.name)) +
           DensityPlotSvg(curve, chainCurves, s.hpdLower, s.hpdUpper, s.mean,
-                         "Posterior density of " + EscapeHtml(s.name), EscapeHtml(s.name)) +
+                         "Posterior density of " + EscapeHtml(s.name), EscapeHtml(s.name), cut) +
           "</div></div>\n";
   return html;
 }
 
 std::string StatisticsTable(const SummaryReport& report, const TrustVerdict& verdict) {
   std::string html =
-      "<table><tr><th>parameter</th><th>mean</th><th>SD</th><th>median</th><th>2.5%</th>"
+      "<table class='all'><tr><th>parameter</th><th>mean</th><th>SD</th><th>median</th><th>2.5%</th>"
       "<th>97.5%</th><th>HPD95 low</th><th>HPD95 high</th><th>ESS bulk</th><th>ESS tail</th>"
       "<th>ESS mean</th><th>MCSE mean</th>"
       "<th>Geweke z</th><th>ac lag 1</th><th>ac lag 10</th><th>ac lag 50</th><th>R-hat</th></tr>\n";
@@ -101,9 +137,9 @@ std::string StatisticsTable(const SummaryReport& report, const TrustVerdict& ver
     const bool group = report.draws.parameters[i].plotted;
     html += group ? "<tr class='group'>" : "<tr>";
     html += "<td title='" + EscapeHtml(r.meaning) + "'>" + EscapeHtml(r.name) + "</td>";
-    for (double v : {r.mean, r.sd, r.median, r.q025, r.q975, r.hpdLower, r.hpdUpper}) html += Cell(Fixed(v, 4));
+    for (double v : {r.mean, r.sd, r.median, r.q025, r.q975, r.hpdLower, r.hpdUpper}) html += Cell(Significant(v, 4));
     for (double ess : {r.essBulk, r.essTail}) html += Cell(Fixed(ess, 0), EssClass(ess));
-    html += Cell(Fixed(r.essMean, 0)) + Cell(Fixed(r.mcseMean, 4));
+    html += Cell(Fixed(r.essMean, 0)) + Cell(Significant(r.mcseMean, 2));
     html += Cell(Fixed(r.gewekeZ, 2) + (r.gewekeChain ? " <small>(" + std::to_string(r.gewekeChain) + ")</small>" : ""),
                  verdict.gewekeFlagged[i] ? "bad" : "");
     for (double v : {r.acLag1, r.acLag10, r.acLag50}) html += Cell(Fixed(v, 3));
@@ -150,7 +186,8 @@ std::string VerdictCards(const SummaryReport& report, const TrustVerdict& verdic
 
 const char* kHelp = R"(<h2>How to read this report</h2><dl class='help'>
 <dt>Trace plot</dt><dd>Each chain's draws in order, one colour per chain (Okabe and Ito's palette, which colour-blind readers tell apart), against the sweep of the run when its burn-in and lag are known (<code>--burn-in</code> and <code>--lag</code>, or the run's run.json), otherwise against the saved-sample number. A good chain looks like a flat, hairy band; chains that drift, show long excursions or sit at different heights have not converged: run longer or drop more of the first samples (<code>--drop</code>).</dd>
-<dt>Posterior density</dt><dd>Kernel density estimate of all chains pooled (black; Gaussian kernel, Silverman's rule-of-thumb bandwidth, stated above each plot), and of each chain on its own (thin, in the chain's colour): chains that agree give curves on top of each other. The dark band is the 95 % highest posterior density (HPD) interval, the shortest range holding 95 % of the draws; the dash-dotted line is the posterior mean. Variances cannot be negative and ratios lie between 0 and 1, so their curves stop there (the kernel mass beyond is reflected back); a density piled up at zero means the data say little about that component.</dd>
+<dt>Posterior density</dt><dd>Kernel density estimate of all chains pooled (black; Gaussian kernel, Silverman's rule-of-thumb bandwidth, stated above each plot), and of each chain on its own (thin, in the chain's colour): chains that agree give curves on top of each other. The dark band is the 95 % highest posterior density (HPD) interval, the shortest range holding 95 % of the draws; the dash-dotted line is the posterior mean. Variances cannot be negative and ratios lie between 0 and 1, so their curves stop there (the kernel mass beyond is reflected back); a density piled up at zero means the data say little about that component. When a long tail (a variance that now and then wanders far off) would squeeze the rest into a spike, the axis stops one width of the HPD interval beyond it, and the plot says how many draws lie beyond.</dd>
+<dt>Figures</dt><dd>Means, SDs, quantiles and intervals to four significant digits (MCSE to two), whatever the scale of the trait.</dd>
 <dt>Mean, SD, median, 2.5 % / 97.5 %</dt><dd>Posterior mean, standard deviation, median and the equal-tailed 95 % credible interval of the pooled draws.</dd>
 <dt>ESS bulk, ESS tail, ESS mean</dt><dd>Effective sample sizes (Vehtari et al. 2021): how many independent draws the correlated chains are worth. <i>Bulk</i>: for the centre of the distribution (rank-normalised split chains); <i>tail</i>: for the 5 % and 95 % quantiles, the smaller of the two, which is what interval ends rest on; <i>mean</i>: for the posterior mean (split chains). Aim for at least 400 in bulk and tail; shaded orange below 400, red below 100.</dd>
 <dt>MCSE mean</dt><dd>Monte Carlo standard error of the posterior mean, SD/&radic;(ESS mean): how much the reported mean would change if the chains were run again.</dd>

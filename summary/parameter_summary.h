@@ -21,8 +21,8 @@ struct ParameterSummary {
   double gewekeZ;                     // the chain with the largest |z|
   std::size_t gewekeChain = 0;        // 1-based; 0 when NA
   std::vector<double> gewekeByChain;  // every chain's z, NaN where NA
-  double acLag1, acLag10, acLag50;  // mean over chains of the autocorrelations
-  double rhat;                      // larger of the bulk and the folded rank-normalised split-R-hat
+  double acLag1, acLag10, acLag50;    // mean over chains of the autocorrelations
+  double rhat;                        // larger of the bulk and the folded rank-normalised split-R-hat
   std::vector<std::string> notes;
 };
 

@@ -50,11 +50,27 @@ std::vector<double> NiceTicks(double lo, double hi, int target, double& step) {
 }
 
 std::string TickLabel(double v, double step) {
-  // Enough decimals to tell ticks `step` apart, at most what a double holds.
+  // Enough decimals to tell ticks `step` apart, at most what a double holds;
+  // ticks of a small scale (the density of a variance of 10^5) in powers of
+  // ten instead ("2e-05"), which keeps them short enough for the margin.
   const int decimals = std::clamp(int(-std::floor(std::log10(step) + 1e-9)), 0, 17);
   char b[400];
-  std::snprintf(b, sizeof b, "%.*f", decimals, v);
+  if (decimals > 4 && v == 0.0)
+    return "0";
+  else if (decimals > 4 && std::abs(v) < 1e-3)
+    std::snprintf(b, sizeof b, "%.*g", std::max(1, decimals + int(std::floor(std::log10(std::abs(v)))) + 1), v);
+  else
+    std::snprintf(b, sizeof b, "%.*f", decimals, v);
   return b;
+}
+
+// Where a tick label of the x axis goes: centred under its tick, or moved
+// in as far as it would stick out of the picture (the last label of a
+// trace, "100000", at the right edge). A digit of the 11 px font is about
+// 7 px wide.
+double TickLabelCentre(double px, const std::string& label) {
+  const double half = 3.6 * double(label.size());
+  return std::clamp(px, std::min(half + 1.0, kWidth / 2), std::max(kWidth - half - 1.0, kWidth / 2));
 }
 
 std::string Frame(const Axis& x, const Axis& y, const std::string& title, const std::string& xLabel,
@@ -67,8 +83,9 @@ std::string Frame(const Axis& x, const Axis& y, const std::string& title, const 
     const double px = x.Map(t);
     s += "<line x1='" + Num(px) + "' y1='" + Num(kHeight - kBottom) + "' x2='" + Num(px) + "' y2='" +
          Num(kHeight - kBottom + 4) + "' stroke='#555'/>";
-    s += "<text x='" + Num(px) + "' y='" + Num(kHeight - kBottom + 16) + "' text-anchor='middle'>" +
-         TickLabel(t, step) + "</text>";
+    const std::string label = TickLabel(t, step);
+    s += "<text x='" + Num(TickLabelCentre(px, label)) + "' y='" + Num(kHeight - kBottom + 16) +
+         "' text-anchor='middle'>" + label + "</text>";
   }
   s += "<text x='" + Num((kLeft + kWidth - kRight) / 2) + "' y='" + Num(kHeight - 3) +
        "' text-anchor='middle' class='l'>" + xLabel + "</text>";
@@ -84,8 +101,10 @@ std::string Frame(const Axis& x, const Axis& y, const std::string& title, const 
   return s;
 }
 
-std::string OpenSvg() {
-  return "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 " + Num(kWidth) + " " + Num(kHeight) + "' role='img'>";
+// `kind` (trace, density, histogram) is the class of the picture.
+std::string OpenSvg(const char* kind) {
+  return std::string("<svg xmlns='http://www.w3.org/2000/svg' class='") + kind + "' viewBox='0 0 " + Num(kWidth) + " " +
+         Num(kHeight) + "' role='img'>";
 }
 
 Axis Padded(double lo, double hi, double pixelLo, double pixelHi) {
@@ -117,7 +136,7 @@ std::string TracePlotSvg(const std::vector<std::vector<double>>& chains, const s
     for (double v : chain)
       if (std::isfinite(v)) lo = std::min(lo, v), hi = std::max(hi, v);
   }
-  std::string s = OpenSvg();
+  std::string s = OpenSvg("trace");
   if (longest == 0 || !std::isfinite(lo)) return s + "<text x='20' y='40'>no draws to plot</text></svg>";
   const auto at = [&](std::size_t i) { return drawAxis.first + double(i) * drawAxis.step; };
   const Axis x{at(0), longest > 1 ? at(longest - 1) : at(0) + drawAxis.step, kLeft, kWidth - kRight};
@@ -148,8 +167,9 @@ std::string TracePlotSvg(const std::vector<std::vector<double>>& chains, const s
 }
 
 std::string DensityPlotSvg(const DensityCurve& curve, const std::vector<DensityCurve>& chainCurves, double hpdLower,
-                           double hpdUpper, double mean, const std::string& title, const std::string& xLabel) {
-  std::string s = OpenSvg();
+                           double hpdUpper, double mean, const std::string& title, const std::string& xLabel,
+                           const std::string& note) {
+  std::string s = OpenSvg("density");
   if (curve.x.empty()) return s + "<text x='20' y='40'>density not available (constant or too few draws)</text></svg>";
   double top = *std::max_element(curve.density.begin(), curve.density.end());
   for (const DensityCurve& c : chainCurves)
@@ -170,7 +190,7 @@ std::string DensityPlotSvg(const DensityCurve& curve, const std::vector<DensityC
     s += "<path d='" + area(hpdLower, hpdUpper) + "' fill='#a9c4e2' stroke='none'/>";
     for (double b : {hpdLower, hpdUpper})
       s += "<line x1='" + Num(x.Map(b)) + "' y1='" + Num(y.Map(0.0)) + "' x2='" + Num(x.Map(b)) + "' y2='" + Num(kTop) +
-           "' stroke='#0072B2' stroke-dasharray='4 3'/>";
+           "' stroke='#0072B2' stroke-dasharray='4 3' class='hpd'/>";
   }
   // Each chain's own density, thin and in its colour: chains that disagree
   // show as curves apart from each other and from the pooled one.
@@ -189,12 +209,15 @@ std::string DensityPlotSvg(const DensityCurve& curve, const std::vector<DensityC
   if (std::isfinite(mean))
     s += "<line x1='" + Num(x.Map(mean)) + "' y1='" + Num(y.Map(0.0)) + "' x2='" + Num(x.Map(mean)) + "' y2='" +
          Num(kTop) + "' stroke='#000000' stroke-width='1.2' stroke-dasharray='6 2 1 2'/>";
+  if (!note.empty())
+    s += "<text x='" + Num(kWidth - kRight - 4) + "' y='" + Num(kTop + 13) + "' text-anchor='end' class='l'>" + note +
+         "</text>";
   return s + "</svg>";
 }
 
 std::string HistogramSvg(const std::vector<double>& values, double lo, double hi, std::size_t bins,
                          const std::string& title, const std::string& xLabel, const std::string& yLabel) {
-  std::string s = OpenSvg();
+  std::string s = OpenSvg("histogram");
   if (values.empty() || bins == 0 || !(hi > lo)) return s + "<text x='20' y='40'>no values to plot</text></svg>";
   std::vector<std::size_t> counts(bins, 0);
   for (double v : values) {

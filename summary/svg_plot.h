@@ -29,8 +29,11 @@ std::string TracePlotSvg(const std::vector<std::vector<double>>& chains, const s
 // Posterior density of the pooled draws with the 95 % HPD interval shaded
 // and the posterior mean marked, and each chain's own density as a thin line
 // in its colour (when there are several). `xLabel` names the parameter.
+// `note`, when given, is written at the top right inside the frame (draws
+// beyond a cut axis).
 std::string DensityPlotSvg(const DensityCurve& curve, const std::vector<DensityCurve>& chainCurves, double hpdLower,
-                           double hpdUpper, double mean, const std::string& title, const std::string& xLabel);
+                           double hpdUpper, double mean, const std::string& title, const std::string& xLabel,
+                           const std::string& note = "");
 
 // Counts of `values` in `bins` equal bins from lo to hi (values outside go
 // to the end bins).

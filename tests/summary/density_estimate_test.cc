@@ -60,6 +60,25 @@ TEST(KernelDensity, CutAtBoundsWithTheMassReflected) {
   }
 }
 
+// Cut to a view, the curve spends its points there and keeps its height:
+// it is the same density, over less of its range.
+TEST(KernelDensity, CutToAViewKeepsTheDensity) {
+  std::vector<double> x = Ar1Series(20000, 0.0, 8);
+  std::sort(x.begin(), x.end());
+  const DensityCurve whole = KernelDensity(x, 256);
+  const DensityCurve view = KernelDensity(x, 256, -std::numeric_limits<double>::infinity(),
+                                          std::numeric_limits<double>::infinity(), -1.0, 1.0);
+  EXPECT_EQ(view.x.front(), -1.0);
+  EXPECT_EQ(view.x.back(), 1.0);
+  double integral = 0.0;
+  for (std::size_t i = 1; i < view.x.size(); ++i)
+    integral += (view.density[i] + view.density[i - 1]) / 2 * (view.x[i] - view.x[i - 1]);
+  EXPECT_NEAR(integral, 0.6827, 0.01);  // P(|z| < 1)
+  for (std::size_t i = 0; i < view.x.size(); i += 51)
+    EXPECT_NEAR(view.density[i], std::exp(-0.5 * view.x[i] * view.x[i]) / std::sqrt(2 * std::numbers::pi), 0.02);
+  EXPECT_LT(whole.x.front(), -3.0);
+}
+
 TEST(KernelDensity, EmptyForConstantDraws) { EXPECT_TRUE(KernelDensity(std::vector<double>(50, 1.0)).x.empty()); }
 
 }  // namespace

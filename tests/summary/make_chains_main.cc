@@ -1,6 +1,8 @@
 // Writes synthetic Results files for the HTML rendering check:
-//   summary-make-chains DIR CHAINS ROWS
-// gives DIR/chain1.txt ... with two effects and two covariates.
+//   summary-make-chains DIR CHAINS ROWS [SCALE VPE_SPREAD LEVELS]
+// gives DIR/chain1.txt ... with two effects and two covariates; SCALE
+// multiplies the variances (a trait in other units), VPE_SPREAD is the sd
+// of log VPe (1.5: a long right tail), LEVELS those of the first effect.
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -8,8 +10,8 @@
 #include "synthetic_chains.h"
 
 int main(int argc, char** argv) {
-  if (argc != 4) {
-    std::cerr << "usage: summary-make-chains DIR CHAINS ROWS\n";
+  if (argc != 4 && argc != 7) {
+    std::cerr << "usage: summary-make-chains DIR CHAINS ROWS [SCALE VPE_SPREAD LEVELS]\n";
     return 2;
   }
   const std::string dir = argv[1];
@@ -18,6 +20,11 @@ int main(int argc, char** argv) {
   settings.rows = static_cast<std::size_t>(std::atol(argv[3]));
   settings.effectLevels = {3, 4};
   settings.covariates = 2;
+  if (argc == 7) {
+    settings.varianceScale = std::atof(argv[4]);
+    settings.vpeSpread = std::atof(argv[5]);
+    settings.effectLevels[0] = static_cast<std::size_t>(std::atol(argv[6]));
+  }
   for (int c = 1; c <= chains; ++c) {
     settings.seed = static_cast<std::uint64_t>(c);
     std::ofstream out(dir + "/chain" + std::to_string(c) + ".txt");

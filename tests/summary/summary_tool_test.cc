@@ -410,6 +410,30 @@ TEST_F(SummaryTool, VerdictSumsUpEachEffectAndAdviceNamesTheLeversInOrder) {
   EXPECT_NE(pulled.out.find("  - Run 4 chains"), std::string::npos);
 }
 
+// A trait on a large scale with a long-tailed VPe: the report prints its
+// figures to significant digits, not "150922.2968", and cuts the density
+// axis of VPe with a word on how many draws lie beyond.
+TEST_F(SummaryTool, HtmlPrintsSignificantDigitsAndCutsALongTail) {
+  SyntheticResults settings;
+  settings.rows = 2000;
+  settings.varianceScale = 20000;
+  settings.vpeSpread = 1.5;
+  const ToolRun run = RunTool({WriteChain("c.txt", settings), "--html", (dir / "r.html").string()});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string html = ReadAll(dir / "r.html");
+  const std::size_t vpe = html.find("Posterior density of VPe");
+  ASSERT_NE(vpe, std::string::npos);
+  EXPECT_LT(html.find(" beyond the axis</text>", vpe), html.find("</svg>", vpe));
+  const std::size_t ve = html.find("<td title='residual variance'>VE</td>");
+  ASSERT_NE(ve, std::string::npos);
+  const std::string row = html.substr(ve, html.find("</tr>", ve) - ve);
+  for (std::size_t at = row.find("<td>"); at != std::string::npos; at = row.find("<td>", at + 1)) {
+    const std::string cell = row.substr(at + 4, row.find('<', at + 4) - at - 4);
+    const std::size_t point = cell.find('.');
+    if (point != std::string::npos && point >= 5) ADD_FAILURE() << "not to significant digits: " << cell;
+  }
+}
+
 // The tidy table of the draws: a chain column, the saved-sample number,
 // clean names, NA for asterisks; one row per kept draw.
 TEST_F(SummaryTool, DrawsCsvHasOneTidyRowPerDraw) {

@@ -50,7 +50,7 @@ std::string SyntheticResultsText(const SyntheticResults& s) {
   for (std::size_t i = 0; i < s.rows; ++i) {
     const double ve = (1.5 * std::exp(0.15 * series[0][i]) + (i < s.rows / 10 ? s.startShift : 0.0)) * s.varianceScale;
     const double va = 2.0 * std::exp(0.25 * series[1][i] + s.varianceShift) * s.varianceScale;
-    const double vpe = 0.8 * std::exp(0.30 * series[2][i]) * s.varianceScale;
+    const double vpe = 0.8 * std::exp(s.vpeSpread * series[2][i]) * s.varianceScale;
     char iter[32];
     std::snprintf(iter, sizeof iter, "%8zu", i + 1);
     std::string row = iter;

@@ -25,6 +25,7 @@ struct SyntheticResults {
   double rho = 0.7;          // autocorrelation of every column
   double varianceShift = 0;  // added to log VA, to make chains disagree
   double varianceScale = 1;  // multiplies VE, VA and VPe: observations in other units
+  double vpeSpread = 0.30;   // sd of log VPe: 1.5 gives a long right tail
   std::uint64_t seed = 1;
   bool firstLevelFixed = false;  // ef1lev1 0.0000 in every row, as a fixed parameter
   double startShift = 0;         // added to VE in the first 10 % of the rows: a chain not yet settled
