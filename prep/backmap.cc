@@ -1,13 +1,16 @@
 #include "backmap.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <vector>
 
 #include "formats/csv_fields.h"
+#include "formats/pooled_solutions.h"
 #include "formats/preparation_fingerprint.h"
 #include "formats/run_record_reader.h"
 #include "io/file_error.h"
@@ -194,6 +197,50 @@ void CheckSamePreparation(const BackmapSettings& settings) {
                     skip);
 }
 
+// A figure as repgibbs writes Solutions.txt: 10 significant digits, NA.
+std::string SolutionText(double value) {
+  if (std::isnan(value)) return "NA";
+  char text[64];
+  std::snprintf(text, sizeof text, "%.10g", value);
+  return text;
+}
+
+// With several chains beside the solutions (repgibbs --chains), their
+// breeding values pooled over all samples replace chain 1's; the rows were
+// matched to the map when chain 1 was read, and pooling checks that every
+// chain has the same rows. Returns the files pooled (one: nothing done).
+std::vector<std::string> PoolChains(const BackmapSettings& settings, std::vector<AnimalSolution>& solutions) {
+  std::vector<ChainSolutions> chains;
+  try {
+    chains = ReadChainSolutions(settings.solutionsPath);
+  } catch (const FileError& e) {
+    throw PrepError(e.what());
+  }
+  std::vector<std::string> files;
+  for (const ChainSolutions& chain : chains) files.push_back(chain.path);
+  if (chains.size() < 2) return files;
+  std::vector<SolutionRow> pooled;
+  try {
+    pooled = PoolSolutions(chains);
+  } catch (const FileError& e) {
+    throw PrepError(e.what());
+  }
+  for (const SolutionRow& row : pooled) {
+    if (row.animal < 1 || std::size_t(row.animal) > solutions.size()) continue;
+    AnimalSolution& s = solutions[std::size_t(row.animal - 1)];
+    if (row.kind == "additive") {
+      s.ebv = row.mean;
+      s.ebvText = SolutionText(row.mean);
+      s.sdText = SolutionText(row.sd);
+      s.reliabilityText = SolutionText(row.reliability);
+    } else if (row.kind == "permanent") {
+      s.peText = SolutionText(row.mean);
+      s.peSdText = SolutionText(row.sd);
+    }
+  }
+  return files;
+}
+
 }  // namespace
 
 BackmapResult BackmapBreedingValues(const BackmapSettings& settings) {
@@ -209,6 +256,7 @@ BackmapResult BackmapBreedingValues(const BackmapSettings& settings) {
   if (settings.checkFingerprint) CheckSamePreparation(settings);
 
   BackmapResult result;
+  result.chainFiles = PoolChains(settings, solutions);
   std::vector<std::uint32_t> order;
   for (std::size_t k = 0; k < map.size(); ++k) {
     if (map[k].kind == AnimalKind::kPhantom) {

@@ -1,10 +1,13 @@
 // Puts the program's breeding values back under the breeder's identifiers:
 // reads Solutions.txt and animal_map.csv, writes one CSV row per real animal
-// (phantom parents left out), best breeding value first.
+// (phantom parents left out), best breeding value first. The Solutions files
+// of the other chains of a run (repgibbs --chains) beside Solutions.txt are
+// pooled with it (formats/pooled_solutions.h).
 #pragma once
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 namespace prep {
 
@@ -20,6 +23,7 @@ struct BackmapSettings {
 };
 
 struct BackmapResult {
+  std::vector<std::string> chainFiles;  // the Solutions files pooled (one: no pooling)
   std::size_t animalsWritten = 0;
   std::size_t phantomsLeftOut = 0;
   std::size_t withPermanentEffect = 0;

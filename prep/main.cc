@@ -50,7 +50,10 @@ bool HelpOrVersion(const CommandLine& c) {
 constexpr Option<BackmapCommandLine> kBackmapOptions[] = {
     {"--dir", "DIR", "  --dir DIR             folder of the run (default: the working directory)\n",
      [](BackmapCommandLine& c, const Argument& a) { c.dir = a.value; }},
-    {"--solutions", "FILE", "  --solutions FILE      Solutions.txt of the run (default DIR/Solutions.txt)\n",
+    {"--solutions", "FILE",
+     "  --solutions FILE      Solutions.txt of the run (default DIR/Solutions.txt); the\n"
+     "                        Solutions.chain<k>.txt beside it are pooled with it, a file\n"
+     "                        named Solutions.chain<k>.txt is taken alone\n",
      [](BackmapCommandLine& c, const Argument& a) { c.solutions = a.value; }},
     {"--map", "FILE", "  --map FILE            animal_map.csv of the preparation (default DIR/animal_map.csv)\n",
      [](BackmapCommandLine& c, const Argument& a) { c.map = a.value; }},
@@ -94,7 +97,9 @@ void PrintHelp() {
          "folder; then run there: repgibbs --recommended < answers.txt\n"
          "\n"
          "The second (backmap) writes the breeding values of Solutions.txt under the original\n"
-         "identifiers, best first. It refuses solutions whose run (run.json beside them) did not\n"
+         "identifiers, best first; of a run of several chains (repgibbs --chains), all chains\n"
+         "pooled: posterior mean and SD over all their samples. It refuses solutions whose run (run.json beside them) "
+         "did not\n"
          "read the data.txt and pedi.txt of the preparation whose map it uses\n"
          "(prep_fingerprint.txt beside animal_map.csv).\n"
          "\n"
@@ -139,6 +144,12 @@ int RunBackmap(const std::vector<std::string>& args) {
   std::cout << "wrote " << result.animalsWritten << " animals to " << settings.outPath << " ("
             << result.withPermanentEffect << " with a permanent environmental effect; " << result.phantomsLeftOut
             << " phantom parents left out)\n";
+  if (result.chainFiles.size() > 1) {
+    std::cout << "breeding values of " << result.chainFiles.size()
+              << " chains pooled (posterior mean and SD over all their samples):";
+    for (const std::string& file : result.chainFiles) std::cout << ' ' << file;
+    std::cout << '\n';
+  }
   return 0;
 }
 

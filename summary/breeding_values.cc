@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "formats/pooled_solutions.h"
 #include "html_text.h"
 #include "input_error.h"
 #include "number_text.h"
@@ -28,11 +29,10 @@ std::string RankingTable(const std::vector<SolutionRow>& ranked, std::size_t fro
 }  // namespace
 
 BreedingValues ReadBreedingValues(const std::string& path) {
-  std::vector<SolutionRow> rows;
-  std::string error;
-  if (!ReadSolutionRows(path, &rows, &error)) throw InputError(error);
-  BreedingValues values{path, {}};
-  for (SolutionRow& row : rows)
+  const std::vector<ChainSolutions> chains = ReadChainSolutions(path);
+  BreedingValues values{path, {}, {}};
+  for (const ChainSolutions& chain : chains) values.chains.push_back(chain.path);
+  for (SolutionRow& row : PoolSolutions(chains))
     if (row.kind == "additive") values.ranked.push_back(std::move(row));
   if (values.ranked.empty()) throw InputError(path + ": no row of kind 'additive' (breeding values) in the file");
   // Ties keep the order of the file (animal number).
@@ -56,8 +56,13 @@ std::string BreedingValuesHtml(const BreedingValues& values, std::size_t shown) 
   for (double v : reliabilities) meanReliability += v;
   meanReliability /= double(std::max<std::size_t>(1, reliabilities.size()));
 
-  std::string html = "<h2>Breeding values</h2>\n<p class='sub'>" + std::to_string(n) + " animals from " +
-                     EscapeHtml(values.source) +
+  std::string from = EscapeHtml(values.source);
+  if (values.chains.size() > 1) {
+    from = "the " + std::to_string(values.chains.size()) + " chains of the run, pooled (";
+    for (std::size_t k = 0; k < values.chains.size(); ++k) from += (k ? ", " : "") + EscapeHtml(values.chains[k]);
+    from += "; mean and SD over all their samples, reliability from the pooled PEV)";
+  }
+  std::string html = "<h2>Breeding values</h2>\n<p class='sub'>" + std::to_string(n) + " animals from " + from +
                      ", ranked by the posterior mean of the additive genetic effect "
                      "(breeding value). Reliability = max(0, 1 &minus; PEV/VA): 0 for an animal whose own and "
                      "relatives' records say little about it. Mean reliability " +

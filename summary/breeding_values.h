@@ -10,11 +10,14 @@
 namespace summary {
 
 struct BreedingValues {
-  std::string source;               // the Solutions.txt read; empty: none given
+  std::string source;               // the Solutions.txt given; empty: none given
+  std::vector<std::string> chains;  // the Solutions files pooled (formats/pooled_solutions.h)
   std::vector<SolutionRow> ranked;  // the additive rows, highest posterior mean first
 };
 
-// Throws InputError naming the file, line and field.
+// Reads the Solutions file of every chain of the run (chain 1's file stands
+// for all) and pools them. Throws InputError or FileError naming the file,
+// line and field.
 BreedingValues ReadBreedingValues(const std::string& path);
 
 // The report's section: top and bottom animals and a histogram of the

@@ -141,6 +141,12 @@ int RunSummaryTool(const std::vector<std::string>& arguments, std::ostream& out,
     report.notes.insert(report.notes.begin(), runNotes.begin(), runNotes.end());
     if (!cl.solutionsPath.empty()) {
       report.breedingValues = ReadBreedingValues(cl.solutionsPath);
+      if (const auto& pooled = report.breedingValues.chains; pooled.size() > 1) {
+        std::string files;
+        for (std::size_t k = 0; k < pooled.size(); ++k) files += (k ? ", " : "") + pooled[k];
+        report.notes.push_back("breeding values: the Solutions files of " + std::to_string(pooled.size()) +
+                               " chains pooled (" + files + "): posterior mean and SD over all their samples");
+      }
       if (const std::string note = SolutionsOriginNote(cl.solutionsPath, cl.resultFiles.front()); !note.empty())
         report.notes.insert(report.notes.begin(), note);
       if (cl.htmlPath.empty())

@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
+#include <vector>
+
 #include "formats/preparation_fingerprint.h"
+#include "formats/results_layout.h"
 #include "io/file_digest.h"
 #include "prep_error.h"
 #include "prep_test_support.h"
@@ -54,6 +59,52 @@ TEST(Backmap, WritesRealAnimalsBestFirstUnderTheirOwnIdentifiers) {
   BackmapSettings recorded = FilesIn(dir);
   recorded.recordedOnly = true;
   EXPECT_EQ(BackmapBreedingValues(recorded).animalsWritten, 2u);
+}
+
+// A results file of one sample per VA given, the other columns constant.
+std::string ResultsWithVA(const std::vector<double>& va) {
+  std::string text = HeaderLine({}) + "\n";
+  for (std::size_t i = 0; i < va.size(); ++i) {
+    char row[128];
+    std::snprintf(row, sizeof row, "%8zu%12.4f%12.4f%12.4f%12.4f%12.4f\n", i + 1, 1.0, 1.0, va[i], 1.0, 25.0);
+    text += row;
+  }
+  return text;
+}
+
+// Two chains of 4 samples each, VA 2 throughout: animal 1 has 0.5 and 1.5
+// with SD 0.5 in them, so over all 8 samples its mean is 1, its variance
+// (3 * 0.25 + 3 * 0.25 + 4 * 0.25 + 4 * 0.25) / 7 = 0.5 and its reliability
+// 1 - 0.5 / 2 = 0.75. Chain 2's file named alone is that chain alone.
+TEST(Backmap, ChainsOfARunArePooledOverAllTheirSamples) {
+  TempDir dir;
+  WriteFile(dir.file("animal_map.csv"), kMap);
+  std::string chain1 = kSolutions, chain2 = kSolutions;
+  chain1.replace(chain1.find("4 additive 0 0 1 0.5 0.9 0.31"), 29, "4 additive 0 0 1 0.5 0.5 0.875");
+  chain2.replace(chain2.find("4 additive 0 0 1 0.5 0.9 0.31"), 29, "4 additive 0 0 1 1.5 0.5 0.875");
+  WriteFile(dir.file("Solutions.txt"), chain1);
+  WriteFile(dir.file("Solutions.chain2.txt"), chain2);
+  WriteFile(dir.file("Results.txt"), ResultsWithVA({2, 2, 2, 2}));
+  WriteFile(dir.file("Results.chain2.txt"), ResultsWithVA({1.5, 2.5, 2, 2}));
+  BackmapResult result = BackmapBreedingValues(FilesIn(dir));
+  EXPECT_EQ(result.chainFiles, (std::vector<std::string>{dir.file("Solutions.txt"), dir.file("Solutions.chain2.txt")}));
+  const std::string csv = ReadFile(dir.file("ebv/breeding_values.csv"));
+  EXPECT_NE(csv.find("\nCOW-1,1,1,0.7071067812,0.75,0.33,0.4629100499\n"), std::string::npos) << csv;
+
+  BackmapSettings alone = FilesIn(dir);
+  alone.solutionsPath = dir.file("Solutions.chain2.txt");
+  EXPECT_EQ(BackmapBreedingValues(alone).chainFiles.size(), 1u);
+  EXPECT_NE(ReadFile(dir.file("ebv/breeding_values.csv")).find("\nCOW-1,1,1.5,0.5,0.875,"), std::string::npos);
+
+  // A chain without its results file cannot be pooled: it says which.
+  std::remove(dir.file("Results.chain2.txt").c_str());
+  try {
+    BackmapBreedingValues(FilesIn(dir));
+    ADD_FAILURE() << "pooled without the samples of chain 2";
+  } catch (const PrepError& e) {
+    EXPECT_NE(std::string(e.what()).find("Results.chain2.txt: cannot open: the results file of"), std::string::npos)
+        << e.what();
+  }
 }
 
 TEST(Backmap, FilesFromDifferentPreparationsAreRefusedAndNothingIsWritten) {

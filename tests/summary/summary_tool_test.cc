@@ -434,6 +434,25 @@ TEST_F(SummaryTool, HtmlPrintsSignificantDigitsAndCutsALongTail) {
   }
 }
 
+// The breeding values of a run of two chains are pooled: animal 2 ranks
+// first over both chains (0.25), animal 1 (1 in chain 1, -1 in chain 2)
+// does not, and the report says how many chains it pooled.
+TEST_F(SummaryTool, BreedingValuesOfAllChainsArePooled) {
+  WriteChain("Results.txt", {});
+  WriteChain("Results.chain2.txt", {});
+  const std::string header = "position kind effect level animal mean sd reliability\n1 mean 0 0 0 50 0.1 NA\n";
+  std::ofstream(dir / "Solutions.txt") << header << "2 additive 0 0 1 1 0.5 0.5\n3 additive 0 0 2 0 0.5 0.5\n";
+  std::ofstream(dir / "Solutions.chain2.txt") << header << "2 additive 0 0 1 -1 0.5 0.5\n3 additive 0 0 2 0.5 0.5 0.5\n";
+  const std::string solutions = (dir / "Solutions.txt").string();
+  const ToolRun run = RunTool({dir.string(), "--solutions", solutions, "--html", (dir / "r.html").string()});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("breeding values: the Solutions files of 2 chains pooled (" + solutions), std::string::npos)
+      << run.out;
+  const std::string html = ReadAll(dir / "r.html");
+  EXPECT_NE(html.find("2 animals from the 2 chains of the run, pooled ("), std::string::npos);
+  EXPECT_NE(html.find("<tr><td>1</td><td>2</td><td>0.2500</td>"), std::string::npos);
+}
+
 // The tidy table of the draws: a chain column, the saved-sample number,
 // clean names, NA for asterisks; one row per kept draw.
 TEST_F(SummaryTool, DrawsCsvHasOneTidyRowPerDraw) {

@@ -1,0 +1,107 @@
+#include "formats/pooled_solutions.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <limits>
+
+#include "formats/chain_files.h"
+#include "formats/results_layout.h"
+#include "io/file_error.h"
+
+namespace {
+
+constexpr const char* kSolutionsStem = "Solutions";
+constexpr const char* kResultsStem = "Results";
+
+// The number of samples and the mean of VA of the chain whose results file
+// is `path` (NaN when a VA was printed as asterisks).
+void ReadSamples(const std::string& path, ChainSolutions& chain) {
+  const ResultsTable results = ReadResultsFile(path);
+  const auto va = std::find(results.columnNames.begin(), results.columnNames.end(), "VA");
+  chain.samples = std::int64_t(results.rowLines.size());
+  double sum = 0.0;
+  for (double v : results.columns[std::size_t(va - results.columnNames.begin())]) sum += v;
+  chain.meanVA = chain.samples > 0 ? sum / double(chain.samples) : std::numeric_limits<double>::quiet_NaN();
+}
+
+ChainSolutions ReadChain(const std::filesystem::path& solutions, std::int32_t chain) {
+  ChainSolutions c;
+  c.path = solutions.string();
+  std::string error;
+  if (!ReadSolutionRows(c.path, &c.rows, &error)) throw FileError(error);
+  const std::filesystem::path results = solutions.parent_path() / ChainFileName(kResultsStem, chain);
+  std::error_code ignored;
+  if (!std::filesystem::exists(results, ignored))
+    throw FileError(results.string() + ": cannot open: the results file of " + c.path +
+                    " is needed to pool the chains (its number of samples and mean of VA); give the one chain's "
+                    "Solutions file by its chain name to use it alone");
+  ReadSamples(results.string(), c);
+  return c;
+}
+
+}  // namespace
+
+std::vector<ChainSolutions> ReadChainSolutions(const std::string& solutionsPath) {
+  const std::filesystem::path given(solutionsPath);
+  std::vector<ChainSolutions> chains;
+  if (given.filename() != ChainFileName(kSolutionsStem, 1)) {
+    ChainSolutions alone;
+    alone.path = solutionsPath;
+    std::string error;
+    if (!ReadSolutionRows(solutionsPath, &alone.rows, &error)) throw FileError(error);
+    chains.push_back(std::move(alone));
+    return chains;
+  }
+  const std::vector<std::filesystem::path> others = OtherChainFiles(given.parent_path(), kSolutionsStem);
+  if (others.empty()) {
+    ChainSolutions alone;
+    alone.path = solutionsPath;
+    std::string error;
+    if (!ReadSolutionRows(solutionsPath, &alone.rows, &error)) throw FileError(error);
+    chains.push_back(std::move(alone));
+    return chains;
+  }
+  chains.push_back(ReadChain(given, 1));
+  for (const std::filesystem::path& other : others)
+    chains.push_back(ReadChain(other, ChainOfFileName(kSolutionsStem, other.filename().string())));
+  return chains;
+}
+
+std::vector<SolutionRow> PoolSolutions(const std::vector<ChainSolutions>& chains) {
+  if (chains.size() == 1) return chains.front().rows;
+  std::vector<SolutionRow> pooled = chains.front().rows;
+  double total = 0.0, vaSum = 0.0;
+  for (const ChainSolutions& c : chains) {
+    if (c.rows.size() != pooled.size())
+      throw FileError(c.path + ": " + std::to_string(c.rows.size()) + " rows, " + chains.front().path + " has " +
+                      std::to_string(pooled.size()) + ": not chains of one run, they cannot be pooled");
+    total += double(c.samples);
+    vaSum += double(c.samples) * c.meanVA;
+  }
+  const double meanVA = vaSum / total;
+  for (std::size_t i = 0; i < pooled.size(); ++i) {
+    SolutionRow& row = pooled[i];
+    double sum = 0.0;
+    for (const ChainSolutions& c : chains) {
+      const SolutionRow& r = c.rows[i];
+      if (r.position != row.position || r.kind != row.kind || r.animal != row.animal)
+        throw FileError(c.path + ": row " + std::to_string(i + 2) + " (position " + std::to_string(r.position) +
+                        ") does not match " + chains.front().path + ": not chains of one run, they cannot be pooled");
+      sum += double(c.samples) * r.mean;
+    }
+    row.mean = sum / total;
+    double squares = 0.0;  // NaN when a chain's SD is NA (fewer than 2 samples)
+    for (const ChainSolutions& c : chains) {
+      const SolutionRow& r = c.rows[i];
+      squares +=
+          (double(c.samples) - 1.0) * r.sd * r.sd + double(c.samples) * (r.mean - row.mean) * (r.mean - row.mean);
+    }
+    const double variance = squares / (total - 1.0);
+    row.sd = std::sqrt(variance);
+    row.reliability = row.kind == "additive" && meanVA > 0.0 && !std::isnan(variance)
+                          ? std::max(0.0, 1.0 - variance / meanVA)
+                          : std::numeric_limits<double>::quiet_NaN();
+  }
+  return pooled;
+}
