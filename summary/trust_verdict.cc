@@ -141,9 +141,11 @@ std::vector<std::string> Advice(const SummaryReport& report, const Evidence& e, 
 
 std::string PublishAdvice(const SummaryReport& report) {
   if (report.method.deviates != "approximate") return "";
-  return "For results to publish, run with repgibbs --deviates exact: the default normal deviates come from an "
-         "approximation whose variance is about 9e-5 too large, and where VA is weakly identified long chains were "
-         "seen to settle some 6 % above the value other methods agree on (docs/repgibbs.md: Exact normal deviates).";
+  return "For results to publish, run repgibbs --recommended: exact normal deviates (--deviates exact), the "
+         "joint-expanded sampler, the long-period generator and a chain per core, at most 4. The default normal "
+         "deviates come from an approximation whose variance is about 9e-5 too large, and where VA is weakly "
+         "identified long chains were seen to settle some 6 % above the value other methods agree on "
+         "(docs/repgibbs.md: Exact normal deviates).";
 }
 
 }  // namespace

@@ -399,7 +399,8 @@ TEST_F(SummaryTool, VerdictSumsUpEachEffectAndAdviceNamesTheLeversInOrder) {
   EXPECT_LT(sampler, chains);
   EXPECT_LT(chains, longer);
   EXPECT_NE(longer, std::string::npos);
-  EXPECT_NE(text.find("For results to publish, run with repgibbs --deviates exact"), std::string::npos);
+  EXPECT_NE(text.find("For results to publish, run repgibbs --recommended: exact normal deviates (--deviates exact)"),
+            std::string::npos);
 
   // A run that used the levers already is not told to use them.
   std::ofstream(dir / "run.json")
