@@ -6,7 +6,7 @@
 # REPGIBBS_QUICK=1 stops before the sanitizer and fuzz stages.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/setup.sh
+scripts/setup.sh --for-tests
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DREPGIBBS_TESTS=ON -DREPGIBBS_TOOLS=ON -DREPGIBBS_WERROR=ON >/dev/null
 cmake --build build -j "$(nproc)"
 ctest --test-dir build --output-on-failure -j "$(nproc)"

@@ -3,15 +3,10 @@
 # three array tasks, then combined. Mode "local" runs the very same script
 # with the variables Slurm would set; mode "submit" runs submit.sh against a
 # stand-in sbatch that runs each job at once, on a folder whose name has a
-# blank and a quote; mode "slurm" submits it to Slurm and is skipped (exit
-# 77) where Slurm is not installed.
-# Usage: cluster_example.sh local|submit|slurm REPGIBBS SUMMARY GOLDEN_DIR EXAMPLE_DIR
+# blank and a quote. cluster_slurm.sh runs it on a real Slurm.
+# Usage: cluster_example.sh local|submit REPGIBBS SUMMARY GOLDEN_DIR EXAMPLE_DIR
 set -uo pipefail
 mode=$1 repgibbs=$(realpath "$2") summary=$(realpath "$3") golden=$(realpath "$4") example=$(realpath "$5")
-if [ "$mode" = slurm ] && ! command -v sbatch >/dev/null; then
-  echo "Slurm is not installed: submission not tested (the local test runs the same script)"
-  exit 77
-fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAILED: $*"; exit 1; }
@@ -52,21 +47,17 @@ mkdir "$work/input"
 cp "$golden/data.txt" "$golden/pedi.txt" "$golden/answers.txt" "$work/input/"
 export INPUT=$work/input OUTPUT=$work/input/chains REPGIBBS=$repgibbs REPGIBBS_SUMMARY=$summary
 
-if [ "$mode" = local ]; then
-  for task in 1 2 3; do
-    SLURM_ARRAY_TASK_ID=$task bash "$example/chains.sbatch" || fail "array task $task"
-  done
-else
-  sbatch --wait --array=1-3 --chdir="$INPUT" --output="$work/task-%a.log" "$example/chains.sbatch" >/dev/null ||
-    fail "sbatch"
-fi
+for task in 1 2 3; do
+  SLURM_ARRAY_TASK_ID=$task bash "$example/chains.sbatch" || fail "array task $task"
+done
 "$example/combine.sh" "$OUTPUT" 3 || fail "combine"
 grep -q "Posterior summary of 3 chains" "$OUTPUT/summary.txt" || fail "summary of 3 chains: $(head -3 "$OUTPUT/summary.txt")"
 grep -q "^VA" "$OUTPUT/summary.csv" || grep -q '"VA"\|^VA,' "$OUTPUT/summary.csv" || fail "VA in summary.csv"
 # Task i is stream i of the long-period generator, the same chain as a
-# direct run with --stream i; the chains differ.
+# direct run of the recommended analysis with --chains 1 --stream i; the
+# chains differ.
 mkdir "$work/direct" && cp "$golden/data.txt" "$golden/pedi.txt" "$work/direct/"
-(cd "$work/direct" && "$repgibbs" --generator xoshiro256 --stream 2 < "$golden/answers.txt" >/dev/null) || fail "direct run"
+(cd "$work/direct" && "$repgibbs" --recommended --chains 1 --stream 2 < "$golden/answers.txt" >/dev/null) || fail "direct run"
 cmp -s "$work/direct/Results.txt" "$OUTPUT/chain2/Results.txt" || fail "task 2 is not stream 2"
 cmp -s "$OUTPUT/chain1/Results.txt" "$OUTPUT/chain2/Results.txt" && fail "chains 1 and 2 are the same"
 echo "cluster example ($mode): 3 chains run and combined"

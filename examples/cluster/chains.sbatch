@@ -1,7 +1,8 @@
 #!/bin/bash
 # One chain of an analysis per task of a Slurm job array: task i runs the
-# same inputs, answers and seed on stream i of the long-period generator, so
-# the chains never share a random number (streams are 2^128 numbers apart).
+# recommended analysis (one chain per task) with the same inputs, answers
+# and seed on stream i of the long-period generator, so the chains never
+# share a random number (streams are 2^128 numbers apart).
 #
 #   sbatch --array=1-4 examples/cluster/chains.sbatch          # four chains
 #   (or examples/cluster/submit.sh, which also combines them)
@@ -24,4 +25,4 @@ mkdir -p "$dir"
 ln -sf "$input/data.txt" "$input/pedi.txt" "$dir/"
 cd "$dir"
 # A long run writes its progress to the task's log once a minute.
-"${REPGIBBS:-repgibbs}" --generator xoshiro256 --stream "$task" < "$input/answers.txt" > console.txt
+"${REPGIBBS:-repgibbs}" --recommended --chains 1 --stream "$task" < "$input/answers.txt" > console.txt

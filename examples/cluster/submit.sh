@@ -19,5 +19,6 @@ job=$(sbatch --parsable --array=1-"$chains" --chdir="$INPUT" "$here/chains.sbatc
 job=${job%%;*}  # "id;cluster" on a federated Slurm
 # The folder travels as an argument of the combining script, never through
 # a command line that a shell would read again.
-sbatch --dependency=afterok:"$job" --chdir="$INPUT" --job-name=repgibbs-combine "$here/combine.sh" "$OUTPUT" "$chains"
-echo "submitted job array $job ($chains chains) and its combination"
+combine=$(sbatch --parsable --dependency=afterok:"$job" --chdir="$INPUT" --job-name=repgibbs-combine \
+  "$here/combine.sh" "$OUTPUT" "$chains")
+echo "submitted job array $job ($chains chains) and job ${combine%%;*}, which combines them into $OUTPUT/summary.txt"
