@@ -61,8 +61,8 @@ bool ParseSolutionRows(const std::string& text, const std::string& path, std::ve
     double* const real[] = {&row.mean, &row.sd, &row.reliability};
     for (std::size_t i = 0; i < 3; ++i) {
       if (!ParseReal(f[5 + i], i > 0, real[i])) {
-        *error = where + "field " + kFieldNames[5 + i] + ": expected a number" + (i > 0 ? " or NA" : "") +
-                 ", found '" + f[5 + i] + "'";
+        *error = where + "field " + kFieldNames[5 + i] + ": expected a number" + (i > 0 ? " or NA" : "") + ", found '" +
+                 f[5 + i] + "'";
         return false;
       }
     }

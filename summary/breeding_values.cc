@@ -12,16 +12,18 @@
 namespace summary {
 namespace {
 
-std::string RankingTable(const std::vector<SolutionRow>& ranked, std::size_t from, std::size_t to,
-                         const std::string& caption) {
-  std::string html =
-      "<table class='ranking'><caption>" + caption +
-      "</caption><tr><th>rank</th><th>animal</th><th>breeding value</th><th>SD</th><th>reliability</th></tr>";
+std::string RankingTable(const BreedingValues& values, std::size_t from, std::size_t to, const std::string& caption) {
+  const std::vector<SolutionRow>& ranked = values.ranked;
+  const bool ids = !values.animalIds.empty();
+  std::string html = "<table class='ranking'><caption>" + caption + "</caption><tr><th>rank</th><th>animal</th>" +
+                     (ids ? "<th>number</th>" : "") + "<th>breeding value</th><th>SD</th><th>reliability</th></tr>";
   for (std::size_t i = from; i < to; ++i) {
     const SolutionRow& r = ranked[i];
-    html += "<tr><td>" + std::to_string(i + 1) + "</td><td>" + std::to_string(r.animal) + "</td><td>" +
-            Significant(r.mean, 4) + "</td><td>" + Significant(r.sd, 4) + "</td><td>" +
-            FormatOrNa("%.3f", r.reliability) + "</td></tr>";
+    const bool known = ids && r.animal >= 1 && std::size_t(r.animal) <= values.animalIds.size();
+    html += "<tr><td>" + std::to_string(i + 1) + "</td><td>" +
+            (ids ? EscapeHtml(known ? values.animalIds[std::size_t(r.animal - 1)] : "?") + "</td><td>" : "") +
+            std::to_string(r.animal) + "</td><td>" + Significant(r.mean, 4) + "</td><td>" + Significant(r.sd, 4) +
+            "</td><td>" + FormatOrNa("%.3f", r.reliability) + "</td></tr>";
   }
   return html + "</table>";
 }
@@ -30,7 +32,7 @@ std::string RankingTable(const std::vector<SolutionRow>& ranked, std::size_t fro
 
 BreedingValues ReadBreedingValues(const std::string& path) {
   const std::vector<ChainSolutions> chains = ReadChainSolutions(path);
-  BreedingValues values{path, {}, {}};
+  BreedingValues values{path, {}, {}, {}};
   for (const ChainSolutions& chain : chains) values.chains.push_back(chain.path);
   for (SolutionRow& row : PoolSolutions(chains))
     if (row.kind == "additive") values.ranked.push_back(std::move(row));
@@ -69,9 +71,9 @@ std::string BreedingValuesHtml(const BreedingValues& values, std::size_t shown) 
                      FormatOrNa("%.3f", reliabilities.empty() ? NAN : meanReliability) + "; " + std::to_string(zero) +
                      " animals at 0.</p>\n<div class='rankings'>";
   const std::size_t top = std::min(shown, n);
-  html += RankingTable(ranked, 0, top, "Top " + std::to_string(top));
+  html += RankingTable(values, 0, top, "Top " + std::to_string(top));
   if (n > top)
-    html += RankingTable(ranked, std::max(top, n - shown), n, "Bottom " + std::to_string(n - std::max(top, n - shown)));
+    html += RankingTable(values, std::max(top, n - shown), n, "Bottom " + std::to_string(n - std::max(top, n - shown)));
   html += "</div>\n<div class='plots'>" +
           HistogramSvg(reliabilities, 0.0, 1.0, 20, "Reliabilities of the breeding values", "reliability", "animals") +
           "</div>\n";

@@ -10,9 +10,10 @@
 namespace summary {
 
 struct BreedingValues {
-  std::string source;               // the Solutions.txt given; empty: none given
-  std::vector<std::string> chains;  // the Solutions files pooled (formats/pooled_solutions.h)
-  std::vector<SolutionRow> ranked;  // the additive rows, highest posterior mean first
+  std::string source;                  // the Solutions.txt given; empty: none given
+  std::vector<std::string> chains;     // the Solutions files pooled (formats/pooled_solutions.h)
+  std::vector<SolutionRow> ranked;     // the additive rows, highest posterior mean first
+  std::vector<std::string> animalIds;  // the breeder's identifier by program number - 1; empty: none
 };
 
 // Reads the Solutions file of every chain of the run (chain 1's file stands

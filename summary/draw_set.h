@@ -30,7 +30,11 @@ struct ParameterDraws {
   double lowerBound = -std::numeric_limits<double>::infinity();
   double upperBound = std::numeric_limits<double>::infinity();
   std::int64_t effect = 0, level = 0;  // a level of a fixed effect (ef<effect>lev<level>); 0 otherwise
+  std::string label{};                 // the breeder's name of a level ("herd: Hof Müller"); empty: none
 };
+
+// The name a reader sees: the breeder's label when there is one.
+inline const std::string& DisplayName(const ParameterDraws& p) { return p.label.empty() ? p.name : p.label; }
 
 struct DrawSet {
   std::vector<std::string> sources;   // one file per chain

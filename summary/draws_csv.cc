@@ -1,8 +1,26 @@
 #include "draws_csv.h"
 
+#include "formats/csv_fields.h"
 #include "number_text.h"
 
 namespace summary {
+
+std::string FormatDrawsLabels(const DrawSet& draws) {
+  std::string csv;
+  for (const ParameterDraws& p : draws.parameters) {
+    if (p.label.empty()) continue;
+    csv += p.name + ',';
+    AppendCsvField(csv, p.label);
+    csv += '\n';
+  }
+  return csv.empty() ? csv : "column,label\n" + csv;
+}
+
+std::string DrawsLabelsPath(const std::string& drawsCsvPath) {
+  const std::string extension = ".csv";
+  const bool csv = drawsCsvPath.size() > extension.size() && drawsCsvPath.ends_with(extension);
+  return (csv ? drawsCsvPath.substr(0, drawsCsvPath.size() - extension.size()) : drawsCsvPath) + ".labels.csv";
+}
 
 std::string FormatDrawsCsv(const DrawSet& draws) {
   std::string csv = "chain,sample";

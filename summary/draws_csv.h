@@ -14,4 +14,11 @@ namespace summary {
 // without options.
 std::string FormatDrawsCsv(const DrawSet& draws);
 
+// The draws table keeps its machine-friendly column names; when levels
+// have the breeder's names, a small table beside it maps them:
+// "column,label" (ef1lev2,herd: Hof Müller), written to draws.labels.csv
+// for draws.csv. Empty when no level has a name.
+std::string FormatDrawsLabels(const DrawSet& draws);
+std::string DrawsLabelsPath(const std::string& drawsCsvPath);
+
 }  // namespace summary

@@ -136,7 +136,9 @@ std::string StatisticsTable(const SummaryReport& report, const TrustVerdict& ver
     const ParameterSummary& r = report.rows[i];
     const bool group = report.draws.parameters[i].plotted;
     html += group ? "<tr class='group'>" : "<tr>";
-    html += "<td title='" + EscapeHtml(r.meaning) + "'>" + EscapeHtml(r.name) + "</td>";
+    const ParameterDraws& p = report.draws.parameters[i];
+    html += "<td title='" + EscapeHtml(p.label.empty() ? r.meaning : p.name + ", " + r.meaning) + "'>" +
+            EscapeHtml(DisplayName(p)) + "</td>";
     for (double v : {r.mean, r.sd, r.median, r.q025, r.q975, r.hpdLower, r.hpdUpper}) html += Cell(Significant(v, 4));
     for (double ess : {r.essBulk, r.essTail}) html += Cell(Fixed(ess, 0), EssClass(ess));
     html += Cell(Fixed(r.essMean, 0)) + Cell(Significant(r.mcseMean, 2));

@@ -1,6 +1,7 @@
 #include "summary_tool.h"
 
 #include <filesystem>
+#include <map>
 
 #include "breeding_values.h"
 #include "chain_origins.h"
@@ -8,6 +9,7 @@
 #include "csv_table.h"
 #include "draws_csv.h"
 #include "formats/atomic_file.h"
+#include "formats/preparation_maps.h"
 #include "formats/run_folder.h"
 #include "formats/run_record_reader.h"
 #include "html_report.h"
@@ -47,8 +49,12 @@ std::string RunFileOverwritten(const std::string& output, const std::vector<std:
 // An output that would overwrite an input, a file of a run it reads, or that
 // is a directory, is a wrong command line: nothing is read or written.
 void CheckOutputPaths(const CommandLine& cl) {
-  const std::pair<const char*, const std::string*> outputs[] = {
-      {"--csv", &cl.csvPath}, {"--html", &cl.htmlPath}, {"--draws-csv", &cl.drawsCsvPath}};
+  // The names of the levels beside the draws, when there are any.
+  const std::string labelsPath = cl.drawsCsvPath.empty() ? "" : DrawsLabelsPath(cl.drawsCsvPath);
+  const std::pair<const char*, const std::string*> outputs[] = {{"--csv", &cl.csvPath},
+                                                                {"--html", &cl.htmlPath},
+                                                                {"--draws-csv", &cl.drawsCsvPath},
+                                                                {"--draws-csv (its level names)", &labelsPath}};
   for (const auto& [option, path] : outputs) {
     if (path->empty()) continue;
     if (const std::string problem = DirectoryProblem(*path); !problem.empty()) {
@@ -82,8 +88,26 @@ void CheckOutputPaths(const CommandLine& cl) {
   }
 }
 
-// The run's burn-in and lag: from the command line, or from the run record
-// that repgibbs writes beside Results.txt; unknown otherwise.
+// The breeder's names of the levels, from the maps of the preparation in
+// the run's folder when its fingerprint matches the inputs the run read.
+PreparationNames NamesOf(const std::string& firstResults, SummaryReport& report) {
+  const std::string folder = std::filesystem::path(firstResults).parent_path().string();
+  std::string why;
+  PreparationNames names = ReadPreparationNames(folder, RunRecordBeside(firstResults), &why);
+  if (!why.empty()) report.notes.push_back("levels and animals are shown by number: " + why);
+  std::map<std::pair<std::int64_t, std::int64_t>, const MappedLevel*> byLevel;
+  for (const MappedLevel& level : names.levels) byLevel[{level.effect, level.level}] = &level;
+  for (ParameterDraws& p : report.draws.parameters) {
+    const auto found = byLevel.find({p.effect, p.level});
+    if (p.effect > 0 && found != byLevel.end()) p.label = found->second->column + ": " + found->second->code;
+  }
+  if (!names.levels.empty() || !names.animals.empty())
+    report.notes.push_back("levels and animals are named as in the preparation in " + names.folder + " (" +
+                           kLevelMapFileName + ", " + kAnimalMapFileName +
+                           "; its fingerprint matches the inputs of the run)");
+  return names;
+}
+
 RunMethod RunMethodOf(const std::string& firstResults) {
   RunRecordInputs inputs;
   std::string record;
@@ -91,6 +115,8 @@ RunMethod RunMethodOf(const std::string& firstResults) {
   return {inputs.sampler, inputs.deviates};
 }
 
+// The run's burn-in and lag: from the command line, or from the run record
+// that repgibbs writes beside Results.txt; unknown otherwise.
 RunChainSettings RunChainSettingsOf(const CommandLine& cl) {
   if (cl.runLag >= 1) return {cl.runBurnIn, cl.runLag, "command line"};
   RunRecordInputs inputs;
@@ -136,11 +162,13 @@ int RunSummaryTool(const std::vector<std::string>& arguments, std::ostream& out,
     SummaryReport report = BuildSummaryReport(cl.resultFiles, cl.selection);
     report.run = RunChainSettingsOf(cl);
     report.method = RunMethodOf(cl.resultFiles.front());
+    const PreparationNames names = NamesOf(cl.resultFiles.front(), report);
     std::vector<std::string> runNotes = RunRecordNotes(cl.resultFiles);
     for (std::string& note : ChainOriginNotes(cl.resultFiles)) runNotes.push_back(std::move(note));
     report.notes.insert(report.notes.begin(), runNotes.begin(), runNotes.end());
     if (!cl.solutionsPath.empty()) {
       report.breedingValues = ReadBreedingValues(cl.solutionsPath);
+      report.breedingValues.animalIds = names.animals;
       if (const auto& pooled = report.breedingValues.chains; pooled.size() > 1) {
         std::string files;
         for (std::size_t k = 0; k < pooled.size(); ++k) files += (k ? ", " : "") + pooled[k];
@@ -155,7 +183,11 @@ int RunSummaryTool(const std::vector<std::string>& arguments, std::ostream& out,
     }
     WriteTextTable(report, out);
     if (!cl.csvPath.empty()) WriteFileAtomically(cl.csvPath, FormatCsv(report));
-    if (!cl.drawsCsvPath.empty()) WriteFileAtomically(cl.drawsCsvPath, FormatDrawsCsv(report.draws));
+    if (!cl.drawsCsvPath.empty()) {
+      WriteFileAtomically(cl.drawsCsvPath, FormatDrawsCsv(report.draws));
+      if (const std::string labels = FormatDrawsLabels(report.draws); !labels.empty())
+        WriteFileAtomically(DrawsLabelsPath(cl.drawsCsvPath), labels);
+    }
     if (!cl.htmlPath.empty()) WriteFileAtomically(cl.htmlPath, RenderHtmlReport(report));
     return 0;
   } catch (const InputError& e) {

@@ -14,13 +14,19 @@ namespace {
 std::string PadLeft(const std::string& s, std::size_t width) {
   return s.size() >= width ? s : std::string(width - s.size(), ' ') + s;
 }
+// Characters as a terminal shows them: UTF-8 continuation bytes take no
+// column ("Hof Müller" is 10 wide, 11 bytes).
+std::size_t Columns(const std::string& s) {
+  return std::size_t(
+      std::count_if(s.begin(), s.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
 std::string PadRight(const std::string& s, std::size_t width) {
-  return s.size() >= width ? s : s + std::string(width - s.size(), ' ');
+  return Columns(s) >= width ? s : s + std::string(width - Columns(s), ' ');
 }
 
 std::size_t NameWidth(const SummaryReport& report) {
   std::size_t width = 9;
-  for (const auto& row : report.rows) width = std::max(width, row.name.size());
+  for (const ParameterDraws& p : report.draws.parameters) width = std::max(width, Columns(DisplayName(p)));
   return width + 1;
 }
 
@@ -39,7 +45,7 @@ void WriteColumns(const SummaryReport& report, std::size_t nameWidth, const std:
   for (std::size_t k = 0; k < headers.size(); ++k) out << PadLeft(headers[k], widths[k]);
   out << '\n';
   for (std::size_t i = 0; i < cells.size(); ++i) {
-    out << PadRight(report.rows[i].name, nameWidth);
+    out << PadRight(DisplayName(report.draws.parameters[i]), nameWidth);
     for (std::size_t k = 0; k < headers.size(); ++k) out << PadLeft(cells[i][k], widths[k]);
     out << '\n';
   }

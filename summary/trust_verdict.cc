@@ -61,12 +61,16 @@ struct EffectTally {
   std::size_t firstRow = 0;
   LowEss lowest;
   std::string lowestLevel, firstGewekeLevel;
+  std::string column;  // the breeder's name of the effect, when known
   double worstRhat = 0.0;
   std::string worstRhatLevel;
 };
 
 Concern EffectConcern(std::int64_t effect, const EffectTally& t) {
-  Concern c{"effect " + std::to_string(effect) + " (" + std::to_string(t.levels) + " levels)", false, {}};
+  Concern c{"effect " + std::to_string(effect) + (t.column.empty() ? "" : " " + t.column) + " (" +
+                std::to_string(t.levels) + " levels)",
+            false,
+            {}};
   c.reasons.push_back(std::to_string(t.doubtful) + " of " + std::to_string(t.levels) + " levels not yet trustworthy");
   if (std::isfinite(t.lowest.value))
     c.reasons.push_back("lowest ESS " + t.lowest.kind + " " + Whole(t.lowest.value) + " (" + t.lowestLevel + ")");
@@ -203,12 +207,15 @@ TrustVerdict JudgeTrust(const SummaryReport& report) {
 
     if (p.effect > 0) {
       EffectTally& t = effects[p.effect];
-      if (t.levels++ == 0) t.firstRow = i;
+      if (t.levels++ == 0) {
+        t.firstRow = i;
+        if (!p.label.empty()) t.column = p.label.substr(0, p.label.find(": "));
+      }
       if (reasons.empty()) continue;
       ++t.doubtful;
-      if (low.value < t.lowest.value) t.lowest = low, t.lowestLevel = r.name;
-      if (r.rhat > t.worstRhat) t.worstRhat = r.rhat, t.worstRhatLevel = r.name;
-      if (verdict.gewekeFlagged[i] && t.geweke++ == 0) t.firstGewekeLevel = r.name;
+      if (low.value < t.lowest.value) t.lowest = low, t.lowestLevel = DisplayName(p);
+      if (r.rhat > t.worstRhat) t.worstRhat = r.rhat, t.worstRhatLevel = DisplayName(p);
+      if (verdict.gewekeFlagged[i] && t.geweke++ == 0) t.firstGewekeLevel = DisplayName(p);
     } else if (!reasons.empty()) {
       concerns.emplace_back(i, Concern{r.name, p.plotted, reasons});
     }

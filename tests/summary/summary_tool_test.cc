@@ -10,7 +10,9 @@
 #include <iterator>
 #include <sstream>
 
+#include "formats/preparation_fingerprint.h"
 #include "html_text.h"
+#include "io/file_digest.h"
 #include "synthetic_chains.h"
 #include "tests/temp_dir.h"
 
@@ -197,7 +199,7 @@ TEST_F(SummaryTool, FixedParameterIsWorthItsDrawsInTableCsvAndNote) {
   const ToolRun run = RunTool({a, b, "--csv", (dir / "s.csv").string()});
   ASSERT_EQ(run.status, 0) << run.err;
   const std::string csv = ReadAll(dir / "s.csv");
-  EXPECT_NE(csv.find("\nef1lev1,800,0,0,0,0,0,0,0,800,800,800,0,NA,NA,NA,NA,NA,NA,\n"), std::string::npos) << csv;
+  EXPECT_NE(csv.find("\nef1lev1,ef1lev1,800,0,0,0,0,0,0,0,800,800,800,0,NA,NA,NA,NA,NA,NA,\n"), std::string::npos) << csv;
   EXPECT_NE(run.out.find("ef1lev1: the same value in every draw (a fixed parameter, e.g. the only level of an effect): "
                          "SD and MCSE 0, ESS the number of draws; R-hat, Geweke z and the autocorrelations are NA"),
             std::string::npos)
@@ -223,7 +225,7 @@ TEST_F(SummaryTool, SeveralChainsGiveTableCsvAndHtml) {
   EXPECT_NE(run.out.find("3 chains (first 100 saved samples of each chain dropped, thinning 2), 450 draws in all"), std::string::npos)
       << run.out;
   const std::string csv = ReadAll(dir / "s.csv");
-  EXPECT_NE(csv.find("\nh2,450,"), std::string::npos);
+  EXPECT_NE(csv.find("\nh2,h2,450,"), std::string::npos);
   EXPECT_EQ(csv.find("NA"), std::string::npos) << csv;  // enough draws for every figure
   const std::string html = ReadAll(dir / "r.html");
   EXPECT_NE(html.find("<svg"), std::string::npos);
@@ -279,7 +281,7 @@ TEST_F(SummaryTool, TornLastRowIsLeftOutWithANote) {
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_NE(run.out.find("29 samples read"), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("Results.txt:31: ignored an incomplete last line"), std::string::npos) << run.out;
-  EXPECT_NE(ReadAll(dir / "s.csv").find("\nVE,29,"), std::string::npos);
+  EXPECT_NE(ReadAll(dir / "s.csv").find("\nVE,VE,29,"), std::string::npos);
 }
 
 // h2 = 0.0007/(3 x 0.0007) and 1/(1+1+1) differ by rounding only: an axis a
@@ -346,7 +348,7 @@ TEST_F(SummaryTool, GewekeFlagsOnlyWhatSurvivesHolmsCorrection) {
     std::vector<std::string> cells;
     std::istringstream fields(line);
     for (std::string cell; std::getline(fields, cell, ',');) cells.push_back(cell);
-    if (cells.size() > 13 && cells[13] != "geweke_z" && cells[13] != "NA") aboveTwo += std::abs(std::stod(cells[13])) > 2;
+    if (cells.size() > 14 && cells[14] != "geweke_z" && cells[14] != "NA") aboveTwo += std::abs(std::stod(cells[14])) > 2;
   }
   EXPECT_GE(aboveTwo, 1u);  // what |z| > 2 would have flagged
   EXPECT_EQ(calm.out.find("Not yet trustworthy"), std::string::npos) << calm.out;
@@ -452,6 +454,49 @@ TEST_F(SummaryTool, BreedingValuesOfAllChainsArePooled) {
   const std::string html = ReadAll(dir / "r.html");
   EXPECT_NE(html.find("2 animals from the 2 chains of the run, pooled ("), std::string::npos);
   EXPECT_NE(html.find("<tr><td>1</td><td>2</td><td>0.2500</td>"), std::string::npos);
+}
+
+// A run in the folder of repgibbs-prep's preparation, whose fingerprint
+// matches the inputs the run read: levels carry the breeder's names in the
+// text, the CSV (label column), the HTML and a table beside the draws, and
+// the ranking the animals' own identifiers. Maps of another preparation
+// are not used, and a note says why.
+TEST_F(SummaryTool, LevelsAndAnimalsGetTheBreedersNamesFromAMatchingPreparation) {
+  WriteChain("Results.txt", {});
+  std::ofstream(dir / "level_map.csv") << "effect,column,level,code,label,records\n1,herd,1,Hof Müller,ef1lev1,4\n"
+                                          "1,herd,2,\"Gut, Ost\",ef1lev2,3\n1,herd,3,Kamp,ef1lev3,2\n";
+  std::ofstream(dir / "animal_map.csv") << "number,id,kind,records\n1,DE0123,recorded,2\n2,DE0456,recorded,1\n";
+  std::ofstream(dir / "prep_fingerprint.txt") << FormatFingerprintFile(FingerprintOfTexts("data", "pedigree"));
+  const auto record = [&](const std::string& data) {
+    std::ofstream(dir / "run.json") << R"({"status": "finished", "inputs": {"data.txt": {"sha256": ")"
+                                    << Sha256Hex(data) << R"("}, "pedi.txt": {"sha256": ")" << Sha256Hex("pedigree")
+                                    << R"("}}})";
+  };
+  record("data");
+  std::ofstream(dir / "Solutions.txt") << "position kind effect level animal mean sd reliability\n"
+                                          "1 mean 0 0 0 50 0.1 NA\n2 additive 0 0 1 -1 0.5 0.5\n"
+                                          "3 additive 0 0 2 2 0.5 0.5\n";
+  const std::string csv = (dir / "s.csv").string(), draws = (dir / "draws.csv").string();
+  const ToolRun run = RunTool({(dir / "Results.txt").string(), "--csv", csv, "--draws-csv", draws, "--html",
+                               (dir / "r.html").string(), "--solutions", (dir / "Solutions.txt").string()});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("\nherd: Hof Müller  "), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("levels and animals are named as in the preparation in " + dir.string()), std::string::npos);
+  EXPECT_NE(ReadAll(csv).find("\nef1lev2,\"herd: Gut, Ost\","), std::string::npos) << ReadAll(csv);
+  EXPECT_EQ(ReadAll(dir / "draws.labels.csv"),
+            "column,label\nef1lev1,herd: Hof Müller\nef1lev2,\"herd: Gut, Ost\"\nef1lev3,herd: Kamp\n");
+  EXPECT_EQ(ReadAll(draws).substr(0, 40), "chain,sample,VE,RSD,VA,VPe,VP,h2,rep,c2,");
+  const std::string html = ReadAll(dir / "r.html");
+  EXPECT_NE(html.find(">herd: Hof Müller</td>"), std::string::npos);
+  EXPECT_NE(html.find("<tr><td>1</td><td>DE0456</td><td>2</td>"), std::string::npos);
+
+  record("other data");
+  const ToolRun other = RunTool({(dir / "Results.txt").string()});
+  EXPECT_EQ(other.out.find("herd: "), std::string::npos);
+  EXPECT_NE(other.out.find("levels and animals are shown by number: the maps in " + dir.string() +
+                           " belong to another preparation"),
+            std::string::npos)
+      << other.out;
 }
 
 // The tidy table of the draws: a chain column, the saved-sample number,

@@ -1,0 +1,120 @@
+#include "formats/preparation_maps.h"
+
+#include <algorithm>
+#include <charconv>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "formats/csv_fields.h"
+#include "formats/preparation_fingerprint.h"
+#include "formats/run_record_reader.h"
+#include "io/file_error.h"
+
+namespace {
+
+std::string ReadWhole(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw FileError(CannotOpen(path));
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The records of a CSV file with a header naming `columns`: per record, the
+// fields of those columns in that order, and its line.
+struct Table {
+  std::vector<std::vector<std::string>> rows;
+  std::vector<std::size_t> lines;
+};
+
+Table ReadTable(const std::string& path, const std::vector<std::string>& columns) {
+  const std::vector<CsvRecord> records = ParseCsvRecords(ReadWhole(path));
+  if (records.empty()) throw FileError(path + ": empty file, expected a header line");
+  std::vector<std::size_t> at;
+  for (const std::string& name : columns) {
+    const auto& header = records.front().fields;
+    const auto found = std::find(header.begin(), header.end(), name);
+    if (found == header.end()) throw FileError(FileLine(path, 1) + "header has no column \"" + name + "\"");
+    at.push_back(std::size_t(found - header.begin()));
+  }
+  Table table;
+  for (std::size_t r = 1; r < records.size(); ++r) {
+    const CsvRecord& record = records[r];
+    if (record.fields.size() == 1 && record.fields.front().empty()) continue;  // a blank line
+    std::vector<std::string> row;
+    for (std::size_t c = 0; c < at.size(); ++c) {
+      if (at[c] >= record.fields.size())
+        throw FileError(FileLine(path, std::int64_t(record.line)) + "expected a field \"" + columns[c] +
+                        "\", the line has " + std::to_string(record.fields.size()) + " fields");
+      row.push_back(record.fields[at[c]]);
+    }
+    table.rows.push_back(std::move(row));
+    table.lines.push_back(record.line);
+  }
+  return table;
+}
+
+std::int64_t Whole(const std::string& text, const std::string& path, std::size_t line, const char* field) {
+  std::int64_t value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size() || value < 1)
+    throw FileError(FileLine(path, std::int64_t(line)) + "field " + field + ": expected a whole number >= 1, found \"" +
+                    text + "\"");
+  return value;
+}
+
+}  // namespace
+
+std::vector<MappedLevel> ReadLevelMap(const std::string& path) {
+  const Table table = ReadTable(path, {"effect", "column", "level", "code"});
+  std::vector<MappedLevel> levels;
+  for (std::size_t r = 0; r < table.rows.size(); ++r) {
+    const auto& row = table.rows[r];
+    levels.push_back(
+        {Whole(row[0], path, table.lines[r], "effect"), Whole(row[2], path, table.lines[r], "level"), row[1], row[3]});
+  }
+  return levels;
+}
+
+std::vector<std::string> ReadAnimalIds(const std::string& path) {
+  const Table table = ReadTable(path, {"number", "id"});
+  std::vector<std::string> ids;
+  for (std::size_t r = 0; r < table.rows.size(); ++r) {
+    const std::int64_t number = Whole(table.rows[r][0], path, table.lines[r], "number");
+    if (std::size_t(number) > ids.size()) ids.resize(std::size_t(number));
+    ids[std::size_t(number - 1)] = table.rows[r][1];
+  }
+  return ids;
+}
+
+PreparationNames ReadPreparationNames(const std::string& folder, const std::string& runRecord, std::string* why) {
+  namespace fs = std::filesystem;
+  const fs::path dir(folder.empty() ? "." : folder);
+  const fs::path levels = dir / kLevelMapFileName, animals = dir / kAnimalMapFileName;
+  const fs::path fingerprintFile = dir / kFingerprintFileName;
+  std::error_code ignored;
+  if (!fs::exists(levels, ignored) && !fs::exists(animals, ignored)) return {};
+  PreparationFingerprint fingerprint;
+  std::string error;
+  RunRecordInputs run;
+  if (!fs::exists(fingerprintFile, ignored) ||
+      !ParseFingerprintFile(ReadWhole(fingerprintFile.string()), &fingerprint, &error)) {
+    *why = fingerprintFile.string() + " is missing or unreadable, so the maps beside it cannot be tied to the run";
+    return {};
+  }
+  if (!ReadRunRecordInputs(runRecord, &run, &error) || run.dataSha256.empty() || run.pedigreeSha256.empty()) {
+    *why = "no run record (" + runRecord + ") that names the run's inputs, so the maps cannot be tied to the run";
+    return {};
+  }
+  if (FingerprintOfInputs(run.dataSha256, run.pedigreeSha256) != fingerprint.fingerprint) {
+    *why = "the maps in " + dir.string() + " belong to another preparation (" + fingerprintFile.string() +
+           " does not match the inputs " + runRecord + " names)";
+    return {};
+  }
+  PreparationNames names;
+  names.folder = dir.string();
+  if (fs::exists(levels, ignored)) names.levels = ReadLevelMap(levels.string());
+  if (fs::exists(animals, ignored)) names.animals = ReadAnimalIds(animals.string());
+  return names;
+}
