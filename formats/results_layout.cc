@@ -144,10 +144,17 @@ bool ParseField(std::string_view raw, double& value) {
 
 }  // namespace
 
-ResultsTable ParseResultsText(const std::string& text, const std::string& path) {
+ResultsTable ParseResultsText(const std::string& whole, const std::string& path) {
   ResultsTable result;
   result.path = path;
-  std::istringstream in(text);
+  // A crash (power lost, a killed machine) can leave a file longer than what
+  // was written, the rest zero bytes: the rows before them are whole.
+  const std::size_t written = whole.find_last_not_of('\0') + 1;
+  if (written < whole.size() && written > 0)
+    result.notes.push_back(path + ": passed over " + std::to_string(whole.size() - written) +
+                           " zero bytes at the end of the file (a crash left it longer than what was written)");
+  const std::string_view text = std::string_view(whole).substr(0, written > 0 ? written : whole.size());
+  std::istringstream in{std::string(text)};
   std::string header;
   if (!std::getline(in, header) || IsBlank(header))
     throw FileError(FileLine(path, 1) + "expected the header line 'ITER VE RSD VA VPe MEAN ...', found " +
@@ -175,6 +182,8 @@ ResultsTable ParseResultsText(const std::string& text, const std::string& path) 
   const std::size_t rowWidth = iterWidth + valueWidth * ncolumns;
   result.columns.assign(ncolumns, {});
   std::size_t lineNumber = 1;
+  std::int64_t previousSample = -1, backwards = 0;  // ITER rises by one from row to row
+  std::string firstBackwards;
   // A run killed while writing a row leaves a last line without its line
   // end, shorter than a row: the rows before it are whole and usable.
   const bool endsWithLineEnd = text.empty() || text.back() == '\n';
@@ -199,6 +208,14 @@ ResultsTable ParseResultsText(const std::string& text, const std::string& path) 
       throw FileError(FileLine(path, std::int64_t(lineNumber)) +
                       "column ITER (characters 1-8): expected a whole sample number, found '" +
                       line.substr(0, iterWidth) + "'");
+    if (IsDigits(iter)) {
+      std::int64_t sample = 0;
+      std::from_chars(iter.data(), iter.data() + iter.size(), sample);
+      if (previousSample >= 0 && sample <= previousSample && backwards++ == 0)
+        firstBackwards = FileLine(path, std::int64_t(lineNumber)) + "ITER " + std::to_string(sample) + " follows " +
+                         std::to_string(previousSample);
+      previousSample = sample;
+    }
     for (std::size_t j = 0; j < ncolumns; ++j) {
       const std::size_t start = iterWidth + valueWidth * j;
       double value = 0.0;
@@ -211,6 +228,10 @@ ResultsTable ParseResultsText(const std::string& text, const std::string& path) 
     }
     result.rowLines.push_back(lineNumber);
   }
+  if (backwards > 0)
+    result.notes.push_back(firstBackwards + (backwards > 1 ? " (and " + std::to_string(backwards - 1) + " more)" : "") +
+                           ": the sample numbers repeat or fall back, so the file holds rows of more than one run "
+                           "(a run resumed from another run's state, or rows copied in); every row is summarised");
   return result;
 }
 

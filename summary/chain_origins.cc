@@ -1,8 +1,10 @@
 #include "chain_origins.h"
 
+#include <cstring>
 #include <filesystem>
 
 #include "formats/run_record_reader.h"
+#include "io/input_paths.h"
 #include "sampler/generators/classic_generator.h"
 #include "sampler/generators/draw_budget.h"
 
@@ -103,6 +105,35 @@ std::vector<std::string> ChainOriginNotes(const std::vector<std::string>& result
         if (note.empty()) note = ClassicOverlap(b, a);
         if (!note.empty()) notes.push_back(note);
       }
+    }
+  }
+  return notes;
+}
+
+std::vector<std::string> CopiedChainNotes(const DrawSet& draws) {
+  const auto sameDraws = [&](std::size_t a, std::size_t b) {
+    for (const ParameterDraws& p : draws.parameters) {
+      const std::vector<double>& x = p.chains[a];
+      const std::vector<double>& y = p.chains[b];
+      if (x.size() != y.size() || std::memcmp(x.data(), y.data(), x.size() * sizeof(double)) != 0) return false;
+    }
+    return true;
+  };
+  std::vector<std::string> notes;
+  const std::size_t n = draws.sources.size();
+  std::vector<bool> copied(n, false);
+  for (std::size_t b = 1; b < n; ++b) {
+    for (std::size_t a = 0; a < b && !copied[b]; ++a) {
+      if (copied[a] || draws.rowsRead[a] == 0 || !sameDraws(a, b)) continue;
+      copied[b] = true;
+      const std::string first = "chain " + std::to_string(a + 1) + " (" + draws.sources[a] + ")";
+      const std::string second = "chain " + std::to_string(b + 1) + " (" + draws.sources[b] + ")";
+      notes.push_back(SameFile(draws.sources[a], draws.sources[b])
+                          ? second + " is the same file as " + first +
+                                ", given twice: it is one chain counted twice, and R-hat comparing them says nothing"
+                          : second + " holds the same draws as " + first +
+                                ", row for row: a copy of one chain, counted twice, and R-hat comparing them says "
+                                "nothing");
     }
   }
   return notes;

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "draw_set.h"
+
 namespace summary {
 
 // One note per problem found; none when the records are missing or agree.
@@ -17,5 +19,10 @@ std::vector<std::string> ChainOriginNotes(const std::vector<std::string>& result
 // results file name different inputs: the breeding values are then of
 // another run's data than the chains. Empty when they agree or one is missing.
 std::string SolutionsOriginNote(const std::string& solutionsFile, const std::string& firstResults);
+
+// A note for each chain whose draws are those of an earlier one, bit for bit:
+// the same file given twice, or a copy of it. They are one chain counted
+// twice, and R-hat comparing them says nothing.
+std::vector<std::string> CopiedChainNotes(const DrawSet& draws);
 
 }  // namespace summary

@@ -165,6 +165,7 @@ int RunSummaryTool(const std::vector<std::string>& arguments, std::ostream& out,
     const PreparationNames names = NamesOf(cl.resultFiles.front(), report);
     std::vector<std::string> runNotes = RunRecordNotes(cl.resultFiles);
     for (std::string& note : ChainOriginNotes(cl.resultFiles)) runNotes.push_back(std::move(note));
+    for (std::string& note : CopiedChainNotes(report.draws)) runNotes.push_back(std::move(note));
     report.notes.insert(report.notes.begin(), runNotes.begin(), runNotes.end());
     if (!cl.solutionsPath.empty()) {
       report.breedingValues = ReadBreedingValues(cl.solutionsPath);

@@ -59,13 +59,14 @@ TEST(ResultsLayout, HeaderWithoutLabelsAndTwoDigitCovariates) {
 
 TEST(ResultsLayout, IncompleteLastLineIsIgnoredWithANote) {
   // A run stopped while writing its third row: the line has no line end.
-  const ResultsTable torn = ParseResultsText(kHeader + kRow1 + kRow1 + kRow1.substr(0, 50), "run/Results.txt");
+  const std::string row2 = "       2" + kRow1.substr(8), row3 = "       3" + kRow1.substr(8);
+  const ResultsTable torn = ParseResultsText(kHeader + kRow1 + row2 + row3.substr(0, 50), "run/Results.txt");
   EXPECT_EQ(torn.rowLines, (std::vector<std::size_t>{2, 3}));
   ASSERT_EQ(torn.notes.size(), 1u);
   EXPECT_EQ(torn.notes[0], "run/Results.txt:4: ignored an incomplete last line (50 of 104 characters; "
                            "the run was probably stopped while writing it)");
   // A whole last row without its line end is complete and kept.
-  const ResultsTable whole = ParseResultsText(kHeader + kRow1 + kRow1.substr(0, 104), "run/Results.txt");
+  const ResultsTable whole = ParseResultsText(kHeader + kRow1 + row2.substr(0, 104), "run/Results.txt");
   EXPECT_EQ(whole.rowLines.size(), 2u);
   EXPECT_TRUE(whole.notes.empty());
 }

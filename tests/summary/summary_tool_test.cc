@@ -284,6 +284,47 @@ TEST_F(SummaryTool, TornLastRowIsLeftOutWithANote) {
   EXPECT_NE(ReadAll(dir / "s.csv").find("\nVE,VE,29,"), std::string::npos);
 }
 
+// Files a crash, a resume from another run's state or a copy left: the rows
+// that read are summarised, and a note says what the file holds.
+TEST_F(SummaryTool, ZeroTailsRowsOfTwoRunsAndCopiedChainsAreNoted) {
+  SyntheticResults settings;
+  settings.rows = 30;
+  const std::string text = SyntheticResultsText(settings);
+  const std::size_t header = text.find('\n') + 1, row = text.find('\n', header) + 1 - header;
+  const auto write = [&](const std::string& name, const std::string& content) {
+    std::ofstream(dir / name, std::ios::binary) << content;
+    return (dir / name).string();
+  };
+  // 300 zero bytes (more than two rows) after the last whole row, and after a torn one.
+  const std::string zeros = write("zeros.txt", text + std::string(300, '\0'));
+  const std::string tornZeros = write("torn-zeros.txt", text.substr(0, text.size() - 40) + std::string(300, '\0'));
+  // Rows 21 .. 30 followed by rows 1 .. 10 again: ITER falls back at line 12.
+  const std::string twoRuns = write("two-runs.txt", text.substr(0, header) + text.substr(header + 20 * row) +
+                                                        text.substr(header, 10 * row));
+  const std::string copy = write("copy.txt", text);
+  const std::string original = write("Results.txt", text);
+  const struct {
+    std::vector<std::string> args;
+    std::string read, note;
+  } cases[] = {
+      {{zeros}, "30 samples read", zeros + ": passed over 300 zero bytes at the end of the file"},
+      {{tornZeros}, "29 samples read", tornZeros + ":31: ignored an incomplete last line"},
+      {{twoRuns}, "20 samples read",
+       twoRuns + ":12: ITER 1 follows 30: the sample numbers repeat or fall back, so the file holds rows of more "
+                 "than one run"},
+      {{original, copy}, "30 samples read", "chain 2 (" + copy + ") holds the same draws as chain 1 (" + original +
+                                                "), row for row: a copy of one chain, counted twice"},
+      {{original, original}, "30 samples read",
+       "chain 2 (" + original + ") is the same file as chain 1 (" + original + "), given twice"},
+  };
+  for (const auto& c : cases) {
+    const ToolRun run = RunTool(c.args);
+    EXPECT_EQ(run.status, 0) << c.args.front() << ": " << run.err;
+    EXPECT_NE(run.out.find(c.read), std::string::npos) << c.args.front();
+    EXPECT_NE(run.out.find(c.note), std::string::npos) << c.args.front() << ": " << run.out;
+  }
+}
+
 // h2 = 0.0007/(3 x 0.0007) and 1/(1+1+1) differ by rounding only: an axis a
 // few ulps wide, whose tick loop once never ended.
 TEST_F(SummaryTool, HtmlOfAParameterWithARangeOfAFewUlps) {
