@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "io/short_value.h"
+
 namespace {
 
 bool IsOption(const std::string& arg) { return arg.size() > 2 && arg.starts_with("--"); }
@@ -24,7 +26,7 @@ std::vector<CommandArgument> SplitCommandLine(std::span<const std::string> args,
       continue;
     }
     if (!IsOption(arg)) {
-      if (arg.size() > 1 && arg[0] == '-') throw UsageError("unknown option '" + arg + "' (see --help)");
+      if (arg.size() > 1 && arg[0] == '-') throw UsageError("unknown option '" + ShortValue(arg) + "' (see --help)");
       split.push_back({"", arg});
       continue;
     }
@@ -33,7 +35,7 @@ std::vector<CommandArgument> SplitCommandLine(std::span<const std::string> args,
     const auto known =
         std::find_if(table.begin(), table.end(), [&](const OptionSpec& s) { return s.name == option.name; });
     if (known == table.end() && !otherOptionsTakeValues)
-      throw UsageError("unknown option '" + option.name + "' (see --help)");
+      throw UsageError("unknown option '" + ShortValue(option.name) + "' (see --help)");
     const bool takesValue = known == table.end() || !known->value.empty();
     if (!takesValue) {
       if (equals != std::string::npos) throw UsageError("option " + option.name + " takes no value");
@@ -57,7 +59,7 @@ std::string VersionText(std::string_view program) {
 }
 
 std::string BadOptionValue(std::string_view option, std::string_view expected, std::string_view found) {
-  return "option " + std::string(option) + ": expected " + std::string(expected) + ", found '" + std::string(found) +
+  return "option " + std::string(option) + ": expected " + std::string(expected) + ", found '" + ShortValue(found) +
          "'";
 }
 

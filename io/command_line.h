@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "io/short_value.h"
+
 // One line of a program's option table. An option with a `value` hint takes
 // a value ("--engine sparse" or "--engine=sparse"); the hint is shown when the
 // value is missing. An option without a hint is a flag.
@@ -85,7 +87,7 @@ void ApplyCommandLine(std::span<const std::string> args, const Option<Settings> 
     const Option<Settings>* row = table;
     while (row != table + N && row->name != argument.name) ++row;
     if (row == table + N && !argument.name.empty() && others != nullptr) row = others;
-    if (row == table + N) throw UsageError("unexpected argument '" + argument.value + "' (see --help)");
+    if (row == table + N) throw UsageError("unexpected argument '" + ShortValue(argument.value) + "' (see --help)");
     row->apply(settings, argument);
     if (done != nullptr && done(settings)) return;
   }

@@ -7,15 +7,26 @@
 
 #include "io/file_error.h"
 #include "io/run_error.h"
+#include "io/short_value.h"
 
 namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v'; }
 bool IsSeparator(char c) { return IsBlank(c) || c == ','; }
 
+// A number longer than this is refused unread (a stray run of digits, a
+// line of garbage) and the message says so.
+constexpr std::size_t kLongestNumber = 64;
+
+bool NumberCharacters(std::string_view text) {
+  return !text.empty() && text.find_first_not_of("0123456789+-.eEdD") == std::string_view::npos;
+}
+
 // A number that is well written but out of range for its kind says so: the
 // reader would otherwise seem to refuse a good number.
-std::string OutOfRange(std::string_view found) {
+std::string OutOfRange(std::string_view found, bool whole) {
+  if (!whole && found.size() > kLongestNumber && NumberCharacters(found))
+    return " (longer than the " + std::to_string(kLongestNumber) + " characters a number may have here)";
   std::string_view digits = found;
   if (!digits.empty() && (digits[0] == '-' || digits[0] == '+')) digits.remove_prefix(1);
   if (!digits.empty() && std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
@@ -104,10 +115,10 @@ bool ParseWhole(std::string_view text, std::int32_t& value) {
 
 bool ParseReal(std::string_view text, double& value) {
   if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  if (text.empty() || text.front() == '+' || text.size() > 64) return false;
+  if (text.empty() || text.front() == '+' || text.size() > kLongestNumber) return false;
   // Only digits, signs, a point and an exponent letter make a number here:
   // this keeps out "inf", "nan" and hexadecimal forms.
-  char buffer[64];
+  char buffer[kLongestNumber];
   std::size_t n = 0;
   for (char c : text) {
     if (c == 'd' || c == 'D') c = 'e';  // Fortran-style exponent, 1.2D1
@@ -122,7 +133,7 @@ bool ParseReal(std::string_view text, double& value) {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
-void ThrowReadError(const FreeInput& input, bool atEnd, std::string_view found, const std::string& what) {
+void ThrowReadError(const FreeInput& input, bool atEnd, std::string_view found, const std::string& what, bool whole) {
   std::string message;
   if (atEnd) {
     message =
@@ -135,11 +146,11 @@ void ThrowReadError(const FreeInput& input, bool atEnd, std::string_view found, 
     found.remove_prefix(kByteOrderMark.size());
     message = FileLine(input.name, input.lineNumber) + "expected " + what +
               ", found a byte order mark (an invisible mark some editors put at the start of a file) before '" +
-              std::string(found) + "'; save the file as plain text without it";
+              ShortValue(found) + "'; save the file as plain text without it";
   } else {
     message = FileLine(input.name, input.lineNumber) + "expected " + what + ", found " +
-              (found.empty() ? std::string("an empty value between two commas") : "'" + std::string(found) + "'") +
-              OutOfRange(found);
+              (found.empty() ? std::string("an empty value between two commas") : "'" + ShortValue(found) + "'") +
+              OutOfRange(found, whole);
   }
   throw RunError(message);
 }

@@ -51,15 +51,17 @@ std::int32_t ReadWhole(FreeInput& input, Describe&& what);
 template <typename Describe>
 double ReadReal(FreeInput& input, Describe&& what);
 
-[[noreturn]] void ThrowReadError(const FreeInput& input, bool atEnd, std::string_view found,
-                                 const std::string& what);
+// `whole`: the field takes a whole number (its range is then what a long
+// run of digits passes).
+[[noreturn]] void ThrowReadError(const FreeInput& input, bool atEnd, std::string_view found, const std::string& what,
+                                 bool whole = false);
 
 template <typename Describe>
 std::int32_t ReadWhole(FreeInput& input, Describe&& what) {
   std::string_view text;
   if (!NextValue(input, text)) ThrowReadError(input, true, {}, what() + " (a whole number)");
   std::int32_t value;
-  if (!ParseWhole(text, value)) ThrowReadError(input, false, text, what() + " (a whole number)");
+  if (!ParseWhole(text, value)) ThrowReadError(input, false, text, what() + " (a whole number)", true);
   return value;
 }
 

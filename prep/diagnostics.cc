@@ -2,6 +2,7 @@
 
 #include "formats/csv_fields.h"
 #include "io/file_error.h"
+#include "io/short_value.h"
 
 namespace prep {
 namespace {
@@ -44,7 +45,7 @@ void AddWarning(Diagnostics& diag, const std::string& kind, std::string message)
 
 void DropRecord(Diagnostics& diag, const std::string& kind, DroppedRecord record) {
   AddWarning(diag, kind,
-             FileLine(record.file, record.line) + (record.id.empty() ? "" : "animal " + record.id + ", ") +
+             FileLine(record.file, record.line) + (record.id.empty() ? "" : "animal " + ShortValue(record.id) + ", ") +
                  record.reason + ", record dropped");
   diag.dropped.push_back(std::move(record));
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "io/file_error.h"
+#include "io/short_value.h"
 #include "model/pedigree_loops.h"
 
 namespace prep {
@@ -23,7 +24,7 @@ NumberedPedigree NumberPedigree(const AnimalRegister& animals, const std::vector
     if (info.pedigreeLine == 0 && info.asSireLine == 0 && info.asDamLine == 0) {
       ++ped.foundersAdded;
       AddWarning(diag, "not in pedigree",
-                 FileLine(dataPath, info.firstDataLine) + "animal " + std::string(animals.ids[index]) +
+                 FileLine(dataPath, info.firstDataLine) + "animal " + ShortValue(animals.ids[index]) +
                      " is not in the pedigree: added as a founder (parents unknown)");
     }
   }
@@ -77,7 +78,7 @@ void CheckCycles(const AnimalRegister& animals, const NumberedPedigree& ped, con
     for (std::size_t k = 0; k + 1 < loopAnimals.size(); ++k) loop += std::string(animals.ids[loopAnimals[k]]) + " -> ";
     loop += std::string(animals.ids[parent]);
     AddError(diag, "cycle",
-             FileLine(pedigreePath, animals.info[parent].pedigreeLine) + "animal " + std::string(animals.ids[parent]) +
+             FileLine(pedigreePath, animals.info[parent].pedigreeLine) + "animal " + ShortValue(animals.ids[parent]) +
                  " is its own ancestor (offspring -> parent: " + loop + ")");
   }
 }

@@ -7,6 +7,7 @@
 
 #include "column_lookup.h"
 #include "io/file_error.h"
+#include "io/short_value.h"
 #include "prep_error.h"
 
 namespace prep {
@@ -169,7 +170,7 @@ PedigreeReadSummary ReadPedigree(const TextFile& file, const PrepSettings& setti
     if (settings.unknownParent.Contains(id)) {
       ++summary.linesWithoutAnimal;
       DropRecord(diag, "pedigree line without animal",
-                 {file.path, lineNumber, "", "no animal identifier (\"" + std::string(id) + "\")"});
+                 {file.path, lineNumber, "", "no animal identifier (\"" + ShortValue(id) + "\")"});
       continue;
     }
     std::uint32_t parents[2] = {kNoAnimal, kNoAnimal};
@@ -187,14 +188,14 @@ PedigreeReadSummary ReadPedigree(const TextFile& file, const PrepSettings& setti
       if (info.sire == parents[0] && info.dam == parents[1]) {
         ++summary.identicalDuplicates;
         AddWarning(diag, "duplicate",
-                   where + "animal " + std::string(id) + " listed again with the same parents (first at line " +
+                   where + "animal " + ShortValue(id) + " listed again with the same parents (first at line " +
                        std::to_string(info.pedigreeLine) + "), one kept");
       } else {
         AnimalInfo other = info;
         other.sire = parents[0];
         other.dam = parents[1];
         AddError(diag, "conflicting duplicate",
-                 where + "animal " + std::string(id) + " listed again with different parents (" +
+                 where + "animal " + ShortValue(id) + " listed again with different parents (" +
                      DescribeParents(animals, other) + "; line " + std::to_string(info.pedigreeLine) + " has " +
                      DescribeParents(animals, info) + ")");
       }

@@ -6,6 +6,7 @@
 
 #include "column_lookup.h"
 #include "io/file_error.h"
+#include "io/short_value.h"
 #include "prep_error.h"
 
 namespace prep {
@@ -108,7 +109,7 @@ DataReadSummary ReadRecords(const TextFile& file, const PrepSettings& settings, 
       continue;
     }
     if (fields.fields.size() != header.size()) {
-      const std::string id = animalCol < fields.fields.size() ? std::string(TrimBlanks(fields.fields[animalCol])) : "";
+      const std::string id = animalCol < fields.fields.size() ? ShortValue(TrimBlanks(fields.fields[animalCol])) : "";
       AddError(diag, "field count",
                where() + (id.empty() ? "" : "animal " + id + ": ") + std::to_string(fields.fields.size()) +
                    " fields, the header has " + std::to_string(header.size()) +
@@ -140,11 +141,11 @@ DataReadSummary ReadRecords(const TextFile& file, const PrepSettings& settings, 
       std::string_view text = fields.fields[col];
       ValueStatus status = ParseReal(text, settings.missingValue, value, settings.decimalSeparator);
       if (status == ValueStatus::kOk) return true;
-      const std::string shown = std::string(TrimBlanks(text));
+      const std::string shown = ShortValue(TrimBlanks(text));
       const GroupingLook grouping = status == ValueStatus::kNotNumeric
                                         ? LooksLikeThousandsGrouping(text, settings.decimalSeparator)
                                         : GroupingLook::kNone;
-      auto saying = [&] { return where() + "animal " + std::string(id) + ", " + role + " is \"" + shown + "\": "; };
+      auto saying = [&] { return where() + "animal " + ShortValue(id) + ", " + role + " is \"" + shown + "\": "; };
       const char* exportAdvice = "remove the thousands grouping in the spreadsheet's export";
       if (grouping == GroupingLook::kAmbiguous) {
         const bool point = settings.decimalSeparator == '.';

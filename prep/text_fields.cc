@@ -159,14 +159,16 @@ ValueStatus ParseReal(std::string_view field, const CodeSet& missing, double& va
   field = TrimBlanks(field);
   if (missing.Contains(field)) return ValueStatus::kMissing;
   std::string_view digits = field;
-  char buffer[64];
+  std::string withPoint;
   if (decimalPoint == ',') {
     // "28,4" is read as "28.4"; a '.' is then no part of a number.
-    if (digits.find('.') != std::string_view::npos || digits.size() >= sizeof buffer) return ValueStatus::kNotNumeric;
+    if (digits.find('.') != std::string_view::npos) return ValueStatus::kNotNumeric;
     const std::size_t comma = digits.find(',');
-    digits.copy(buffer, digits.size());
-    if (comma != std::string_view::npos) buffer[comma] = '.';
-    digits = std::string_view(buffer, digits.size());
+    if (comma != std::string_view::npos) {
+      withPoint = digits;
+      withPoint[comma] = '.';
+      digits = withPoint;
+    }
   }
   if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
   if (digits.empty()) return ValueStatus::kNotNumeric;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "io/file_error.h"
+#include "io/short_value.h"
 
 namespace prep {
 
@@ -39,11 +40,12 @@ void WarnUnlistedParents(const AnimalRegister& animals, std::size_t offspringLim
     const std::uint32_t firstLine = std::min(info.asSireLine == 0 ? info.asDamLine : info.asSireLine,
                                              info.asDamLine == 0 ? info.asSireLine : info.asDamLine);
     const std::string id(animals.ids[i]);
-    AddWarning(
-        diag, "unlisted parent",
-        FileLine(pedigreePath, std::int64_t(firstLine)) + "parent " + id + " is never listed as an animal and has " +
-            std::to_string(offspring[i]) + " offspring" + (code ? " (its identifier looks like a code)" : "") +
-            ": if it stands for an unknown parent, add it to unknown_parent (e.g. unknown_parent = 0 NA . " + id + ")");
+    AddWarning(diag, "unlisted parent",
+               FileLine(pedigreePath, std::int64_t(firstLine)) + "parent " + ShortValue(id) +
+                   " is never listed as an animal and has " + std::to_string(offspring[i]) + " offspring" +
+                   (code ? " (its identifier looks like a code)" : "") +
+                   ": if it stands for an unknown parent, add it to unknown_parent (e.g. unknown_parent = 0 NA . " +
+                   id + ")");
   }
 }
 

@@ -343,6 +343,38 @@ TEST(Warnings, AnswersThatDoNotFitTheDataFileAreNamed) {
   EXPECT_EQ(ReadFile(remarks.path / "Results.txt"), ReadFile(plain.path / "Results.txt"));
 }
 
+// A value far too long for its field is quoted by its start and its length,
+// and a number longer than the reader takes says that limit; the last good
+// results stay.
+TEST(LongValues, AreQuotedShortAndTheLimitOfANumberIsNamed) {
+  const std::string digits(70, '1'), garbage(5000, 'x');
+  const struct {
+    std::string observation, args, message;
+  } cases[] = {
+      {digits, "",
+       "repgibbs: data.txt:3: expected the observation of record 3 (a number), found "
+       "'11111111111111111111111111111111... (70 characters)' (longer than the 64 characters a number may have "
+       "here)\n"},
+      {garbage, "",
+       "repgibbs: data.txt:3: expected the observation of record 3 (a number), found "
+       "'xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx... (5000 characters)'\n"},
+      {"9.7", "--engine " + garbage,
+       "repgibbs: option --engine: expected sparse or dense, found 'xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx... (5000 "
+       "characters)'\n"},
+  };
+  for (const auto& c : cases) {
+    const PreparedRun scratch("", "");
+    std::string data = ReadFile(scratch.path / "data.txt");
+    data.replace(data.find("9.7"), 3, c.observation);
+    WriteFile(scratch.path / "data.txt", data);
+    WriteFile(scratch.path / "Results.txt", kOldResults);
+    const ProgramRun run = RunBinary(scratch.path, SmallAnswers("2", 20, 0, 10), c.args);
+    EXPECT_NE(run.exitStatus, 0);
+    EXPECT_EQ(run.err, c.message);
+    EXPECT_EQ(ReadFile(scratch.path / "Results.txt"), kOldResults);
+  }
+}
+
 TEST(WrongKindOfPath, AnInputThatIsADirectoryIsNamedAndTheOldResultsStay) {
   for (const char* name : {"data.txt", "pedi.txt"}) {
     const PreparedRun scratch("", name);

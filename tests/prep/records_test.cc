@@ -50,6 +50,24 @@ TEST(Records, IncompleteRecordsAreDroppedAndCountedNeverWrittenAsZero) {
                 ",6,A3,\"covariate age is not a number (\"\"5kg\"\")\"\n" + file + ",7,A4,herd is missing\n");
 }
 
+// A cell far too long for a value is quoted by its start and its length;
+// a long number with a decimal comma is read as it is with a point.
+TEST(Records, LongValuesAreQuotedShortAndLongNumbersRead) {
+  TempDir dir;
+  PrepSettings settings = BasicSettings(dir);
+  settings.decimalSeparator = ',';
+  WriteFile(settings.pedigreePath, kPedigree);
+  const std::string digits = "1," + std::string(70, '5');
+  WriteFile(settings.dataPath, "animal;herd;age;y\nA1;H1;1;" + digits + "\nA2;H2;2;" + std::string(5000, 'x') +
+                                   "\nA2;H1;3;3\nA3;H1;3;3\nA1;H2;4;4\n");
+  const PreparationResult result = PrepareInputs(settings);
+  ASSERT_TRUE(result.written) << result.report;
+  EXPECT_TRUE(Contains(result.report, "records.csv:3: animal A2, trait y is not a number "
+                                      "(\"xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx... (5000 characters)\"), record dropped"))
+      << result.report;
+  EXPECT_EQ(LinesOf(ReadFile(dir.file("out/data.txt"))).front(), "1 1 1 1.5555555555555556");
+}
+
 TEST(Records, EveryDroppedRecordIsListedThoughTheReportShowsTheFirstTwenty) {
   TempDir dir;
   std::string records = "animal,herd,age,y\nA1,H1,1,1\nA2,H2,2,2\nA3,H1,3,3\n";
