@@ -6,13 +6,13 @@
 namespace prep {
 
 std::size_t FindColumn(const std::vector<std::string>& header, const std::string& reference, const std::string& file,
-                       const std::string& role) {
+                       const std::string& role, const std::string& givenAt) {
   for (std::size_t i = 0; i < header.size(); ++i) {
     if (header[i] != reference) continue;
     // Taking the first of two columns of one name would be a silent guess.
     for (std::size_t j = i + 1; j < header.size(); ++j)
       if (header[j] == reference)
-        throw PrepError(file + ": the header line has two columns named \"" + reference + "\" (columns " +
+        throw PrepError(givenAt + file + ": the header line has two columns named \"" + reference + "\" (columns " +
                         std::to_string(i + 1) + " and " + std::to_string(j + 1) + "), used as the " + role +
                         "; rename one of them");
     return i;
@@ -20,12 +20,12 @@ std::size_t FindColumn(const std::vector<std::string>& header, const std::string
   if (auto position = ParseWhole(reference); position && *position >= 1) {
     if (static_cast<std::size_t>(*position) <= header.size() || header.empty())
       return static_cast<std::size_t>(*position - 1);
-    throw PrepError(file + ": " + role + " column " + reference + " is past the last column (" +
+    throw PrepError(givenAt + file + ": " + role + " column " + reference + " is past the last column (" +
                     std::to_string(header.size()) + " columns)");
   }
   std::string names;
   for (const auto& name : header) names += (names.empty() ? "" : ", ") + name;
-  throw PrepError(file + ": no column \"" + reference + "\" for the " + role +
+  throw PrepError(givenAt + file + ": no column \"" + reference + "\" for the " + role +
                   " in the header line (columns: " + names + ")");
 }
 

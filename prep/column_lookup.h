@@ -12,7 +12,9 @@ namespace prep {
 // Throws PrepError naming the file, the role (e.g. "fixed effect") and the
 // header found when the column does not exist, and the two positions when
 // two columns carry the name (duplicates among other columns do not matter).
+// `givenAt` ("model.txt:9: ") is put before the message: the line that
+// names the column is the one to change.
 std::size_t FindColumn(const std::vector<std::string>& header, const std::string& reference, const std::string& file,
-                       const std::string& role);
+                       const std::string& role, const std::string& givenAt = "");
 
 }  // namespace prep

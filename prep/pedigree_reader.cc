@@ -125,7 +125,9 @@ PedigreeReadSummary ReadPedigree(const TextFile& file, const PrepSettings& setti
       header = firstFields;
     else if (summary.separator != Separator::kWhitespace)
       header.assign(firstFields.size(), std::string());
-    for (int k = 0; k < 3; ++k) column[k] = FindColumn(header, settings.pedigreeColumns[k], file.path, roles[k]);
+    for (int k = 0; k < 3; ++k)
+      column[k] =
+          FindColumn(header, settings.pedigreeColumns[k], file.path, roles[k], GivenAt(settings, "pedigree_columns"));
   } else if (summary.headerLine) {
     if (auto named = ColumnsNamedInHeader(firstFields, file.path)) column = *named;
   }

@@ -213,6 +213,11 @@ void ReadModelFile(PrepSettings& settings, const std::string& path) {
   }
 }
 
+std::string GivenAt(const PrepSettings& settings, const std::string& key) {
+  const auto found = settings.givenAt.find(key);
+  return found == settings.givenAt.end() ? std::string() : found->second;
+}
+
 void ValidateSettings(const PrepSettings& settings) {
   std::string missing;
   auto need = [&](bool given, const char* key) {
@@ -226,10 +231,7 @@ void ValidateSettings(const PrepSettings& settings) {
   if (!missing.empty())
     throw PrepError("model description incomplete: missing " + missing +
                     " (give them in the model file or as --key value)");
-  const auto at = [&](const std::string& key) {
-    const auto found = settings.givenAt.find(key);
-    return found == settings.givenAt.end() ? std::string() : found->second;
-  };
+  const auto at = [&](const std::string& key) { return GivenAt(settings, key); };
   if (settings.chain) {
     const ChainSettings& chain = *settings.chain;
     std::string given, absent;

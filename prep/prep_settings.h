@@ -57,6 +57,10 @@ struct PrepSettings {
   std::map<std::string, std::string> givenAt;
 };
 
+// Where `key` was given ("model.txt:12: " or "option --trait: "), or "" when
+// it was not: the prefix of a message about that setting.
+std::string GivenAt(const PrepSettings& settings, const std::string& key);
+
 // The keys understood in a model description file and on the command line
 // (as --key value), with a one-line explanation each, for the help text.
 struct SettingKey {

@@ -11,6 +11,7 @@
 #include "memory_warning.h"
 #include "pedigree_numbering.h"
 #include "pedigree_reader.h"
+#include "prep_error.h"
 #include "program_inputs.h"
 #include "record_reader.h"
 #include "staged_output.h"
@@ -125,6 +126,16 @@ void CheckProgramMinimums(std::size_t ndata, std::size_t nanimdata, std::size_t 
   need(nped, "pedigree animals (nped)");
 }
 
+// The data or the pedigree table; one that cannot be read is named after
+// the line (or option) that gives its path.
+TextFile ReadTable(const PrepSettings& settings, const std::string& key) {
+  try {
+    return ReadTextFile(key == "data" ? settings.dataPath : settings.pedigreePath);
+  } catch (const PrepError& error) {
+    throw PrepError(GivenAt(settings, key) + error.what());
+  }
+}
+
 }  // namespace
 
 PreparationResult PrepareInputs(const PrepSettings& settings) {
@@ -139,13 +150,13 @@ PreparationResult PrepareInputs(const PrepSettings& settings) {
   AnimalRegister animals;
   RecordSet records;
   {
-    TextFile pedigreeFile = ReadTextFile(settings.pedigreePath);
+    TextFile pedigreeFile = ReadTable(settings, "pedigree");
     counts.pedigree = ReadPedigree(pedigreeFile, settings, animals, diag);
   }
   CheckParentRoles(animals, settings.pedigreePath, diag);
   WarnUnlistedParents(animals, settings.unlistedParentOffspring, settings.pedigreePath, diag);
   {
-    TextFile dataFile = ReadTextFile(settings.dataPath);
+    TextFile dataFile = ReadTable(settings, "data");
     counts.data = ReadRecords(dataFile, settings, animals, records, diag);
   }
   CheckModelColumns(records, settings.dataPath, diag);

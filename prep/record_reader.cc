@@ -59,13 +59,14 @@ DataReadSummary ReadRecords(const TextFile& file, const PrepSettings& settings, 
   SplitLine(line, summary.separator, fields);
   const std::vector<std::string> header(fields.fields.begin(), fields.fields.end());
 
-  const std::size_t animalCol = FindColumn(header, settings.animalColumn, file.path, "animal");
-  const std::size_t traitCol = FindColumn(header, settings.traitColumn, file.path, "trait");
+  const std::size_t animalCol =
+      FindColumn(header, settings.animalColumn, file.path, "animal", GivenAt(settings, "animal"));
+  const std::size_t traitCol = FindColumn(header, settings.traitColumn, file.path, "trait", GivenAt(settings, "trait"));
   std::vector<std::size_t> effectCols, covariateCols;
   for (const auto& ref : settings.fixedColumns)
-    effectCols.push_back(FindColumn(header, ref, file.path, "fixed effect"));
+    effectCols.push_back(FindColumn(header, ref, file.path, "fixed effect", GivenAt(settings, "fixed")));
   for (const auto& ref : settings.covariateColumns)
-    covariateCols.push_back(FindColumn(header, ref, file.path, "covariate"));
+    covariateCols.push_back(FindColumn(header, ref, file.path, "covariate", GivenAt(settings, "covariates")));
 
   std::vector<std::size_t> allCols = {animalCol, traitCol};
   allCols.insert(allCols.end(), effectCols.begin(), effectCols.end());

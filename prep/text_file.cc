@@ -10,6 +10,28 @@
 
 namespace prep {
 
+namespace {
+
+// Two kinds of text that would read as one garbled line, named as such:
+// UTF-16 (a zero byte beside every Latin letter, as the "Unicode text"
+// export of a spreadsheet writes it) and lines ended by a carriage return
+// alone (old Mac files).
+void CheckLineEncoding(const TextFile& file) {
+  const std::string_view start = std::string_view(file.content).substr(0, 4096);
+  if (start.starts_with("\xFF\xFE") || start.starts_with("\xFE\xFF") || start.find('\0') != std::string_view::npos)
+    throw PrepError(FileOnly(file.path) +
+                    "the file is UTF-16 text (two bytes a character, as a spreadsheet's \"Unicode text\" export "
+                    "writes it); save or export it as UTF-8 (\"CSV UTF-8\") or plain text");
+  const std::size_t carriageReturn = file.content.find('\r');
+  if (file.content.find('\n') == std::string::npos && carriageReturn != std::string::npos &&
+      carriageReturn + 1 < file.content.size())
+    throw PrepError(FileOnly(file.path) +
+                    "its lines end with a carriage return alone (old Mac line ends), so it reads as one line; save "
+                    "it with Windows or Unix line ends");
+}
+
+}  // namespace
+
 TextFile ReadTextFile(const std::string& path) {
   TextFile file;
   file.path = path;
@@ -27,6 +49,7 @@ TextFile ReadTextFile(const std::string& path) {
   bool failed = std::ferror(handle) != 0;
   std::fclose(handle);
   if (failed) throw PrepError("error while reading " + path);
+  CheckLineEncoding(file);
   return file;
 }
 

@@ -13,7 +13,8 @@ struct TextFile {
   std::string content;
 };
 
-// Reads the file; throws PrepError naming the path when it cannot.
+// Reads the file; throws PrepError naming the path when it cannot, and when
+// it is UTF-16 text or its lines end with a carriage return alone.
 TextFile ReadTextFile(const std::string& path);
 
 // Walks the lines of a text: strips a UTF-8 byte order mark at the start

@@ -26,11 +26,18 @@ std::int64_t ParseWhole(const std::string& option, const std::string& text, std:
   return *value;
 }
 
-double ParseReal(const std::string& option, const std::string& text, double min, const std::string& expected) {
+double ParseReal(const std::string& option, const std::string& text, double min, const std::string& expected,
+                 double max = std::numeric_limits<double>::max()) {
   const auto value = NumberOptionValue(text);
-  if (!value || *value < min) Fail(option, text, expected);
+  if (!value || *value < min || *value > max) Fail(option, text, expected);
   return *value;
 }
+
+// The observations are written with four decimals: a mean or a variance
+// beyond these makes values no file line holds (and squares the program
+// reading them cannot add up).
+constexpr double kLargestMean = 1e15;
+constexpr double kLargestVariance = 1e15;
 
 std::vector<std::string> Split(const std::string& text, char separator) {
   std::vector<std::string> parts;
@@ -131,7 +138,9 @@ void Order(Parsing& p, const Argument& a) {
     Fail(a.name, a.value, "'shuffled' or 'generation'");
 }
 
-double Variance(const Argument& a) { return ParseReal(a.name, a.value, 0.0, "a variance >= 0"); }
+double Variance(const Argument& a) {
+  return ParseReal(a.name, a.value, 0.0, "a variance from 0 to 1e15", kLargestVariance);
+}
 
 // In the order of --help.
 constexpr Option<Parsing> kOptions[] = {
@@ -182,7 +191,7 @@ constexpr Option<Parsing> kOptions[] = {
     {"--ve", "X", "", [](Parsing& p, const Argument& a) { Of(p).ve = Variance(a); }},
     {"--mean", "X", "  --mean X                overall mean [50]\n",
      [](Parsing& p, const Argument& a) {
-       Of(p).mean = ParseReal(a.name, a.value, -std::numeric_limits<double>::max(), "a real number");
+       Of(p).mean = ParseReal(a.name, a.value, -kLargestMean, "a real number from -1e15 to 1e15", kLargestMean);
      }},
     {"--seed", "S", "  --seed S                seed of the simulation [1]\n",
      [](Parsing& p, const Argument& a) {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+
 #include "prep_error.h"
 #include "prep_settings.h"
 #include "prep_test_support.h"
@@ -79,6 +82,55 @@ TEST(ModelFile, ErrorsNameTheFileLineAndWhatWasExpected) {
     EXPECT_TRUE(Contains(message, c.expected)) << message;
     EXPECT_TRUE(Contains(message, "model.txt")) << message;
   }
+}
+
+// The whole program on tables it cannot read as they are: the message names
+// the line of the model file (or the option) that gives the table or the
+// column, and says what the file is; nothing is written.
+TEST(ModelFile, TablesAndColumnsItCannotReadAreNamedWithTheirLine) {
+  const auto utf16 = [](const std::string& text) {
+    std::string wide = "\xFF\xFE";
+    for (char c : text) wide += std::string(1, c) + '\0';
+    return wide;
+  };
+  const std::string records = ReadFile(PREP_EXAMPLE "/records.csv");
+  std::string carriageReturns = records;
+  std::replace(carriageReturns.begin(), carriageReturns.end(), '\n', '\r');
+  const struct {
+    const char* what;
+    std::string modelEdit, records, arguments, message;  // modelEdit: a line added to model.txt
+  } cases[] = {
+      {"a column that is not there", "trait = milk\n", records, "",
+       "DIR/model.txt:17: DIR/records.csv: no column \"milk\" for the trait in the header line"},
+      {"a column given as an option", "", records, " --trait milk",
+       "option --trait: DIR/records.csv: no column \"milk\" for the trait"},
+      {"a table that is not there", "data = nothere.csv\n", records, "",
+       "DIR/model.txt:17: DIR/nothere.csv: cannot open the file (No such file or directory)"},
+      {"a UTF-16 table", "", utf16(records), "",
+       "DIR/model.txt:3: DIR/records.csv: the file is UTF-16 text (two bytes a character, as a spreadsheet's \"Unicode "
+       "text\" export writes it); save or export it as UTF-8 (\"CSV UTF-8\") or plain text"},
+      {"old Mac line ends", "", carriageReturns, "",
+       "DIR/model.txt:3: DIR/records.csv: its lines end with a carriage return alone (old Mac line ends), so it reads "
+       "as one line; save it with Windows or Unix line ends"},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    const std::string model = ReadFile(PREP_EXAMPLE "/model.txt") + c.modelEdit;
+    WriteFile(dir.file("model.txt"), model);
+    WriteFile(dir.file("records.csv"), c.records);
+    WriteFile(dir.file("pedigree.csv"), ReadFile(PREP_EXAMPLE "/pedigree.csv"));
+    EXPECT_EQ(RunPrep(dir.file("model.txt") + c.arguments, dir), 2) << c.what;
+    std::string expected = "repgibbs-prep: " + c.message;
+    for (std::size_t at; (at = expected.find("DIR/")) != std::string::npos;) expected.replace(at, 4, dir.file(""));
+    const std::string err = ReadFile(dir.file("stderr.txt"));
+    EXPECT_EQ(err.rfind(expected, 0), 0u) << c.what << ": " << err;
+    EXPECT_FALSE(std::filesystem::exists(dir.file("prepared"))) << c.what;
+  }
+  // The model file itself in UTF-16.
+  TempDir dir;
+  WriteFile(dir.file("model.txt"), utf16(ReadFile(PREP_EXAMPLE "/model.txt")));
+  EXPECT_EQ(RunPrep(dir.file("model.txt"), dir), 2);
+  EXPECT_TRUE(Contains(ReadFile(dir.file("stderr.txt")), dir.file("model.txt") + ": the file is UTF-16 text"));
 }
 
 TEST(ValidateSettings, RejectsIncompleteOrImpossibleModels) {

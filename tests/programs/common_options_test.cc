@@ -120,12 +120,18 @@ TEST_F(CommonOptions, BadValueNamesTheOptionWhatItExpectsAndWhatItFound) {
       {SIMULATE_BINARY, "--out sim --animals 2",
        "repgibbs-simulate: option --animals: expected a whole number of pedigree animals from 3 to 200000000, found "
        "'2'\n"},
+      // Values whose observations no line could hold ("number too large to write").
+      {SIMULATE_BINARY, "--out sim --mean 1e308",
+       "repgibbs-simulate: option --mean: expected a real number from -1e15 to 1e15, found '1e308'\n"},
+      {SIMULATE_BINARY, "--out sim --ve 1e200",
+       "repgibbs-simulate: option --ve: expected a variance from 0 to 1e15, found '1e200'\n"},
   };
   for (const auto& c : cases) {
     const ProgramRun run = RunIn(dir, c.binary, c.args);
     EXPECT_EQ(run.status, 2) << c.args;
     EXPECT_EQ(run.err, c.message) << c.args;
   }
+  EXPECT_FALSE(fs::exists(dir / "sim"));
 }
 
 TEST_F(CommonOptions, ValuesAfterAnEqualsSign) {
