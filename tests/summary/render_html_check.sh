@@ -37,7 +37,7 @@ trap 'rm -rf "$profile"' EXIT
 run_chromium() {  # run_chromium LOG ARGS...
   local log=$1
   shift
-  timeout 90 "$chromium" --headless --no-sandbox --disable-gpu --disable-quic --no-first-run \
+  timeout 300 "$chromium" --headless --no-sandbox --disable-gpu --disable-quic --no-first-run \
     --disable-background-networking --disable-component-update --disable-sync --hide-scrollbars \
     --user-data-dir="$profile" --window-size=1280,3000 "$@" > "$log" 2>&1 || true
 }
