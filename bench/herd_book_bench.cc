@@ -42,11 +42,12 @@ Fixture& HerdBook(std::int64_t animals, int herdYearSeasons) {
   return *slot;
 }
 
-// Non-zero elements of W off the diagonal: stored entries (less the
-// diagonal) plus the elements of the effects' own blocks.
+// Non-zero elements of W off the diagonal: stored entries plus the
+// elements of the effects' own blocks.
 double OffDiagonalElements(const SparseEngine& e) {
-  double n = double(EntryCount(e.working) - e.layout->neq);
-  for (std::int32_t i = 1; i <= e.layout->nfixcol; ++i) n += double(e.levelLast[std::size_t(i)] - e.levelFirst[std::size_t(i)]);
+  double n = double(EntryCount(e.working));
+  for (std::int32_t i = 1; i <= e.layout->nfixcol; ++i)
+    n += double(e.levelLast[std::size_t(i)] - e.levelFirst[std::size_t(i)]);
   return n;
 }
 

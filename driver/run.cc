@@ -77,10 +77,10 @@ OtherChains OtherChainsOf(const RunContext& run, bool dense) {
                      n > 1 ? " (for " + std::to_string(n) + " chains; fewer chains need less)" : ""};
 }
 
-// Reads data.txt and pedi.txt, assembling the equations the engine stores
+// Reads data.txt and pedi.txt; the dense engine assembles its equations
 // between the two. The dense engine's storage follows from the answers
 // alone; the sparse engine's matrices from what the files hold, so its
-// memory is checked again once the design's size is known.
+// memory is checked again once its rows are counted (SampleSparse).
 void ReadAndAssemble(RunContext& run, bool dense) {
   const RunSettings& settings = run.settings;
   const OtherChains others = OtherChainsOf(run, dense);
@@ -95,13 +95,7 @@ void ReadAndAssemble(RunContext& run, bool dense) {
     return [path = PathOf(run, name)] { return std::shared_ptr<std::istream>(new std::ifstream(OpenInput(path))); };
   };
   ReadModelFiles(run.model, opener("data.txt"), opener("pedi.txt"), run.err, [&](const LoadedModel& m) {
-    if (dense) {
-      run.dense = AssembleDenseEquations(m);
-      return;
-    }
-    const std::int64_t entries = CountDesignEntries(settings, m.layout, m.records);
-    CheckMemory(SparseStorageFloorBytes(settings, m.counts, entries) + others.bytes, others.advice, true);
-    run.sparse = AssembleSparseEquations(settings, m.layout, m.records);
+    if (dense) run.dense = AssembleDenseEquations(m);
   });
 }
 
@@ -282,7 +276,10 @@ ChainRun SampleDense(RunContext& run) {
 }
 
 ChainRun SampleSparse(RunContext& run) {
-  const SparseModel sparse = MakeSparseModel(run.model, std::move(run.sparse), run.inbreeding);
+  const OtherChains others = OtherChainsOf(run, false);
+  const SparseModel sparse = MakeSparseModel(run.model, run.inbreeding, [&](std::int64_t entries) {
+    CheckMemory(SparseStorageFloorBytes(run.settings, run.model.counts, entries) + others.bytes, others.advice, true);
+  });
   ReleasePedigree(run);
   const ModelInputs inputs =
       MakeModelInputs(run.model.layout, sparse.rhs, run.model.records, run.settings.ndata, ChoicesOf(run.options));

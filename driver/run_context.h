@@ -17,7 +17,6 @@
 #include "driver/run_recording.h"
 #include "model/load_model.h"
 #include "model/run_settings.h"
-#include "model/sparse_assembly.h"
 #include "model/storage.h"
 #include "report/progress.h"
 
@@ -33,9 +32,9 @@ struct RunContext {
   // until A^-1 is built.
   LoadedModel model{};
   std::vector<double> inbreeding{};
-  // The equations as the engine stores them: one of the two is filled.
+  // The dense engine's equations, assembled as data.txt is read (the sparse
+  // engine's are built once both files are read).
   DenseStorage dense{};
-  SparseEquations sparse{};
   std::string header{};  // first line of every results file
   ProgressMeter progress{};
 };

@@ -5,9 +5,10 @@
 //
 // Loading keeps the order of a run: the counts and layout follow from the
 // settings alone (so memory can be checked before anything is read); then
-// "data.txt" is read and closed, the data part of the equations is
-// assembled (the caller's step, for the engine it builds), and only then is
-// "pedi.txt" opened and read.
+// "data.txt" is read and closed, the caller may take a step of its own (the
+// dense engine assembles the data part of its equations there), and only
+// then is "pedi.txt" opened and read. The sparse engine's equations are
+// built once both are read (sampler/sparse_engine.h).
 #include <functional>
 #include <istream>
 #include <memory>

@@ -2,34 +2,22 @@
 
 #include <algorithm>
 #include <numeric>
+#include <utility>
 
-#include "io/run_error.h"
 #include "model/design.h"
+#include "model/parallel_parts.h"
 
 namespace {
 
-// The fixed-by-fixed block by rows (nfixcol rows, both triangles), without
-// the off-diagonal elements of each effect's own block (levelBlock).
+// The fixed-by-fixed block by rows (nfixcol rows, both triangles, diagonal
+// included), without the off-diagonal elements of each effect's own block
+// (levelBlock).
 struct FixedRows {
   std::vector<std::int64_t> start;
   std::vector<std::int32_t> column;
   std::vector<double> value;
   std::vector<double> levelBlock;
 };
-
-// X without its mean column, by record, non-zero values only.
-SparseRows CodeSparseDesign(const RunSettings& s, const EquationLayout& layout, const DataRecords& records) {
-  SparseRows x = MakeSparseRows(s.ndata);
-  x.column.reserve(std::size_t(CountDesignEntries(s, layout, records)));
-  x.value.reserve(x.column.capacity());
-  for (std::int32_t i = 1; i <= s.ndata; ++i) {
-    ForEachDesignValue<true>(s, layout, records, i, [&](std::int32_t j, double v) {
-      if (j >= 2) AppendEntry(x, j, v);
-    });
-    FinishRow(x, i);
-  }
-  return x;
-}
 
 // Which fixed effect each fixed column codes (0: the mean or a covariate).
 std::vector<std::int32_t> ColumnEffects(const EquationLayout& layout) {
@@ -100,8 +88,7 @@ class ElementSums {
 // every such element is the number of records at the last level (a sum of
 // ones, exact) and all of them are equal. It is kept as one value per effect
 // instead of levels^2 entries.
-FixedRows FixedBlock(const SparseRows& x, const RunSettings& s, const EquationLayout& layout,
-                     const DataRecords& records) {
+FixedRows FixedBlock(const RunSettings& s, const EquationLayout& layout, const DataRecords& records) {
   const std::int32_t nfixcol = layout.nfixcol;
   const std::vector<std::int32_t> effect = ColumnEffects(layout);
   FixedRows out;
@@ -121,17 +108,16 @@ FixedRows FixedBlock(const SparseRows& x, const RunSettings& s, const EquationLa
   std::vector<double> value;
   std::vector<std::size_t> groupStart;  // first entry of the entry's effect (or the entry itself)
   for (std::int32_t i = 1; i <= s.ndata; ++i) {
-    column.assign(1, 1);
-    value.assign(1, 1.0);
-    groupStart.assign(1, 0);
-    for (std::int64_t a = x.start[i]; a < x.start[i + 1]; ++a) {
-      const std::int32_t j = x.column[a];
-      const bool sameEffect =
-          effect[std::size_t(j)] != 0 && effect[std::size_t(j)] == effect[std::size_t(column.back())];
+    column.clear();
+    value.clear();
+    groupStart.clear();
+    ForEachDesignValue<true>(s, layout, records, i, [&](std::int32_t j, double v) {
+      const bool sameEffect = !column.empty() && effect[std::size_t(j)] != 0 &&
+                              effect[std::size_t(j)] == effect[std::size_t(column.back())];
       groupStart.push_back(sameEffect ? groupStart.back() : column.size());
       column.push_back(j);
-      value.push_back(x.value[a]);
-    }
+      value.push_back(v);
+    });
     // Pairs within one effect's entries are the last-level block above.
     for (std::size_t a = 0; a < column.size(); ++a) {
       for (std::size_t b = 0; b < groupStart[a]; ++b) sums.Add(column[a], column[b], value[b] * value[a]);
@@ -182,188 +168,286 @@ FixedRows FixedBlock(const SparseRows& x, const RunSettings& s, const EquationLa
   return out;
 }
 
-// The fixed-by-animal block X'Z: for every animal, its non-zero columns and
-// values, accumulated over its records in file order.
-struct AnimalColumns {
-  std::vector<std::int64_t> start;   // per animal 1 .. nped, nped + 2 offsets
-  std::vector<std::int32_t> column;  // fixed columns, increasing
-  std::vector<double> value;
-  std::vector<double> count;  // records of each animal, Z'Z
+// r = X'y, Z'y and Zpe'y, each element summed in record order.
+std::vector<double> RightHandSide(const RunSettings& s, const EquationLayout& layout, const DataRecords& records) {
+  std::vector<double> r = MakeVector(layout.neq);
+  for (std::int32_t i = 1; i <= s.ndata; ++i) {
+    const double y = records.observation[std::size_t(i)];
+    ForEachDesignValue<true>(s, layout, records, i, [&](std::int32_t j, double x) {
+      if (j >= 2) r[std::size_t(j)] = r[std::size_t(j)] + y * x;
+    });
+    r[1] = r[1] + y;
+    const std::int32_t p = AdditivePositionOf(layout, records, i);
+    r[std::size_t(p)] = r[std::size_t(p)] + y;
+  }
+  // The permanent environmental effects meet the records exactly as the
+  // additive genetic effects of animals 1 .. nanimdata do.
+  for (std::int32_t a = 1; a <= layout.nanimdata; ++a) {
+    r[std::size_t(PermanentPosition(layout, a))] = r[std::size_t(AdditivePosition(layout, a))];
+  }
+  return r;
+}
+
+// Records grouped by animal (1 .. nanimdata), file order kept within an
+// animal: animal a's records are record[first[a] .. first[a + 1]).
+struct RecordsByAnimal {
+  std::vector<std::int64_t> first;
+  UnfilledVector<std::int32_t> record;
 };
 
-AnimalColumns FixedByAnimal(const SparseRows& x, const EquationLayout& layout, const DataRecords& records,
-                            std::int32_t ndata) {
-  const std::int32_t nped = layout.nped;
-  // Records grouped by animal, file order kept within an animal.
-  std::vector<std::int64_t> first(std::size_t(nped) + 2, 0);
-  for (std::int32_t i = 1; i <= ndata; ++i) ++first[std::size_t(records.animal[std::size_t(i)]) + 1];
-  std::partial_sum(first.begin(), first.end(), first.begin());
-  std::vector<std::int32_t> byAnimal(std::size_t(ndata > 0 ? ndata : 0));
-  {
-    std::vector<std::int64_t> next(first.begin(), first.end());
-    for (std::int32_t i = 1; i <= ndata; ++i)
-      byAnimal[std::size_t(next[std::size_t(records.animal[std::size_t(i)])]++)] = i;
+RecordsByAnimal GroupRecords(const DataRecords& records, std::int32_t ndata, std::int32_t nanimdata) {
+  RecordsByAnimal g;
+  g.first.assign(std::size_t(nanimdata > 0 ? nanimdata : 0) + 2, 0);
+  for (std::int32_t i = 1; i <= ndata; ++i) ++g.first[std::size_t(records.animal[std::size_t(i)]) + 1];
+  std::partial_sum(g.first.begin(), g.first.end(), g.first.begin());
+  g.record.resize(std::size_t(ndata > 0 ? ndata : 0));
+  std::vector<std::int64_t> next(g.first);
+  for (std::int32_t i = 1; i <= ndata; ++i)
+    g.record[std::size_t(next[std::size_t(records.animal[std::size_t(i)])]++)] = i;
+  return g;
+}
+
+// The pedigree records that hold each animal (as the animal, its sire or
+// its dam), in file order: the records that contribute to its row of A^-1.
+struct PedigreeByAnimal {
+  std::vector<std::int64_t> first;
+  UnfilledVector<std::int32_t> record;  // 0-based index into the pedigree
+};
+
+template <typename Visit>
+void ForEachHolder(const PedigreeRecord& rec, Visit&& visit) {
+  visit(rec.animal);
+  if (rec.sire != 0 && rec.sire != rec.animal) visit(rec.sire);
+  if (rec.dam != 0 && rec.dam != rec.animal && rec.dam != rec.sire) visit(rec.dam);
+}
+
+PedigreeByAnimal IndexPedigree(const std::vector<PedigreeRecord>& pedigree, std::int32_t nped) {
+  PedigreeByAnimal index;
+  index.first.assign(std::size_t(nped > 0 ? nped : 0) + 2, 0);
+  for (const PedigreeRecord& rec : pedigree)
+    ForEachHolder(rec, [&](std::int32_t a) { ++index.first[std::size_t(a) + 1]; });
+  std::partial_sum(index.first.begin(), index.first.end(), index.first.begin());
+  index.record.resize(std::size_t(index.first.back()));
+  std::vector<std::int64_t> next(index.first);
+  for (std::size_t k = 0; k < pedigree.size(); ++k) {
+    ForEachHolder(pedigree[k],
+                  [&](std::int32_t a) { index.record[std::size_t(next[std::size_t(a)]++)] = std::int32_t(k); });
   }
-  AnimalColumns out;
-  out.start.assign(std::size_t(nped) + 2, 0);
-  out.count.assign(std::size_t(nped) + 1, 0.0);
-  std::vector<double> sum(std::size_t(layout.nfixcol) + 1, 0.0);
-  std::vector<char> touched(std::size_t(layout.nfixcol) + 1, 0);
+  return index;
+}
+
+using Contributions = std::vector<std::pair<std::int32_t, double>>;
+
+// Row i of A^-1: the contributions of the records that hold animal i, in
+// record order, sorted stably by column and summed, so that every element
+// adds its contributions in record order as the dense build does. Calls
+// emit(j, A^-1(i, j)) for the columns j != i whose element is not zero, in
+// increasing j, and returns A^-1(i, i).
+template <typename Emit>
+double InverseRow(std::int32_t i, const PedigreeByAnimal& index, const std::vector<PedigreeRecord>& pedigree,
+                  const double* inbreeding, Contributions& row, Emit&& emit) {
+  row.clear();
+  for (std::int64_t k = index.first[std::size_t(i)]; k < index.first[std::size_t(i) + 1]; ++k) {
+    ForEachInverseContribution(pedigree[std::size_t(index.record[std::size_t(k)])], inbreeding,
+                               [&](std::int32_t r, std::int32_t j, double v) {
+                                 if (r == i) row.emplace_back(j, v);
+                               });
+  }
+  std::stable_sort(row.begin(), row.end(), [](const auto& p, const auto& q) { return p.first < q.first; });
+  double diagonal = 0.0;
+  for (auto it = row.begin(); it != row.end();) {
+    const std::int32_t j = it->first;
+    double sum = 0.0;
+    for (; it != row.end() && it->first == j; ++it) sum = sum + it->second;
+    if (j == i) {
+      diagonal = sum;
+    } else if (sum != 0.0) {
+      emit(j, sum);
+    }
+  }
+  return diagonal;
+}
+
+// A part's working space for the rows of its animals.
+struct AnimalScratch {
+  explicit AnimalScratch(std::int32_t nfixcol)
+      : sum(std::size_t(nfixcol) + 1, 0.0), touched(std::size_t(nfixcol) + 1, 0) {}
+  std::vector<double> sum;
+  std::vector<char> touched;
   std::vector<std::int32_t> columns;
-  for (std::int32_t a = 1; a <= nped; ++a) {
-    columns.clear();
-    for (std::int64_t k = first[std::size_t(a)]; k < first[std::size_t(a) + 1]; ++k) {
-      const std::int32_t i = byAnimal[std::size_t(k)];
-      out.count[std::size_t(a)] = out.count[std::size_t(a)] + 1.0;
-      sum[1] = sum[1] + 1.0;
-      if (!touched[1]) touched[1] = 1, columns.push_back(1);
-      for (std::int64_t e = x.start[i]; e < x.start[i + 1]; ++e) {
-        const std::int32_t j = x.column[e];
-        sum[std::size_t(j)] = sum[std::size_t(j)] + x.value[e];
-        if (!touched[std::size_t(j)]) touched[std::size_t(j)] = 1, columns.push_back(j);
-      }
-    }
-    std::sort(columns.begin(), columns.end());
-    for (const std::int32_t j : columns) {
-      if (sum[std::size_t(j)] != 0.0) {
-        out.column.push_back(j);
-        out.value.push_back(sum[std::size_t(j)]);
-      }
-      sum[std::size_t(j)] = 0.0;
-      touched[std::size_t(j)] = 0;
-    }
-    out.start[std::size_t(a) + 1] = std::int64_t(out.column.size());
+  Contributions inverse;
+};
+
+// The fixed-by-animal block X'Z for animal a: calls emit(j, C(j, p)) for
+// the fixed columns j (the mean's included) that its records meet and whose
+// element is not zero, in increasing j, each element summed over its records
+// in file order; returns its number of records, Z'Z.
+template <typename Emit>
+double AnimalFixedColumns(const RunSettings& s, const EquationLayout& layout, const DataRecords& records,
+                          const RecordsByAnimal& byAnimal, std::int32_t a, AnimalScratch& w, Emit&& emit) {
+  double count = 0.0;
+  w.columns.clear();
+  for (std::int64_t k = byAnimal.first[std::size_t(a)]; k < byAnimal.first[std::size_t(a) + 1]; ++k) {
+    count = count + 1.0;
+    ForEachDesignValue<true>(s, layout, records, byAnimal.record[std::size_t(k)], [&](std::int32_t j, double x) {
+      w.sum[std::size_t(j)] = w.sum[std::size_t(j)] + x;
+      if (!w.touched[std::size_t(j)]) w.touched[std::size_t(j)] = 1, w.columns.push_back(j);
+    });
   }
-  return out;
+  std::sort(w.columns.begin(), w.columns.end());
+  for (const std::int32_t j : w.columns) {
+    if (w.sum[std::size_t(j)] != 0.0) emit(j, w.sum[std::size_t(j)]);
+    w.sum[std::size_t(j)] = 0.0;
+    w.touched[std::size_t(j)] = 0;
+  }
+  return count;
 }
 
 }  // namespace
 
-std::int64_t CountDesignEntries(const RunSettings& s, const EquationLayout& layout, const DataRecords& records) {
-  std::int64_t n = 0;
-  for (std::int32_t i = 1; i <= s.ndata; ++i) {
-    ForEachDesignValue<true>(s, layout, records, i, [&](std::int32_t j, double) { n += j >= 2; });
-  }
-  return n;
-}
+SparseEquations AssembleSparseEquations(const LoadedModel& m, const std::vector<double>& inbreeding,
+                                        const BeforeAllocatingRows& beforeAllocating, int partCount) {
+  const RunSettings& s = m.settings;
+  const EquationLayout& layout = m.layout;
+  const DataRecords& records = m.records;
+  const std::int32_t f = layout.nfixcol, nped = layout.nped, nanimdata = layout.nanimdata, neq = layout.neq;
+  const std::int32_t e0 = f + nped;  // animal a's permanent environmental effect is at e0 + a
+  const double* inbred = inbreeding.empty() ? nullptr : inbreeding.data();
 
-SparseEquations AssembleSparseEquations(const RunSettings& s, const EquationLayout& layout,
-                                        const DataRecords& records) {
   SparseEquations eq;
-  eq.design = CodeSparseDesign(s, layout, records);
-  const SparseRows& x = eq.design;
-  const std::int32_t nfixcol = layout.nfixcol, nped = layout.nped, nanimdata = layout.nanimdata;
-  const std::int32_t a0 = nfixcol + 1, e0 = nfixcol + nped + 1;
-
-  eq.r = MakeVector(layout.neq);
-  std::vector<double>& r = eq.r;
-  for (std::int32_t i = 1; i <= s.ndata; ++i) {
-    const double y = records.observation[i];
-    for (std::int64_t a = x.start[i]; a < x.start[i + 1]; ++a) r[x.column[a]] = r[x.column[a]] + y * x.value[a];
-    r[1] = r[1] + y;
-    const std::int32_t p = AdditivePositionOf(layout, records, i);
-    r[p] = r[p] + y;
-  }
-  for (std::int32_t k = 0; k < nanimdata; ++k) r[e0 + k] = r[a0 + k];
-
-  const FixedRows fixed = FixedBlock(x, s, layout, records);
+  eq.r = RightHandSide(s, layout, records);
+  eq.dataDiagonal = MakeVector(neq);
+  eq.inverseDiagonal = MakeVector(nped);
+  const FixedRows fixed = FixedBlock(s, layout, records);
   eq.levelBlock = fixed.levelBlock;
-  const std::size_t n = std::size_t(nfixcol) + 1;
-  const AnimalColumns animals = FixedByAnimal(x, layout, records, s.ndata);
+  const RecordsByAnimal byAnimal = GroupRecords(records, s.ndata, nanimdata);
+  const PedigreeByAnimal byPedigree = IndexPedigree(m.pedigree, nped);
 
-  // Fixed rows also list, column by column, the animals they meet.
-  std::vector<std::int64_t> fixedStart(n + 1, 0);
-  for (const std::int32_t j : animals.column) ++fixedStart[std::size_t(j)];
-  std::exclusive_scan(fixedStart.begin(), fixedStart.end(), fixedStart.begin(), std::int64_t(0));
-  std::vector<std::int32_t> fixedAnimal(animals.column.size());
-  std::vector<double> fixedValue(animals.column.size());
-  {
-    std::vector<std::int64_t> next(fixedStart);
-    for (std::int32_t a = 1; a <= nped; ++a) {
-      for (std::int64_t k = animals.start[std::size_t(a)]; k < animals.start[std::size_t(a) + 1]; ++k) {
-        const std::size_t j = std::size_t(animals.column[std::size_t(k)]);
-        fixedAnimal[std::size_t(next[j])] = a;
-        fixedValue[std::size_t(next[j]++)] = animals.value[std::size_t(k)];
+  // The animals' rows are counted, then written, in the same parts. Per
+  // part and fixed column: how many of the part's animals meet the column;
+  // then where the part's entries begin in the column's row.
+  const Parts parts = partCount > 0 ? SplitRange(1, std::int64_t(nped) + 1, partCount, 1)
+                                    : SplitRange(1, std::int64_t(nped) + 1, BuildThreads(), 1 << 14);
+  const std::size_t width = std::size_t(f) + 1;
+  std::vector<std::int64_t> meets(std::size_t(parts.count) * width, 0);
+  SparseRows& w = eq.rows;
+  w = MakeSparseRows(neq);  // row i's length goes to start[i + 1]
+  RunParts(parts, [&](int p, std::int64_t from, std::int64_t to) {
+    AnimalScratch scratch(f);
+    std::int64_t* meetsHere = meets.data() + std::size_t(p) * width;
+    for (std::int32_t a = std::int32_t(from); a < to; ++a) {
+      std::int64_t fixedEntries = 0, inverseEntries = 0;
+      double count = 0.0;
+      if (a <= nanimdata) {
+        count = AnimalFixedColumns(s, layout, records, byAnimal, a, scratch, [&](std::int32_t j, double) {
+          ++fixedEntries;
+          ++meetsHere[j];
+        });
+      }
+      eq.inverseDiagonal[std::size_t(a)] = InverseRow(a, byPedigree, m.pedigree, inbred, scratch.inverse,
+                                                      [&](std::int32_t, double) { ++inverseEntries; });
+      // Its own other effect, when its records give the pair an element.
+      const std::int64_t own = a <= nanimdata && count != 0.0 ? 1 : 0;
+      w.start[std::size_t(f + a) + 1] = fixedEntries + inverseEntries + own;
+      eq.dataDiagonal[std::size_t(f + a)] = count;
+      if (a <= nanimdata) {
+        w.start[std::size_t(e0 + a) + 1] = fixedEntries + own;
+        eq.dataDiagonal[std::size_t(e0 + a)] = count;
       }
     }
+  });
+  // A fixed row: its fixed columns, then the additive and the permanent
+  // environmental columns of every animal that meets it (all of them have
+  // records, so both).
+  std::vector<std::int64_t> meeting(width, 0);
+  for (int p = 0; p < parts.count; ++p) {
+    for (std::size_t j = 1; j < width; ++j) meeting[j] += meets[std::size_t(p) * width + j];
   }
-
-  SparseRows& c = eq.c;
-  c = MakeSparseRows(layout.neq);
-  // Room for C, and for what the working coefficients add when they take
-  // its place: the off-diagonal entries of A^-1 (at most 6 per animal) and
-  // the missing diagonals. Pages never written cost no memory.
-  c.column.reserve(fixed.column.size() + 4 * animals.column.size() + 3 * std::size_t(nped) +
-                   3 * std::size_t(nanimdata) + 6 * std::size_t(nped) + std::size_t(layout.neq));
-  c.value.reserve(c.column.capacity());
-  for (std::int32_t j = 1; j <= nfixcol; ++j) {
+  for (std::int32_t j = 1; j <= f; ++j) {
+    std::int64_t offDiagonal = 0;
     for (std::int64_t k = fixed.start[std::size_t(j)]; k < fixed.start[std::size_t(j) + 1]; ++k) {
-      AppendEntry(c, fixed.column[std::size_t(k)], fixed.value[std::size_t(k)]);
+      if (fixed.column[std::size_t(k)] == j) {
+        eq.dataDiagonal[std::size_t(j)] = fixed.value[std::size_t(k)];
+      } else {
+        ++offDiagonal;
+      }
     }
-    for (std::int64_t t = fixedStart[std::size_t(j)]; t < fixedStart[std::size_t(j) + 1]; ++t) {
-      AppendEntry(c, nfixcol + fixedAnimal[std::size_t(t)], fixedValue[std::size_t(t)]);
-    }
-    for (std::int64_t t = fixedStart[std::size_t(j)]; t < fixedStart[std::size_t(j) + 1]; ++t) {
-      if (fixedAnimal[std::size_t(t)] <= nanimdata)
-        AppendEntry(c, e0 - 1 + fixedAnimal[std::size_t(t)], fixedValue[std::size_t(t)]);
-    }
-    FinishRow(c, j);
+    w.start[std::size_t(j) + 1] = offDiagonal + 2 * meeting[std::size_t(j)];
   }
-  // Additive rows, then the permanent environmental rows, which copy the
-  // additive rows of animals 1 .. nanimdata.
-  const auto animalRow = [&](std::int32_t a, std::int64_t row, bool permanent) {
-    for (std::int64_t k = animals.start[std::size_t(a)]; k < animals.start[std::size_t(a) + 1]; ++k) {
-      AppendEntry(c, animals.column[std::size_t(k)], animals.value[std::size_t(k)]);
+  std::partial_sum(w.start.begin(), w.start.end(), w.start.begin());
+  const std::int64_t entries = w.start[std::size_t(neq) + 1];
+  if (beforeAllocating) beforeAllocating(entries);
+  w.column.resize(std::size_t(entries));
+  w.value.resize(std::size_t(entries));
+
+  for (std::int32_t j = 1; j <= f; ++j) {
+    std::int64_t k = w.start[std::size_t(j)];
+    for (std::int64_t t = fixed.start[std::size_t(j)]; t < fixed.start[std::size_t(j) + 1]; ++t) {
+      if (fixed.column[std::size_t(t)] == j) continue;
+      w.column[std::size_t(k)] = fixed.column[std::size_t(t)];
+      w.value[std::size_t(k++)] = fixed.value[std::size_t(t)];
     }
-    const double count = animals.count[std::size_t(a)];
-    if (count != 0.0 || !permanent) AppendEntry(c, a0 - 1 + a, count);
-    if (a <= nanimdata && (count != 0.0 || permanent)) AppendEntry(c, e0 - 1 + a, count);
-    FinishRow(c, row);
-  };
-  for (std::int32_t a = 1; a <= nped; ++a) animalRow(a, a0 - 1 + a, false);
-  for (std::int32_t a = 1; a <= nanimdata; ++a) animalRow(a, e0 - 1 + a, true);
+    for (int p = 0; p < parts.count; ++p) {
+      const std::int64_t n = meets[std::size_t(p) * width + std::size_t(j)];
+      meets[std::size_t(p) * width + std::size_t(j)] = k;
+      k += n;
+    }
+  }
+  RunParts(parts, [&](int p, std::int64_t from, std::int64_t to) {
+    AnimalScratch scratch(f);
+    std::int64_t* next = meets.data() + std::size_t(p) * width;
+    std::int32_t* column = w.column.data();
+    double* value = w.value.data();
+    for (std::int32_t a = std::int32_t(from); a < to; ++a) {
+      std::int64_t k = w.start[std::size_t(f + a)];
+      double count = 0.0;
+      if (a <= nanimdata) {
+        std::int64_t q = w.start[std::size_t(e0 + a)];
+        count = AnimalFixedColumns(s, layout, records, byAnimal, a, scratch, [&](std::int32_t j, double v) {
+          column[k] = j;
+          value[k++] = v;
+          column[q] = j;
+          value[q++] = v;
+          const std::int64_t t = next[j]++;
+          column[t] = f + a;
+          value[t] = v;
+          column[t + meeting[std::size_t(j)]] = e0 + a;
+          value[t + meeting[std::size_t(j)]] = v;
+        });
+        if (count != 0.0) {
+          column[q] = f + a;
+          value[q] = count;
+        }
+      }
+      InverseRow(a, byPedigree, m.pedigree, inbred, scratch.inverse, [&](std::int32_t j, double v) {
+        column[k] = f + j;
+        value[k++] = v;
+      });
+      if (a <= nanimdata && count != 0.0) {
+        column[k] = e0 + a;
+        value[k] = count;
+      }
+    }
+  });
   return eq;
 }
 
 SparseRows BuildSparseInverseRelationship(const std::vector<PedigreeRecord>& pedigree, std::int32_t nped,
                                           const std::vector<double>& inbreeding) {
-  // Contributions bucketed by row in record order, then each row sorted
-  // stably by column and summed: every element adds its contributions in
-  // record order, as the dense build does. (Without inbreeding they are
-  // multiples of 0.5 and every sum is exact anyway; with it they are general
-  // doubles and the order matters.)
+  const PedigreeByAnimal index = IndexPedigree(pedigree, nped);
   const double* f = inbreeding.empty() ? nullptr : inbreeding.data();
-  std::vector<std::int64_t> rowStart(std::size_t(nped > 0 ? nped : 0) + 2, 0);
-  for (const PedigreeRecord& rec : pedigree) {
-    ForEachInverseContribution(rec, [&](std::int32_t i, std::int32_t, double) { ++rowStart[std::size_t(i) + 1]; });
-  }
-  std::partial_sum(rowStart.begin(), rowStart.end(), rowStart.begin());
-  struct Entry {
-    std::int32_t column;
-    double value;
-  };
-  std::vector<Entry> entries(std::size_t(rowStart.back()));
-  {
-    std::vector<std::int64_t> next(rowStart);
-    for (const PedigreeRecord& rec : pedigree) {
-      ForEachInverseContribution(rec, f, [&](std::int32_t i, std::int32_t j, double v) {
-        entries[std::size_t(next[std::size_t(i)]++)] = {j, v};
-      });
-    }
-  }
   SparseRows m = MakeSparseRows(nped);
-  m.column.reserve(entries.size());
-  m.value.reserve(entries.size());
+  Contributions scratch, row;
   for (std::int32_t i = 1; i <= nped; ++i) {
-    const auto first = entries.begin() + rowStart[std::size_t(i)];
-    const auto last = entries.begin() + rowStart[std::size_t(i) + 1];
-    std::stable_sort(first, last, [](const Entry& p, const Entry& q) { return p.column < q.column; });
-    for (auto it = first; it != last;) {
-      const std::int32_t j = it->column;
-      double sum = 0.0;
-      for (; it != last && it->column == j; ++it) sum = sum + it->value;
-      if (sum != 0.0) AppendEntry(m, j, sum);
+    row.clear();
+    const double diagonal =
+        InverseRow(i, index, pedigree, f, scratch, [&](std::int32_t j, double v) { row.emplace_back(j, v); });
+    bool diagonalDone = diagonal == 0.0;
+    for (const auto& [j, v] : row) {
+      if (!diagonalDone && j > i) AppendEntry(m, i, diagonal), diagonalDone = true;
+      AppendEntry(m, j, v);
     }
+    if (!diagonalDone) AppendEntry(m, i, diagonal);
     FinishRow(m, i);
   }
   return m;

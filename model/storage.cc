@@ -67,19 +67,15 @@ double DataRecordsBytes(const RunSettings& s) {
   return rows * perRecord + 8.0 * double(Extent(s.ncov) + 1);
 }
 
-double SparseStorageFloorBytes(const RunSettings& s, const DerivedCounts& c, std::int64_t designEntries) {
+double SparseStorageFloorBytes(const RunSettings& s, const DerivedCounts& c, std::int64_t storedEntries) {
   constexpr double kEntry = 12.0;  // column index and value of a stored entry
   const double neq = double(Extent(c.neq) + 1), nped = double(Extent(s.nped) + 1);
-  const double nfixcol = double(Extent(c.nfixcol) + 1), ndata = double(Extent(s.ndata) + 1);
+  const double nfixcol = double(Extent(c.nfixcol) + 1);
   // Over the equations: right-hand side, solution, the two posterior
-  // moments, the data diagonal, and the engine's diagonal index and additive
-  // block bounds; then the row offsets of W, A^-1 and X.
-  const double vectors = 8.0 * (8.0 * neq + double(Extent(c.nrep) + 1) + nped) + 8.0 * (neq + nped + ndata + 3.0) +
-                         16.0 * nfixcol;  // the fixed rows' own-block bounds and value
-  // W stores at least its diagonal, A^-1 at least its diagonal (every
-  // animal's element is positive), X what the records code.
-  const double entries = kEntry * (double(Extent(c.neq)) + double(Extent(s.nped)) + double(designEntries));
-  return DataRecordsBytes(s) + vectors + entries;
+  // moments and the data diagonal, then W's row offsets; A^-1's diagonal;
+  // the fixed rows' own-block bounds, value and split.
+  const double vectors = 8.0 * (5.0 * neq + double(Extent(c.nrep) + 1) + nped) + 8.0 * (neq + 1.0) + 24.0 * nfixcol;
+  return DataRecordsBytes(s) + vectors + kEntry * double(storedEntries);
 }
 
 void CheckMemory(double bytesNeeded, const std::string& engineAdvice, bool floorOnly) {
@@ -97,7 +93,7 @@ void CheckAnswerFitsMemory(const RunSettings& s, const std::string& prompt, cons
   const double equations = double(c.nfixcol) + double(Extent(s.nped)) + double(Extent(s.nanimdata));
   const double labels = 40.0 * (double(Extent(s.nlevcol)) + double(Extent(s.ncov)));
   const double needed =
-      SparseStorageFloorBytes(s, c) + 60.0 * (equations - double(c.neq)) + 8.0 * double(Extent(s.nfix)) + labels;
+      SparseStorageFloorBytes(s, c) + 48.0 * (equations - double(c.neq)) + 8.0 * double(Extent(s.nfix)) + labels;
   const double available = AvailableMemoryBytes();
   if (available > 0 && needed > available) {
     throw RunError("the answer to \"" + prompt + "\" is " + answer +

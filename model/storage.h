@@ -85,12 +85,11 @@ double DataRecordsBytes(const RunSettings& settings);
 
 // Bytes a sparse run holds at the least while its chain runs: the records,
 // every vector over the equations, animals and records that the engine, the
-// chain and the solutions keep, and the stored entries the counts already
-// tell (the diagonals of W and A^-1, and `designEntries` coded values of X,
-// 0 before data.txt is read). The other entries are decided by the files,
+// chain and the solutions keep, and `storedEntries` stored elements of W
+// off its diagonal (0 before they are counted, when the files decide them),
 // so this is a floor: a model above it cannot fit, one below it may.
 double SparseStorageFloorBytes(const RunSettings& settings, const DerivedCounts& counts,
-                               std::int64_t designEntries = 0);
+                               std::int64_t storedEntries = 0);
 
 // Stops the run with a message naming the size when the storage would not
 // fit in the memory available, before anything is allocated; `floorOnly`

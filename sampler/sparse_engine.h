@@ -1,14 +1,14 @@
 #pragma once
-// The sparse engine: the working coefficients W stored by rows over the
-// union of the patterns of C, of A^-1 in the additive block and of the
-// diagonal. Every kernel visits the stored entries of a row in increasing
-// column order and forms each element with the same expression as the dense
-// engine, so the chain is the dense engine's to the last bit: a term left
-// out has a matrix element of exactly zero (+0 or -0, say where +1 and -1
-// contributions cancelled), and with b finite its product is +-0. Taking
-// +-0 from t changes t unless t is -0 (-0 - -0 = +0), and t never is: it
-// starts at r(i), a sum from +0, and in round-to-nearest a difference is -0
-// only when its left side already is.
+// The sparse engine: the working coefficients W stored by rows, off the
+// diagonal only, over the union of the patterns of C and of A^-1 in the
+// additive block (model/sparse_assembly.h). Every kernel visits the stored
+// entries of a row in increasing column order and forms each element with
+// the same expression as the dense engine, so the chain is the dense
+// engine's to the last bit: a term left out has a matrix element of exactly
+// zero (+0 or -0, say where +1 and -1 contributions cancelled), and with b
+// finite its product is +-0. Taking +-0 from t changes t unless t is -0
+// (-0 - -0 = +0), and t never is: it starts at r(i), a sum from +0, and in
+// round-to-nearest a difference is -0 only when its left side already is.
 //
 // Only the additive block and the permanent environmental diagonal change
 // with the variance ratios, and the sweep forms those elements where it uses
@@ -18,7 +18,10 @@
 //    the element of A^-1;
 //  - on the diagonal W is C + lambdaA * A^-1 (additive), C + lambdaP
 //    (permanent environmental) or C (fixed part), from the kept diagonals.
-// Every other stored value is the element of C.
+// Every other stored value is the element of C. The additive block of W's
+// rows also serves as A^-1 for the quadratic form a' A^-1 a, and the fixed
+// part of a record is coded from its levels and covariates where the
+// residuals need it: neither is stored a second time.
 //
 // The off-diagonal elements of a fixed effect's own block are all equal (the
 // records at its last level) and are kept once per effect, not stored: the
@@ -26,6 +29,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "model/design.h"
 #include "model/equation_layout.h"
 #include "model/load_model.h"
 #include "model/sparse_assembly.h"
@@ -33,24 +37,36 @@
 #include "sampler/engine_kernels.h"
 
 struct SparseEngine {
+  const LoadedModel* model = nullptr;  // settings, layout and records
   const EquationLayout* layout = nullptr;
-  SparseRows working;                  // pattern of W; values as described above
-  std::vector<std::int64_t> diagonal;  // index of (i, i) in `working`, i = 1 .. neq
-  // For additive rows, the stored entries [blockBegin, blockEnd) lie in the
-  // additive block; for other rows the range is empty.
-  std::vector<std::int64_t> blockBegin;
-  std::vector<std::int64_t> blockEnd;
-  SparseRows ainv;                      // inverse relationship matrix, nped rows
-  SparseRows design;                    // non-zero columns 2 .. nfixcol of X, by record
+  SparseRows working;                   // W off its diagonal; values as described above
   std::vector<double> dataDiagonal;     // C(i, i), i = 1 .. neq
   std::vector<double> inverseDiagonal;  // A^-1(a, a), a = 1 .. nped
   // Per fixed row 1 .. nfixcol: the columns [levelFirst, levelLast] of its
-  // effect's own block and the value of that block's off-diagonal elements
-  // (both the row itself when it has none, or they are 0).
+  // effect's own block, the value of that block's off-diagonal elements
+  // (both the row itself when it has none, or they are 0), and the first
+  // stored entry to the right of the block.
   std::vector<std::int32_t> levelFirst;
   std::vector<std::int32_t> levelLast;
   std::vector<double> levelValue;
+  std::vector<std::int64_t> levelSplit;
+  // Per animal a = 1 .. nped, in W's row nfixcol + a: the stored entries
+  // before its additive block (its fixed columns), and the entries of the
+  // block left of the diagonal. The block ends before the row's last entry
+  // when the animal has its permanent environmental column there (records).
+  // Loops bounded by these run without a comparison per entry.
+  std::vector<std::uint32_t> fixedEntries;
+  std::vector<std::uint32_t> lowerEntries;
 };
+
+// Where the additive block of animal a's row ends: before its own permanent
+// environmental column, which it has when its records give the pair an
+// element.
+inline std::int64_t AdditiveBlockEnd(const SparseEngine& engine, std::int32_t a) {
+  const EquationLayout& l = *engine.layout;
+  const std::int64_t end = engine.working.start[std::size_t(l.nfixcol + a) + 1];
+  return a <= l.nanimdata && engine.dataDiagonal[std::size_t(l.nfixcol + a)] != 0.0 ? end - 1 : end;
+}
 
 // What a chain changes while it sweeps: the variance ratios of its current
 // sweep. The engine itself is never written after it is made, so chains run
@@ -64,9 +80,9 @@ struct SparseChain {
 // A chain's view of `engine`.
 inline SparseChain MakeChainView(const SparseEngine& engine) { return SparseChain{&engine}; }
 
-// Takes the assembled equations and the inverse relationship matrix; C is
-// folded into the working pattern and not kept twice.
-SparseEngine MakeSparseEngine(const EquationLayout& layout, SparseEquations&& equations, SparseRows&& ainv);
+// Takes the assembled equations of `model`; the engine points into `model`,
+// which must outlive it.
+SparseEngine MakeSparseEngine(const LoadedModel& model, SparseEquations&& equations);
 
 // A loaded model's sparse engine with the right-hand side of its equations.
 struct SparseModel {
@@ -74,15 +90,11 @@ struct SparseModel {
   SparseEngine engine;
 };
 
-// Makes the engine of `model` from the data part of its equations, already
-// assembled, and A^-1 built from its pedigree (`inbreeding`: F by animal,
-// or empty to ignore inbreeding). The engine points into `model`, which must
-// outlive it.
-SparseModel MakeSparseModel(const LoadedModel& model, SparseEquations&& equations,
-                            const std::vector<double>& inbreeding = {});
-
-// The same, assembling the equations first.
-SparseModel MakeSparseModel(const LoadedModel& model);
+// Assembles the equations of `model` (A^-1 from its pedigree;
+// `inbreeding`: F by animal, or empty to ignore inbreeding) and makes its
+// engine. The engine points into `model`, which must outlive it.
+SparseModel MakeSparseModel(const LoadedModel& model, const std::vector<double>& inbreeding = {},
+                            const BeforeAllocatingRows& beforeAllocating = nullptr);
 
 // Sets the ratios of the sweep that starts.
 inline void RebuildWorkingCoefficients(SparseChain& chain, double lambdaA, double lambdaP) {
@@ -110,7 +122,7 @@ inline double SubtractEntries(double t, const SparseRows& w, const std::vector<d
   return t;
 }
 
-// A fixed row: its stored entries before the diagonal have columns below its
+// A fixed row: its stored entries before levelSplit have columns below its
 // effect's block and those after it columns above, so the block's elements
 // go between them, in column order.
 double FixedRowNumerator(const SparseEngine& engine, const std::vector<double>& r, const std::vector<double>& b,
@@ -121,29 +133,26 @@ inline double ConditionalNumerator(const SparseChain& chain, const std::vector<d
   return FixedRowNumerator(*chain.engine, r, b, i);
 }
 
-// An additive row: the elements in [blockBegin, blockEnd), the additive
-// block, are lambdaA times the stored value; the diagonal always lies in it.
+// An additive row: its fixed columns, then the additive block, whose
+// elements are lambdaA times the stored value, then at most its own
+// permanent environmental column.
 inline double ConditionalNumerator(const SparseChain& chain, const std::vector<double>& r, const std::vector<double>& b,
                                    std::int32_t i, RowIn<EquationBlock::kAdditive>) {
   const SparseEngine& engine = *chain.engine;
   const SparseRows& w = engine.working;
-  const std::int64_t d = engine.diagonal[i];
-  const std::int64_t blockBegin = engine.blockBegin[i];
-  const std::int64_t blockEnd = engine.blockEnd[i];
+  const std::int32_t a = i - engine.layout->nfixcol;
+  const std::int64_t blockBegin = w.start[i] + engine.fixedEntries[std::size_t(a)];
+  const std::int64_t blockEnd = AdditiveBlockEnd(engine, a);
   double t = SubtractEntries(r[i], w, b, w.start[i], blockBegin);
-  t = SubtractEntries(t, w, b, blockBegin, d, chain.lambdaA);
-  t = SubtractEntries(t, w, b, d + 1, blockEnd, chain.lambdaA);
+  t = SubtractEntries(t, w, b, blockBegin, blockEnd, chain.lambdaA);
   return SubtractEntries(t, w, b, blockEnd, w.start[i + 1]);
 }
 
 // A permanent environmental row: every stored value is the element of C.
 inline double ConditionalNumerator(const SparseChain& chain, const std::vector<double>& r, const std::vector<double>& b,
                                    std::int32_t i, RowIn<EquationBlock::kPermanent>) {
-  const SparseEngine& engine = *chain.engine;
-  const SparseRows& w = engine.working;
-  const std::int64_t d = engine.diagonal[i];
-  const double t = SubtractEntries(r[i], w, b, w.start[i], d);
-  return SubtractEntries(t, w, b, d + 1, w.start[i + 1]);
+  const SparseRows& w = chain.engine->working;
+  return SubtractEntries(r[i], w, b, w.start[i], w.start[i + 1]);
 }
 
 inline double ConditionalNumerator(const SparseChain& chain, const std::vector<double>& r, const std::vector<double>& b,
@@ -176,17 +185,33 @@ inline double WorkingDiagonal(const SparseChain& chain, std::int32_t i) {
 // W(i, j) as the sweep uses it (0 where nothing is stored); for checks.
 double WorkingElement(const SparseChain& chain, std::int32_t i, std::int32_t j);
 
-inline double SubtractFixedPart(const SparseEngine& engine, std::int32_t k, const std::vector<double>& b, double e) {
-  const SparseRows& x = engine.design;
-  for (std::int64_t a = x.start[k]; a < x.start[k + 1]; ++a) e = e - x.value[a] * b[x.column[a]];
+// The record's fixed part coded from its levels and covariates, the same
+// entries in the same order as the stored design of the dense engine, less
+// its zeros. Flattened, so that e stays in a register through the coding.
+[[gnu::flatten]] inline double SubtractFixedPart(const SparseEngine& engine, std::int32_t k,
+                                                 const std::vector<double>& b, double e) {
+  const LoadedModel& m = *engine.model;
+  ForEachDesignValue<true>(m.settings, m.layout, m.records, k, [&](std::int32_t j, double x) {
+    if (j >= 2) e = e - x * b[std::size_t(j)];
+  });
   return e;
 }
 
+// Row i of A^-1 from the additive block of W's row nfixcol + i, its
+// diagonal in its place.
 inline double AddQuadraticRow(const SparseEngine& engine, const std::vector<double>& b, std::int32_t i, double q) {
-  const SparseRows& m = engine.ainv;
-  const double* a = b.data() + engine.layout->nfixcol;
-  const double ai = a[i];
-  for (std::int64_t k = m.start[i]; k < m.start[i + 1]; ++k) q = q + (ai * m.value[k]) * a[m.column[k]];
+  const SparseRows& w = engine.working;
+  const std::int32_t* column = w.column.data();
+  const double* value = w.value.data();
+  const double* x = b.data();
+  const std::int32_t row = engine.layout->nfixcol + i;
+  const double ai = x[row];
+  const std::int64_t blockBegin = w.start[row] + engine.fixedEntries[std::size_t(i)];
+  const std::int64_t diagonal = blockBegin + engine.lowerEntries[std::size_t(i)];
+  const std::int64_t blockEnd = AdditiveBlockEnd(engine, i);
+  for (std::int64_t k = blockBegin; k < diagonal; ++k) q = q + (ai * value[k]) * x[column[k]];
+  q = q + (ai * engine.inverseDiagonal[std::size_t(i)]) * ai;
+  for (std::int64_t k = diagonal; k < blockEnd; ++k) q = q + (ai * value[k]) * x[column[k]];
   return q;
 }
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <filesystem>
 #include <sstream>
@@ -219,32 +220,46 @@ TEST_P(HerdBookModels, WorkingCoefficientsAgreeElementByElement) {
   }
 }
 
-// The memory check before and after reading data.txt refuses only what
-// cannot fit: its figure is never above what the run then holds.
+// The animals are split into parts built side by side: one part or seven,
+// the rows hold the same entries and every element the same bits.
+TEST_P(HerdBookModels, EquationsAreTheSameWhateverTheNumberOfParts) {
+  const LoadedModel m = Load(Generate(GetParam()));
+  const SparseEquations one = AssembleSparseEquations(m, {}, nullptr, 1);
+  const SparseEquations seven = AssembleSparseEquations(m, {}, nullptr, 7);
+  EXPECT_EQ(one.rows.start, seven.rows.start);
+  EXPECT_EQ(one.rows.column, seven.rows.column);
+  const auto bits = [](const auto& values) {
+    std::vector<std::uint64_t> out;
+    for (const double v : values) out.push_back(std::bit_cast<std::uint64_t>(v));
+    return out;
+  };
+  EXPECT_EQ(bits(one.rows.value), bits(seven.rows.value));
+  EXPECT_EQ(bits(one.r), bits(seven.r));
+  EXPECT_EQ(bits(one.dataDiagonal), bits(seven.dataDiagonal));
+  EXPECT_EQ(bits(one.inverseDiagonal), bits(seven.inverseDiagonal));
+}
+
+// The memory check before reading the files and before the rows are
+// stored refuses only what cannot fit: its figure is never above what the
+// run then holds.
 TEST_P(HerdBookModels, MemoryFloorIsNoMoreThanWhatTheRunHolds) {
   const LoadedModel m = Load(Generate(GetParam()));
   const RunSettings& settings = m.settings;
   const DerivedCounts& counts = m.counts;
-  const EquationLayout& layout = m.layout;
-  const DataRecords& records = m.records;
-  const std::vector<PedigreeRecord>& pedigree = m.pedigree;
-  const std::int64_t designEntries = CountDesignEntries(settings, layout, records);
-  SparseEquations equations = AssembleSparseEquations(settings, layout, records);
-  EXPECT_EQ(EntryCount(equations.design), designEntries);
-  const std::vector<double> rhs = std::move(equations.r);
-  const SparseEngine e =
-      MakeSparseEngine(layout, std::move(equations), BuildSparseInverseRelationship(pedigree, settings.nped));
+  std::int64_t counted = -1;
+  const SparseModel sparse = MakeSparseModel(m, {}, [&](std::int64_t entries) { counted = entries; });
+  const SparseEngine& e = sparse.engine;
+  EXPECT_EQ(counted, EntryCount(e.working));
   const std::vector<double> solution = MakeVector(counts.neq), report = MakeVector(counts.nrep);
   const SolutionMoments moments = MakeSolutionMoments(counts.neq);
 
   auto bytes = [](const auto& v) { return double(v.capacity() * sizeof(v[0])); };
   auto rows = [&](const SparseRows& m) { return bytes(m.start) + bytes(m.column) + bytes(m.value); };
-  const double held = DataRecordsBytes(settings) + rows(e.working) + rows(e.ainv) + rows(e.design) + bytes(e.diagonal) +
-                      bytes(e.blockBegin) + bytes(e.blockEnd) + bytes(e.dataDiagonal) + bytes(e.inverseDiagonal) +
-                      bytes(e.levelFirst) + bytes(e.levelLast) + bytes(e.levelValue) + bytes(rhs) + bytes(solution) +
-                      bytes(report) + bytes(moments.mean) + bytes(moments.m2);
-  EXPECT_LE(SparseStorageFloorBytes(settings, counts), SparseStorageFloorBytes(settings, counts, designEntries));
-  EXPECT_LE(SparseStorageFloorBytes(settings, counts, designEntries), held);
+  const double held = DataRecordsBytes(settings) + rows(e.working) + bytes(e.dataDiagonal) + bytes(e.inverseDiagonal) +
+                      bytes(e.levelFirst) + bytes(e.levelLast) + bytes(e.levelValue) + bytes(e.levelSplit) +
+                      bytes(sparse.rhs) + bytes(solution) + bytes(report) + bytes(moments.mean) + bytes(moments.m2);
+  EXPECT_LE(SparseStorageFloorBytes(settings, counts), SparseStorageFloorBytes(settings, counts, counted));
+  EXPECT_LE(SparseStorageFloorBytes(settings, counts, counted), held);
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, HerdBookModels, ::testing::ValuesIn(kShapes),

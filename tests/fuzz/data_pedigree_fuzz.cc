@@ -38,22 +38,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::ostringstream warnings;
   try {
     CheckSettings(s);
-    const DerivedCounts counts = DeriveCounts(s);
-    const EquationLayout layout = MakeEquationLayout(s, counts);
-    DataRecords records = CreateDataRecords(s);
-    ReadDataFile(dataFile, "data.txt", s, counts, records, warnings);
-    const std::vector<PedigreeRecord> pedigree = ReadPedigree(pediFile, "pedi.txt", s.nped, warnings);
-    SparseEquations equations = AssembleSparseEquations(s, layout, records);
-    const std::vector<double> rhs = equations.r;
-    SparseEngine engine =
-        MakeSparseEngine(layout, std::move(equations), BuildSparseInverseRelationship(pedigree, s.nped));
+    LoadedModel model = DescribeModel(s);
+    model.records = CreateDataRecords(s);
+    ReadDataFile(dataFile, "data.txt", s, model.counts, model.records, warnings);
+    model.pedigree = ReadPedigree(pediFile, "pedi.txt", s.nped, warnings);
+    const SparseModel sparse = MakeSparseModel(model);
+    const SparseEngine& engine = sparse.engine;
+    const EquationLayout& layout = model.layout;
+    const DataRecords& records = model.records;
+    const std::vector<double>& rhs = sparse.rhs;
     CheckObservations(records, s.ndata, warnings);
     CheckEffectBound(records.effectBound);
     CheckCovariatesVary(s, records);
     CheckEquationsFinite(layout, DataDiagonal(engine), rhs);
     CheckEquationDiagonals(s, layout, DataDiagonal(engine), InverseDiagonal(engine));
     WarnEmptyLevels(s, records, warnings);
-  } catch (const RunError&) {
-  }
+  } catch (const RunError&) {}
   return 0;
 }
