@@ -44,32 +44,32 @@ MemoryEstimate EstimateSparseRun(const ModelShape& m) {
   MemoryEstimate e;
   const double ndata = double(m.ndata), nped = double(m.nped), nanimdata = double(m.nanimdata);
   const double nfix = double(m.effects.size()), ncov = double(m.ncov);
-  // Records; a dozen vectors over the equations; the design (one value per
-  // effect and covariate of a record); A^-1 (about 7 entries per animal, and
-  // its bucketed contributions while it is built); the rows of the records'
-  // animals: their distinct fixed columns, in the additive and permanent
-  // environmental rows and in the fixed rows of W.
-  const double records = ndata * (28.0 + 4.0 * nfix + 8.0 * ncov);
-  const double vectors = 96.0 * (nped + nanimdata + 1.0 + ncov);
-  const double design = kEntry * ndata * (nfix + ncov);
-  const double inverse = kEntry * 7.0 * nped + 16.0 * 9.0 * nped;
+  // Records; half a dozen vectors over the equations and two over the
+  // animals; while the equations are built, the records grouped by animal
+  // and the pedigree indexed by animal; A^-1 off its diagonal in the
+  // additive block of W (about 5 entries per animal); the rows of the
+  // records' animals: their distinct fixed columns, in the additive and
+  // permanent environmental rows and in the fixed rows of W.
+  const double records = ndata * (12.0 + 4.0 * nfix + 8.0 * ncov);
+  const double vectors = 48.0 * (nped + nanimdata + 1.0 + ncov) + 16.0 * nped;
+  const double building = 4.0 * ndata + 8.0 * nanimdata + 32.0 * nped;
+  const double inverse = kEntry * 5.0 * nped;
   const double animalRows = kEntry * 4.0 * (nanimdata * (1.0 + ncov) + ndata * nfix);
   constexpr double kProgram = 8e6;  // the program itself and its libraries
-  e.animalBytes = records + vectors + design + inverse + animalRows;
+  e.animalBytes = records + vectors + building + inverse + animalRows;
   e.bytes = kProgram + e.animalBytes;
   for (std::size_t k = 0; k < m.effects.size(); ++k) {
     const EffectShape& f = m.effects[k];
     const double columns = double(f.levels > 1 ? f.levels - 1 : 0);
-    // Its columns' vectors, the long design rows and animal rows of its
-    // last level, and the rows of the other effects' levels that meet its
-    // last level, which run across all its columns (both triangles).
+    // Its columns' vectors, the long animal rows of its last level, and the
+    // rows of the other effects' levels that meet its last level, which run
+    // across all its columns (both triangles).
     double cross = 0.0;
     for (std::size_t g = 0; g < m.effects.size(); ++g) {
       const double other = double(m.effects[g].levels > 1 ? m.effects[g].levels - 1 : 0);
       if (g != k) cross += std::min(other, double(f.lastLevelRecords)) * columns;
     }
-    const double bytes = 96.0 * columns + kEntry * double(f.lastLevelRecords) * columns +
-                         kEntry * 4.0 * double(f.lastLevelAnimals) * columns + kEntry * 2.0 * cross;
+    const double bytes = 48.0 * columns + kEntry * 4.0 * double(f.lastLevelAnimals) * columns + kEntry * 2.0 * cross;
     e.effectBytes.push_back(bytes);
     e.bytes += bytes;
   }
