@@ -6,11 +6,11 @@
 #include <optional>
 #include <string_view>
 
-// Measured (bench/sampler_mixing.sh, docs/performance.md): parameter expansion alone
-// (kExpanded) helps about as much as the joint draw, and both together most;
-// the command line offers the joint draw, which works with any prior, and
-// both together. kExpanded stays for the measurements.
-enum class SamplerKind { kSingleSite, kJoint, kExpanded, kJointExpanded };
+// Measured (bench/sampler_mixing.sh, docs/performance.md): parameter
+// expansion alone helps about as much as the joint draw, and both together
+// most; the command line offers the joint draw, which works with any prior,
+// and both together.
+enum class SamplerKind { kSingleSite, kJoint, kJointExpanded };
 
 constexpr std::string_view kSamplerNames = "single-site, joint or joint-expanded";
 
@@ -23,10 +23,12 @@ constexpr std::optional<SamplerKind> ParseSamplerKind(std::string_view name) {
 
 constexpr std::string_view SamplerName(SamplerKind kind) {
   switch (kind) {
-    case SamplerKind::kSingleSite: return "single-site";
-    case SamplerKind::kJoint: return "joint";
-    case SamplerKind::kExpanded: return "expanded";
-    case SamplerKind::kJointExpanded: return "joint-expanded";
+    case SamplerKind::kSingleSite:
+      return "single-site";
+    case SamplerKind::kJoint:
+      return "joint";
+    case SamplerKind::kJointExpanded:
+      return "joint-expanded";
   }
   return "single-site";
 }
@@ -35,6 +37,4 @@ constexpr bool DrawsPairsJointly(SamplerKind kind) {
   return kind == SamplerKind::kJoint || kind == SamplerKind::kJointExpanded;
 }
 
-constexpr bool ExpandsParameters(SamplerKind kind) {
-  return kind == SamplerKind::kExpanded || kind == SamplerKind::kJointExpanded;
-}
+constexpr bool ExpandsParameters(SamplerKind kind) { return kind == SamplerKind::kJointExpanded; }

@@ -3,8 +3,7 @@
 # repgibbs-prep -> repgibbs -> repgibbs-summary -> repgibbs-prep backmap.
 # Usage: end_to_end.sh PREP REPGIBBS SUMMARY EXAMPLE_DIR [run|backmap]
 #   run      stops after the summary
-#   backmap  goes on to the breeding values; exits 77 (skipped) when this
-#            build of repgibbs writes no Solutions.txt
+#   backmap  goes on to the breeding values
 set -euo pipefail
 prep=$(realpath "$1") repgibbs=$(realpath "$2") summary=$(realpath "$3") example=$(realpath "$4")
 mode=${5:-backmap}
@@ -26,10 +25,7 @@ if [ "$mode" = run ]; then
   exit 0
 fi
 
-if [ ! -s Solutions.txt ]; then
-  echo "this repgibbs writes no Solutions.txt: backmap step skipped"
-  exit 77
-fi
+[ -s Solutions.txt ] || { echo "repgibbs wrote no Solutions.txt"; exit 1; }
 "$prep" backmap --dir . >backmap.log
 
 # One row per real animal of the map, no phantom, best breeding value first,
