@@ -76,7 +76,7 @@ std::string UnreadableNote(const std::string& name, const std::vector<ResultsTab
 
 }  // namespace
 
-DrawSet SelectDraws(const std::vector<ResultsTable>& files, const DrawSelection& selection) {
+DrawSet SelectDraws(std::vector<ResultsTable> files, const DrawSelection& selection) {
   DrawSet set;
   set.selection = selection;
   if (files.empty()) return set;
@@ -108,13 +108,21 @@ DrawSet SelectDraws(const std::vector<ResultsTable>& files, const DrawSelection&
     p.meaning = MeaningOf(p.name);
     p.plotted = p.name == "VE" || p.name == "VA" || p.name == "VPe";
     std::tie(p.effect, p.level) = LevelOf(p.name);
+    p.unreadableNote = UnreadableNote(p.name, files, kept, j);
     for (std::size_t c = 0; c < files.size(); ++c) {
+      std::vector<double>& read = files[c].columns[j];
+      // Every row kept: the column itself, not a copy of it (a long run's
+      // draws are hundreds of megabytes).
+      if (kept[c].size() == read.size()) {
+        p.chains.push_back(std::move(read));
+        continue;
+      }
       std::vector<double> chain;
       chain.reserve(kept[c].size());
-      for (std::size_t r : kept[c]) chain.push_back(files[c].columns[j][r]);
+      for (std::size_t r : kept[c]) chain.push_back(read[r]);
       p.chains.push_back(std::move(chain));
+      std::vector<double>().swap(read);
     }
-    p.unreadableNote = UnreadableNote(p.name, files, kept, j);
     columns.push_back(std::move(p));
   }
 

@@ -45,7 +45,8 @@ struct DrawSet {
 };
 
 // Throws InputError when the files do not have the same columns.
-DrawSet SelectDraws(const std::vector<ResultsTable>& files, const DrawSelection& selection);
+// The files are taken over: their columns become the draws.
+DrawSet SelectDraws(std::vector<ResultsTable> files, const DrawSelection& selection);
 
 // Shortest chain length after selection (0 when there is no chain).
 std::size_t ShortestChain(const DrawSet& draws);

@@ -55,7 +55,7 @@ SummaryReport SummariseDraws(DrawSet draws) {
 SummaryReport BuildSummaryReport(const std::vector<std::string>& resultFiles, const DrawSelection& selection) {
   std::vector<ResultsTable> files;
   for (const std::string& path : resultFiles) files.push_back(ReadResultsFile(path));
-  return SummariseDraws(SelectDraws(files, selection));
+  return SummariseDraws(SelectDraws(std::move(files), selection));
 }
 
 }  // namespace summary
