@@ -17,6 +17,7 @@
 #include "formats/chain_files.h"
 #include "formats/run_folder.h"
 #include "io/file_error.h"
+#include "io/folder_lock.h"
 #include "io/free_input.h"
 #include "io/input_paths.h"
 #include "io/run_error.h"
@@ -326,7 +327,14 @@ int RunProgram(std::istream& console, std::ostream& out, std::ostream& err, cons
                RunDiagnostics* diagnostics) {
   RunContext run{options, console, out, err, diagnostics, StartRecord(options)};
   std::string message;
+  FolderLock lock;
   try {
+    // One run per folder, from before its first question to its end.
+    std::string holder;
+    lock = TakeFolderLock(PathOf(run, kLockFileName), &holder);
+    if (lock.descriptor < 0)
+      throw RunError("another run of repgibbs works in this folder: " + holder + ", holds its lock " +
+                     kLockFileName + "; wait until it ends, or run in another folder (nothing was changed)");
     return Run(run);
   } catch (const RunError& e) {
     message = e.what();

@@ -25,6 +25,7 @@ std::string RunFolderFileRole(const std::string& name) {
       {kRunRecordFileName, "the run record"},
       {kCheckpointFileName, "the run's checkpoint"},
       {checkpointPartial, "the run's checkpoint"},
+      {kLockFileName, "the lock of a run at work"},
       {kFingerprintFileName, "a table of repgibbs-prep"},
       {"animal_map.csv", "a table of repgibbs-prep"},
       {"level_map.csv", "a table of repgibbs-prep"},

@@ -10,6 +10,7 @@
 #include <vector>
 
 inline constexpr const char* kCheckpointFileName = "checkpoint.repgibbs";
+inline constexpr const char* kLockFileName = "repgibbs.lock";  // held while a run works in the folder
 
 // The path of the file `name` of the run folder `directory`: the name alone
 // for the working directory (".").
