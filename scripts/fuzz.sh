@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:-30}
 shift || true
 flags="-fsanitize=address,undefined -fno-sanitize-recover=all -fsanitize=fuzzer-no-link -fno-omit-frame-pointer -g"
-cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_CXX_FLAGS="$flags" \
+cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=Release -DREPGIBBS_HARDENING=OFF -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_CXX_FLAGS="$flags" \
   -DREPGIBBS_FUZZ=ON -DREPGIBBS_TESTS=OFF -DREPGIBBS_BENCH=OFF -DREPGIBBS_TOOLS=ON \
   -DREPGIBBS_FUZZ_SECONDS="$seconds" -DREPGIBBS_WERROR=ON >/dev/null
 cmake --build build-fuzz -j "$(nproc)" --target fuzz_free_input fuzz_data_pedigree fuzz_summary_results fuzz_prep_readers

@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 flags="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer -g"
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_CXX_FLAGS="$flags" \
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Release -DREPGIBBS_HARDENING=OFF -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_CXX_FLAGS="$flags" \
   -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
   -DREPGIBBS_TESTS=ON -DREPGIBBS_TOOLS=ON -DREPGIBBS_BENCH=OFF -DREPGIBBS_WERROR=ON >/dev/null
 cmake --build build-asan -j "$(nproc)"

@@ -105,7 +105,7 @@ TEST(RunRecord, FailedRunKeepsItsMessageARefusedRunLeavesTheLastRecordAndAnInter
                              "' < answers.txt > /dev/null 2>&1 & pid=$!; for i in $(seq 2400); do "
                              "grep -q running run.json 2>/dev/null && break; sleep 0.05; done; "
                              "kill -9 $pid; wait $pid; } 2>/dev/null";
-  std::system(script.c_str());
+  EXPECT_NE(std::system(script.c_str()), -1);  // the shell ran; the run it killed has no status of note
   EXPECT_EQ(RecordIn(killed)["status"], "running");
   EXPECT_TRUE(RecordIn(killed)["ended"].is_null());
 }

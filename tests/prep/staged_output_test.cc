@@ -60,7 +60,7 @@ TEST(StagedOutput, AnImmutableOutputStopsTheSwitchBeforeAnythingChanges) {
   const auto before = FolderContents(runs.out);
   const int status = runs.Second();
   const auto after = FolderContents(runs.out);
-  std::system(("chattr -i '" + locked + "'").c_str());
+  EXPECT_EQ(std::system(("chattr -i '" + locked + "'").c_str()), 0);
   EXPECT_EQ(status, 2);
   EXPECT_EQ(after, before);
   EXPECT_TRUE(Contains(ReadFile(runs.dir.file("stderr.txt")), "level_map.csv"));
