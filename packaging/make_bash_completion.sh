@@ -13,10 +13,24 @@ help=$("$binary" --help)
 option='--[a-z][a-z0-9_-]*'
 # Options are documented at the start of a line (also after another: "  --a X, --b Y",
 # "  --a X  --b Y") or in [brackets] of a usage line.
-options=$(grep -oE -- "(^ +|  |\[|, )$option" <<<"$help" | tr -d ' [,' | sort -u | tr '\n' ' ')
+options_in() { grep -oE -- "(^ +|  |\[|, )$option" | tr -d ' [,' | sort -u | tr '\n' ' ' || true; }
 choice_lines=$(grep -oE -- "$option[ =][a-z0-9][a-z0-9-]*(\|[a-z0-9][a-z0-9-]*)+" <<<"$help" | sort -u || true)
 dir_options=$(grep -oE -- "$option DIR\b" <<<"$help" | cut -d' ' -f1 | sort -u | tr '\n' '|' || true)
 subcommands=$(grep -oE "^(Usage: |  or: +)$program [a-z]+\b" <<<"$help" | awk '{print $NF}' | sort -u | tr '\n' ' ' || true)
+# Each line of the help belongs to the program or to one subcommand: a
+# subcommand's usage line (with its continuation lines) and its section
+# ("Backmap options:", down to the next heading) are its own, so that Tab
+# after "repgibbs-prep backmap --" offers backmap's options only, and Tab
+# without a subcommand does not offer them.
+owned=$(awk -v program="$program" -v subs="$subcommands" '
+  BEGIN { n = split(subs, s, " "); for (i = 1; i <= n; i++) sub_of[s[i]] = 1 }
+  $1 == "Usage:" || $1 == "or:" { owner = ($2 == program && ($3 in sub_of)) ? $3 : "" }
+  /^[^ ]/ && $1 != "Usage:" { w = tolower($1); owner = ($2 == "options:" && NF == 2 && (w in sub_of)) ? w : "" }
+  { print owner "\t" $0 }' <<<"$help")
+lines_of() { awk -F'\t' -v owner="$1" '$1 == owner { sub(/^[^\t]*\t/, ""); print }' <<<"$owned"; }
+options=$(lines_of "" | options_in)
+# --help and --version work after a subcommand too.
+common=$(tr ' ' '\n' <<<"$options" | grep -xE -- '--(help|version)' | tr '\n' ' ' || true)
 function=_$(tr -c 'a-zA-Z0-9\n' '_' <<<"$program")
 
 {
@@ -35,8 +49,17 @@ function=_$(tr -c 'a-zA-Z0-9\n' '_' <<<"$program")
     echo "    ${dir_options%|}) COMPREPLY=(\$(compgen -d -- \"\$cur\")); return ;;"
   fi
   echo '  esac'
+  echo "  local words='${options% }'"
+  if [ -n "$subcommands" ]; then
+    echo '  (( COMP_CWORD > 1 )) && case ${COMP_WORDS[1]} in'
+    for subcommand in $subcommands; do
+      sub_options=$({ lines_of "$subcommand" | options_in; echo "$common"; } | tr ' ' '\n' | grep . | sort -u | tr '\n' ' ')
+      echo "    $subcommand) words='${sub_options% }' ;;"
+    done
+    echo '  esac'
+  fi
   echo '  if [[ $cur == -* ]]; then'
-  echo "    COMPREPLY=(\$(compgen -W '${options% }' -- \"\$cur\"))"
+  echo '    COMPREPLY=($(compgen -W "$words" -- "$cur"))'
   echo '    return'
   echo '  fi'
   if [ -n "$subcommands" ]; then

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The generated bash completions offer each program's options, the choices of
-# an option (also after "--opt="), and repgibbs-prep's subcommand.
+# an option (also after "--opt="), and repgibbs-prep's subcommand; after the
+# subcommand only its own options, and without it none of them.
 # usage: bash_completion_test.sh COMPLETIONS_DIR
 set -euo pipefail
 dir=$1
@@ -45,4 +46,10 @@ expect "--va --ve --version --vpe" repgibbs-simulate --v
 expect "backmap" repgibbs-prep back
 expect "--recorded-only" repgibbs-prep backmap --rec
 expect "--pedigree --pedigree_columns --pedigree_header --pedigree_separator" repgibbs-prep --pedi
+expect "--dir --help --map --out --recorded-only --skip-fingerprint-check --solutions --version" repgibbs-prep backmap --
+expect "--dir" repgibbs-prep backmap --d
+expect "" repgibbs-prep backmap --dir . --pedi
+expect "--data --data_separator --decimal_separator" repgibbs-prep --d
+expect "" repgibbs-prep model.txt --reco
+expect "auto yes no" repgibbs-prep --out x --pedigree_header ""
 exit $failed
