@@ -46,7 +46,7 @@ struct ChainStopped {};
 template <typename Source>
 ChainSnapshot SnapshotOf(ChainRun& chain, const Source& source) {
   RecordGenerator(chain.state, source);
-  return ChainSnapshot{chain.state, chain.results.completeBytes, chain.results.rows};
+  return ChainSnapshot{chain.state, chain.results.completeBytes, chain.results.rows, chain.results.written.Hex()};
 }
 
 // Everything a chain does at the end of a cycle besides sampling: it stops

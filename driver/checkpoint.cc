@@ -1,6 +1,8 @@
 #include "driver/checkpoint.h"
 
+#include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -12,12 +14,16 @@
 #include "io/command_line.h"
 #include "io/file_digest.h"
 #include "io/run_error.h"
+#include "report/results_file.h"
 #include "report/results_writer.h"
 
 namespace {
 
-constexpr const char* kMagic = "repgibbs checkpoint 1\n";
+constexpr const char* kMagic = "repgibbs checkpoint 2\n";
+constexpr const char* kEarlierMagic = "repgibbs checkpoint 1\n";
 constexpr const char* kStateLine = "state\n";
+constexpr const char* kDigestLine = "sha256 ";  // then 64 hexadecimal digits and a line end
+constexpr std::size_t kDigestLineBytes = 7 + 64 + 1;
 
 void PutWord(std::string& out, std::uint64_t w) {
   for (int i = 0; i < 8; ++i) out.push_back(char((w >> (8 * i)) & 0xff));
@@ -26,6 +32,10 @@ void PutDouble(std::string& out, double x) { PutWord(out, std::bit_cast<std::uin
 void PutVector(std::string& out, const std::vector<double>& v) {
   PutWord(out, v.size());
   for (double x : v) PutDouble(out, x);
+}
+void PutText(std::string& out, const std::string& text) {
+  PutWord(out, text.size());
+  out += text;
 }
 
 struct Reader {
@@ -47,6 +57,12 @@ struct Reader {
     std::vector<double> v(n);
     for (double& x : v) x = Double();
     return v;
+  }
+  std::string Text() {
+    const std::uint64_t n = Word();
+    if (n > text.size() - at) throw RunError("cannot resume: \"" + path + "\" is cut short (damaged)");
+    at += n;
+    return text.substr(at - n, n);
   }
 };
 
@@ -76,7 +92,9 @@ std::string CheckpointBytes(const CheckpointIdentity& identity, const std::vecto
     PutVector(out, c.moments.m2);
     PutWord(out, snapshot.resultsBytes);
     PutWord(out, std::uint64_t(snapshot.resultsRows));
+    PutText(out, snapshot.resultsSha256);
   }
+  out += kDigestLine + Sha256Hex(out) + '\n';
   return out;
 }
 
@@ -98,10 +116,23 @@ Checkpoint ReadCheckpoint(const std::string& path) {
   }
   std::ostringstream buffer;
   buffer << in.rdbuf();
-  const std::string text = buffer.str();
+  std::string text = buffer.str();
+  if (text.compare(0, std::strlen(kEarlierMagic), kEarlierMagic) == 0)
+    throw RunError("cannot resume: \"" + path + "\" was written by an earlier version of the program, which this "
+                   "one cannot check; start afresh with --start-afresh");
   if (text.compare(0, std::strlen(kMagic), kMagic) != 0) {
     throw RunError("cannot resume: \"" + path + "\" is not a checkpoint of this program's format");
   }
+  // Trusted only when its content is what was written: a flipped bit, a
+  // cut or an edit shows in the digest of the whole.
+  const std::size_t body = text.size() >= kDigestLineBytes ? text.size() - kDigestLineBytes : 0;
+  if (body == 0 || text.compare(body, std::strlen(kDigestLine), kDigestLine) != 0 || text.back() != '\n' ||
+      text.compare(body + std::strlen(kDigestLine), 64, Sha256Hex(std::string_view(text).substr(0, body))) != 0) {
+    throw RunError("cannot resume: \"" + path +
+                   "\" is damaged: its content does not match the SHA-256 it was written with; start afresh with "
+                   "--start-afresh");
+  }
+  text.resize(body);
   Checkpoint checkpoint;
   std::size_t at = std::strlen(kMagic);
   for (;;) {
@@ -137,6 +168,7 @@ Checkpoint ReadCheckpoint(const std::string& path) {
     c.moments.m2 = r.Vector();
     snapshot.resultsBytes = r.Word();
     snapshot.resultsRows = std::int64_t(r.Word());
+    snapshot.resultsSha256 = r.Text();
     checkpoint.chains.push_back(std::move(snapshot));
   }
   if (r.at != text.size()) throw RunError("cannot resume: \"" + path + "\" has bytes after its state (damaged)");
@@ -198,26 +230,63 @@ CheckpointIdentity IdentityOf(const RunOptions& options, const RunSettings& sett
   };
 }
 
+namespace {
+
+// What in chain k's state does not fit a run of `counts` whose results files
+// start with `header`, or "".
+std::string StateProblem(const ChainSnapshot& snapshot, std::int32_t k, const DerivedCounts& counts,
+                         const std::string& header) {
+  const ChainState& c = snapshot.chain;
+  const std::string chain = "chain " + std::to_string(k) + "'s ";
+  if (c.cycle < 0 || c.cycle > counts.ncycles)
+    return chain + "cycle " + std::to_string(c.cycle) + " is outside 0 .. " + std::to_string(counts.ncycles);
+  const std::size_t values = std::size_t(counts.neq) + 1;
+  if (c.solution.size() != values || c.moments.mean.size() != values || c.moments.m2.size() != values)
+    return chain + "state holds " + std::to_string(c.solution.size()) + " solutions and " +
+           std::to_string(c.moments.mean.size()) + " means, this model " + std::to_string(values);
+  if (c.report.size() != std::size_t(counts.nrep) + 1)
+    return chain + "report vector holds " + std::to_string(c.report.size()) + " values, this model's " +
+           std::to_string(counts.nrep + 1);
+  for (double v : {c.vc.ve, c.vc.va, c.vc.vpe, c.sums.sumVE, c.sums.sumVA, c.sums.sumVPe})
+    if (!std::isfinite(v)) return chain + "variances or their sums are not finite numbers";
+  const std::int64_t saved = std::max(0, c.cycle - std::max(counts.nburn, 0));
+  if (snapshot.resultsRows != saved)
+    return chain + "results count " + std::to_string(snapshot.resultsRows) + " rows, but at cycle " +
+           std::to_string(c.cycle) + " it has saved " + std::to_string(saved);
+  if (c.moments.count != saved)
+    return chain + "moments count " + std::to_string(c.moments.count) + " saved samples, but at cycle " +
+           std::to_string(c.cycle) + " it has saved " + std::to_string(saved);
+  const std::uint64_t bytes =
+      header.size() + 1 + std::uint64_t(saved) * (ResultsRowLength(counts.nrep) + 1);
+  if (snapshot.resultsBytes != bytes)
+    return chain + "results end at byte " + std::to_string(snapshot.resultsBytes) + ", not after the header and " +
+           std::to_string(saved) + " whole rows (byte " + std::to_string(bytes) + ")";
+  return "";
+}
+
+}  // namespace
+
 std::vector<ChainSnapshot> ResumableChains(const std::string& path, const CheckpointIdentity& identity,
-                                           const DerivedCounts& counts, const RunOptions& options) {
+                                           const DerivedCounts& counts, const RunOptions& options,
+                                           const std::string& header) {
   Checkpoint resumed = ReadCheckpoint(path);
   const std::string difference = IdentityDifference(resumed.identity, identity);
   if (!difference.empty()) {
     throw RunError("cannot resume: \"" + std::string(kCheckpointFileName) + "\" belongs to another run: " + difference +
                    " (run without --resume to start afresh)");
   }
-  const std::size_t n = std::size_t(options.chains);
-  for (const ChainSnapshot& snapshot : resumed.chains) {
-    const ChainState& c = snapshot.chain;
-    if (resumed.chains.size() != n || c.solution.size() != std::size_t(counts.neq) + 1 ||
-        c.moments.mean.size() != c.solution.size() || c.moments.m2.size() != c.solution.size() ||
-        c.cycle > counts.ncycles) {
-      throw RunError("cannot resume: \"" + std::string(kCheckpointFileName) + "\" does not fit this model (damaged)");
-    }
+  const std::string damaged = "cannot resume: \"" + std::string(kCheckpointFileName) + "\" does not fit this run: ";
+  if (resumed.chains.size() != std::size_t(options.chains))
+    throw RunError(damaged + "it holds " + std::to_string(resumed.chains.size()) + " chains, this run has " +
+                   std::to_string(options.chains) + " (damaged); start afresh with --start-afresh");
+  for (std::int32_t k = 1; k <= options.chains; ++k) {
+    const std::string problem = StateProblem(resumed.chains[std::size_t(k - 1)], k, counts, header);
+    if (!problem.empty()) throw RunError(damaged + problem + " (damaged); start afresh with --start-afresh");
   }
   for (std::int32_t k = 1; k <= options.chains; ++k) {
+    const ChainSnapshot& snapshot = resumed.chains[std::size_t(k - 1)];
     const std::string results = InRunFolder(options.directory, ChainFileName("Results", k));
-    const std::string problem = ResumeProblem(results, resumed.chains[std::size_t(k - 1)].resultsBytes);
+    const std::string problem = ResumeProblem(results, snapshot.resultsBytes, snapshot.resultsSha256);
     if (!problem.empty()) throw RunError(problem);
   }
   return std::move(resumed.chains);

@@ -8,11 +8,15 @@
 // continues from it and gives the files an uninterrupted run gives; a
 // checkpoint of another run is refused, naming the difference.
 //
-// Layout: the text line "repgibbs checkpoint 1", the identity as
+// Layout: the text line "repgibbs checkpoint 2", the identity as
 // "name<TAB>value" lines, the line "state", then the chains in binary
-// (little-endian 64-bit integers and doubles by their bits). It is written
-// to "checkpoint.repgibbs.partial" and renamed into place, so a run killed
-// while writing leaves the previous checkpoint whole.
+// (little-endian 64-bit integers and doubles by their bits; each chain ends
+// with the SHA-256 of the part of its results file it counts), then the
+// line "sha256 <digest of everything before it>". It is written to
+// "checkpoint.repgibbs.partial" and renamed into place, so a run killed
+// while writing leaves the previous checkpoint whole; a checkpoint whose
+// digest does not match, or whose state does not fit the run and its files,
+// is refused before any file changes.
 #include <array>
 #include <cstdint>
 #include <string>
@@ -30,6 +34,7 @@ struct ChainSnapshot {
   ChainState chain;
   std::uint64_t resultsBytes = 0;
   std::int64_t resultsRows = 0;
+  std::string resultsSha256;  // of those resultsBytes
 };
 
 // What a checkpoint belongs to, as ordered (name, value) pairs.
@@ -60,8 +65,11 @@ std::string IdentityDifference(const CheckpointIdentity& saved, const Checkpoint
 CheckpointIdentity IdentityOf(const RunOptions& options, const RunSettings& settings);
 
 // The chains of the checkpoint at `path`, when it is this run's (`identity`),
-// fits its model and every chain's results file still holds what the
-// checkpoint counted; RunError naming the difference otherwise. Nothing is
-// changed.
+// fits its model (one state per chain, cycles within the chain, rows,
+// saved samples and results bytes as the cycle implies with results files
+// that start with `header`) and every chain's results file still holds
+// what the checkpoint saw written; RunError naming what does not fit
+// otherwise. Nothing is changed.
 std::vector<ChainSnapshot> ResumableChains(const std::string& path, const CheckpointIdentity& identity,
-                                           const DerivedCounts& counts, const RunOptions& options);
+                                           const DerivedCounts& counts, const RunOptions& options,
+                                           const std::string& header);

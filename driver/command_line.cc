@@ -134,6 +134,10 @@ constexpr Row kOptions[] = {
      "                       inputs, answers and options): the same files as a run never\n"
      "                       interrupted\n",
      [](RepgibbsCommandLine& c, const Argument&) { c.options.resume = true; }, "[--resume]"},
+    {"--start-afresh", "",
+     "  --start-afresh       start from the beginning although the folder holds this run's\n"
+     "                       checkpoint (without it such a run is refused), removing it\n",
+     [](RepgibbsCommandLine& c, const Argument&) { c.options.startAfresh = true; }, "[--start-afresh]"},
     {"--quiet", "",
      "  --quiet              no progress and no closing note on standard error (the console\n"
      "                       lines are the same)\n",
@@ -221,6 +225,8 @@ void CheckCombinations(const RepgibbsCommandLine& c) {
     throw UsageError("--stream " + std::to_string(options.stream) + " leaves no room for " +
                      std::to_string(options.chains) + " chains (streams end at " +
                      std::to_string(std::numeric_limits<std::uint64_t>::max()) + ")");
+  if (options.resume && options.startAfresh)
+    throw UsageError("--resume continues the checkpoint and --start-afresh removes it; give one of them");
   if (c.streamGiven && options.generator != GeneratorKind::kXoshiro256)
     throw UsageError("--stream selects a stream of the long-period generator; give --generator xoshiro256 too");
 }

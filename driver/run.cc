@@ -145,10 +145,33 @@ void CheckBeforeChain(const RunContext& run, const ModelInputs& inputs, const En
 // run's, before any file changes.
 std::vector<ChainSnapshot> TakeUpCheckpoint(const RunContext& run, const CheckpointIdentity& identity) {
   std::vector<ChainSnapshot> chains =
-      ResumableChains(PathOf(run, kCheckpointFileName), identity, run.model.counts, run.options);
+      ResumableChains(PathOf(run, kCheckpointFileName), identity, run.model.counts, run.options, run.header);
   run.err << "repgibbs: resuming from \"" << kCheckpointFileName << "\" at cycle " << chains[0].chain.cycle + 1
           << " of " << run.model.counts.ncycles << (run.options.chains > 1 ? " (chain 1)" : "") << '\n';
   return chains;
+}
+
+// Without --resume, a checkpoint of this very run (the same identity) is
+// hours of chain that one forgotten option would throw away: the run is
+// refused, before any file changes, unless --start-afresh says to.
+void RefuseToDiscardThisRunsCheckpoint(const RunContext& run, CheckpointIdentity& identity) {
+  const std::string path = PathOf(run, kCheckpointFileName);
+  std::error_code error;
+  if (run.options.resume || run.options.startAfresh || !std::filesystem::exists(path, error)) return;
+  if (identity.empty()) identity = IdentityOf(run.options, run.settings);
+  std::string cycle;
+  try {
+    const Checkpoint saved = ReadCheckpoint(path);
+    if (!IdentityDifference(saved.identity, identity).empty()) return;
+    if (!saved.chains.empty())
+      cycle = " at cycle " + std::to_string(saved.chains[0].chain.cycle) + " of " +
+              std::to_string(run.model.counts.ncycles);
+  } catch (const RunError&) {
+    return;  // not a checkpoint this run could continue: a fresh start removes it
+  }
+  throw RunError("\"" + std::string(kCheckpointFileName) + "\" holds this same run" + cycle +
+                 " (the same inputs, answers and options): continue it with --resume, or start afresh with "
+                 "--start-afresh (which removes it); nothing was changed");
 }
 
 // Every chain from its plan: a fresh state, or its checkpoint's.
@@ -247,6 +270,7 @@ ChainRun Sample(RunContext& run, const ModelInputs& inputs, const Engine& engine
       PlanChains(options, run.settings, run.model.counts, observationVariance, run.err);
   CheckpointIdentity identity;
   if (options.resume || options.checkpointMinutes > 0.0) identity = IdentityOf(options, run.settings);
+  RefuseToDiscardThisRunsCheckpoint(run, identity);
   std::vector<ChainSnapshot> resumed;
   if (options.resume) resumed = TakeUpCheckpoint(run, identity);
   std::vector<decltype(MakeChainView(engine))> views;

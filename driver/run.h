@@ -27,6 +27,7 @@ struct RunOptions {
   std::int32_t chains = 1;         // chains run side by side, each on a thread of its own
   double checkpointMinutes = 0.0;  // write the whole state this often (0: never)
   bool resume = false;             // continue from the checkpoint of an interrupted run
+  bool startAfresh = false;        // remove a checkpoint of this same run and start from the beginning
   DeviateKind deviates = DeviateKind::kApproximate;  // normal deviates from the uniforms
   VariancePriors priors;                             // flat unless given
   SamplerKind sampler = SamplerKind::kSingleSite;    // how a sweep updates the effects

@@ -2,6 +2,7 @@
 
 #include <openssl/evp.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <stdexcept>
@@ -58,4 +59,46 @@ FileDigest DigestFile(const std::string& path) {
   result.sha256 = FinishHex(context.get());
   result.readable = true;
   return result;
+}
+
+struct RunningSha256::Context {
+  DigestContext digest;
+};
+
+RunningSha256::RunningSha256() : context_(new Context{StartSha256()}) {}
+
+RunningSha256::RunningSha256(const RunningSha256& other) : context_(new Context{StartSha256()}) {
+  EVP_MD_CTX_copy_ex(context_->digest.get(), other.context_->digest.get());
+}
+
+RunningSha256& RunningSha256::operator=(const RunningSha256& other) {
+  if (this != &other) EVP_MD_CTX_copy_ex(context_->digest.get(), other.context_->digest.get());
+  return *this;
+}
+
+RunningSha256::RunningSha256(RunningSha256&&) noexcept = default;
+RunningSha256& RunningSha256::operator=(RunningSha256&&) noexcept = default;
+RunningSha256::~RunningSha256() = default;
+
+void RunningSha256::Add(std::string_view bytes) { EVP_DigestUpdate(context_->digest.get(), bytes.data(), bytes.size()); }
+
+std::string RunningSha256::Hex() const {
+  DigestContext copy = StartSha256();
+  EVP_MD_CTX_copy_ex(copy.get(), context_->digest.get());
+  return FinishHex(copy.get());
+}
+
+std::string DigestOfFirstBytes(const std::string& path, std::uint64_t bytes) {
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
+  if (!file) return "";
+  DigestContext context = StartSha256();
+  std::vector<char> block(1 << 20);
+  while (bytes > 0) {
+    const std::size_t want = std::size_t(std::min<std::uint64_t>(bytes, block.size()));
+    const std::size_t got = std::fread(block.data(), 1, want, file.get());
+    if (got != want) return "";
+    EVP_DigestUpdate(context.get(), block.data(), got);
+    bytes -= got;
+  }
+  return FinishHex(context.get());
 }

@@ -17,6 +17,8 @@ std::string ResultsRow(std::int64_t sample, const VarianceComponents& vc, const 
   return row;
 }
 
+std::size_t ResultsRowLength(std::int32_t nrep) { return kIterWidth + kValueWidth * (4 + std::size_t(nrep)); }
+
 std::string CycleLine(std::int64_t cycle, const VarianceComponents& vc) {
   std::string line;
   AppendWhole(line, cycle, 8);

@@ -10,5 +10,9 @@
 // and report(1 .. nrep), each in 12 characters with 4 decimals.
 std::string ResultsRow(std::int64_t sample, const VarianceComponents& vc, const std::vector<double>& report);
 
+// The characters of every such row (without its line end), for `nrep`
+// values of the report vector.
+std::size_t ResultsRowLength(std::int32_t nrep);
+
 // The cycle number in 8 characters, then VE, VA and VPe in 12 with 4 decimals.
 std::string CycleLine(std::int64_t cycle, const VarianceComponents& vc);

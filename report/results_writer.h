@@ -8,6 +8,8 @@
 #include <fstream>
 #include <string>
 
+#include "io/file_digest.h"
+
 struct ResultsWriter {
   std::string path;           // "Results.txt"
   std::string header;         // its first line
@@ -15,6 +17,7 @@ struct ResultsWriter {
   std::ofstream file;
   std::uintmax_t completeBytes = 0;  // the header and the rows written whole
   std::int64_t rows = 0;
+  RunningSha256 written;  // of the completeBytes: a checkpoint keeps it, a resume checks it
 };
 
 // Removes the solutions of an earlier run (and a ".partial" left by a killed
@@ -25,11 +28,16 @@ void StartResults(ResultsWriter& writer);
 // last complete row and RunError names the cause.
 void AppendResultsRow(ResultsWriter& writer, const std::string& row);
 
+// Closes the file of a chain that has ended; RunError when what it held did
+// not all arrive.
+void FinishResults(ResultsWriter& writer);
+
 // Continues the results of a resumed run: the file is cut back to the
 // `bytes` (header and `rows` whole rows) it had at the checkpoint, and rows
 // are appended from there. RunError when the file is missing or shorter.
 void ResumeResults(ResultsWriter& writer, std::uintmax_t bytes, std::int64_t rows);
 
-// Why the file at `path` cannot be resumed at `bytes` (missing or shorter),
+// Why the file at `path` cannot be resumed at `bytes` whose SHA-256 is
+// `sha256` (missing, shorter, or its rows changed since they were written),
 // or "" when it can; checked for every chain before any file changes.
-std::string ResumeProblem(const std::string& path, std::uintmax_t bytes);
+std::string ResumeProblem(const std::string& path, std::uintmax_t bytes, const std::string& sha256);

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "driver/checkpoint_requests.h"
+#include "io/file_digest.h"
 #include "io/run_error.h"
 #include "sampler/deviates.h"
 #include "sampler/generator_words.h"
@@ -48,6 +49,7 @@ ChainSnapshot Snapshot(std::int32_t cycle) {
   c.consumed = 123456789012ULL;
   s.resultsBytes = 4096;
   s.resultsRows = 40;
+  s.resultsSha256 = std::string(64, 'a');
   return s;
 }
 
@@ -67,6 +69,7 @@ void ExpectSame(const ChainSnapshot& a, const ChainSnapshot& b) {
   EXPECT_EQ(x.consumed, y.consumed);
   EXPECT_EQ(a.resultsBytes, b.resultsBytes);
   EXPECT_EQ(a.resultsRows, b.resultsRows);
+  EXPECT_EQ(a.resultsSha256, b.resultsSha256);
 }
 
 const CheckpointIdentity kIdentity{{"program version", "1.0.0"}, {"chain length", "2000"}, {"seed", "105"}};
@@ -85,7 +88,13 @@ TEST(Checkpoint, EveryChainComesBackWholeAndToTheBit) {
 
 TEST(Checkpoint, AMissingForeignOrDamagedFileIsNamed) {
   const std::string whole = CheckpointBytes(kIdentity, {Snapshot(3)});
-  const std::size_t state = whole.find("state\n");
+  // Everything before the closing digest line, and the same bytes signed
+  // again: damage a digest cannot see reaches the reader's other checks.
+  const std::string body = whole.substr(0, whole.size() - 72);
+  const auto sign = [](const std::string& bytes) { return bytes + "sha256 " + Sha256Hex(bytes) + "\n"; };
+  const std::size_t state = body.find("state\n");
+  std::string flipped = whole;
+  flipped[state + 20] = char(flipped[state + 20] ^ 1);
   struct Case {
     const char* what;
     std::string bytes;  // empty: no file at all
@@ -93,11 +102,17 @@ TEST(Checkpoint, AMissingForeignOrDamagedFileIsNamed) {
   };
   const Case cases[] = {
       {"no file", "", "there is no"},
-      {"another format", "repgibbs checkpoint 2\n" + whole.substr(22), "is not a checkpoint of this program's format"},
-      {"a header line without a tab", whole.substr(0, 22) + "no tab here\n" + whole.substr(22), "has a damaged header"},
-      {"cut in the header", whole.substr(0, state - 3), "is cut short (damaged)"},
-      {"cut in the state", whole.substr(0, whole.size() - 5), "is cut short (damaged)"},
-      {"bytes after the state", whole + "x", "has bytes after its state (damaged)"},
+      {"another format", "repgibbs checkpoint 9\n" + whole.substr(22), "is not a checkpoint of this program's format"},
+      {"an earlier version's", "repgibbs checkpoint 1\n" + whole.substr(22),
+       "was written by an earlier version of the program"},
+      {"a flipped bit", flipped, "does not match the SHA-256 it was written with"},
+      {"no digest line", body, "does not match the SHA-256 it was written with"},
+      {"cut short", whole.substr(0, whole.size() - 5), "does not match the SHA-256 it was written with"},
+      {"a header line without a tab", sign(body.substr(0, 22) + "no tab here\n" + body.substr(22)),
+       "has a damaged header"},
+      {"cut in the header", sign(body.substr(0, state - 3)), "is cut short (damaged)"},
+      {"cut in the state", sign(body.substr(0, body.size() - 5)), "is cut short (damaged)"},
+      {"bytes after the state", sign(body + "x"), "has bytes after its state (damaged)"},
   };
   for (const Case& c : cases) {
     const TempDir dir("checkpoint");

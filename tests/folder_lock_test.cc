@@ -4,15 +4,11 @@
 // blocks the next.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
-#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <string>
-#include <thread>
 
 #include "tests/test_support.h"
 
@@ -26,40 +22,13 @@ std::string Answers(const std::string& chainLength) {
   return "6\n5\n3\n1\n2\n1\n2\n1\n" + chainLength + "\n0\n10\n\n";
 }
 
-// repgibbs in `dir` with `answers` on standard input, in the background.
-pid_t StartRun(const fs::path& dir, const std::string& answers, const char* extra = nullptr) {
-  WriteFile(dir / "background-answers.txt", answers);
-  const pid_t child = ::fork();
-  if (child == 0) {
-    if (::chdir(dir.c_str()) != 0) ::_exit(127);
-    const int in = ::open("background-answers.txt", O_RDONLY);
-    const int out = ::open("/dev/null", O_WRONLY);
-    ::dup2(in, 0);
-    ::dup2(out, 1);
-    ::dup2(out, 2);
-    ::execl(REPGIBBS_BINARY, REPGIBBS_BINARY, "--quiet", extra, static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
-  return child;
-}
-
-// Waits (up to five minutes, for a busy machine) until `file` holds `text`.
-bool WaitForText(const fs::path& file, const std::string& text) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);
-  while (std::chrono::steady_clock::now() < deadline) {
-    if (ReadFile(file).find(text) != std::string::npos) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return false;
-}
-
 TEST(FolderLock, ASecondRunIsRefusedNamingTheFirstAndADeadRunNeverBlocks) {
   const FixtureCopy scratch("folder-lock", "small_model");
   const fs::path& dir = scratch.path;
   // A chain of 10^9 sweeps, at work until it is killed.
-  const pid_t first = StartRun(dir, Answers("1000000000"), "--checkpoint-every=0.001");
-  ASSERT_TRUE(WaitForText(dir / "run.json", "\"status\": \"running\""));
-  ASSERT_TRUE(WaitForText(dir / "checkpoint.repgibbs", "state"));
+  const pid_t first = StartBinary(dir, Answers("1000000000"), "--checkpoint-every=0.001");
+  ASSERT_TRUE(WaitForFileText(dir / "run.json", "\"status\": \"running\""));
+  ASSERT_TRUE(WaitForFileText(dir / "checkpoint.repgibbs", "state"));
   const std::string record = ReadFile(dir / "run.json");
   const std::string results = ReadFile(dir / "Results.txt");
   for (const char* args : {"", "--resume", "--checkpoint-every 0.001 --resume"}) {

@@ -1,14 +1,17 @@
 #include "tests/test_support.h"
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "driver/dialogue.h"
 #include "io/free_input.h"
@@ -64,6 +67,31 @@ ProgramRun RunCommand(const std::filesystem::path& dir, const std::string& input
 
 ProgramRun RunBinary(const std::filesystem::path& dir, const std::string& input, const std::string& args) {
   return RunCommand(dir, input, args, nullptr);
+}
+
+int StartBinary(const std::filesystem::path& dir, const std::string& input, const char* args) {
+  WriteFile(dir / ".background-stdin", input);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    if (::chdir(dir.c_str()) != 0) ::_exit(127);
+    const int in = ::open(".background-stdin", O_RDONLY);
+    const int out = ::open("/dev/null", O_WRONLY);
+    ::dup2(in, 0);
+    ::dup2(out, 1);
+    ::dup2(out, 2);
+    ::execl(REPGIBBS_BINARY, REPGIBBS_BINARY, "--quiet", args, static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  return child;
+}
+
+bool WaitForFileText(const std::filesystem::path& file, const std::string& text) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (ReadFile(file).find(text) != std::string::npos) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return false;
 }
 
 ProgramRun RunBinaryWithFileLimit(const std::filesystem::path& dir, const std::string& input,

@@ -34,6 +34,15 @@ struct ProgramRun {
 // given extra arguments.
 ProgramRun RunBinary(const std::filesystem::path& dir, const std::string& input, const std::string& args = "");
 
+// Starts the built repgibbs in `dir` in the background, `input` on standard
+// input, standard output and error to /dev/null, with --quiet and `args`
+// (one argument; nullptr for none); returns its process id.
+int StartBinary(const std::filesystem::path& dir, const std::string& input, const char* args = nullptr);
+
+// Waits, up to five minutes (a busy machine), until `file` holds `text`;
+// false when it never does. Tests wait for what a run does, never for a time.
+bool WaitForFileText(const std::filesystem::path& file, const std::string& text);
+
 // The same with every file the program writes limited to `fileSizeLimit`
 // bytes (RLIMIT_FSIZE, as `ulimit -f`; the program itself must turn the
 // signal it gets into a failed write).
