@@ -45,12 +45,18 @@ void CheckpointAtCycleEnd(CheckpointRequests& c, std::size_t k, Snapshot&& snaps
   WriteIfComplete(c);
 }
 
-// At the end of chain k: its final state answers every later request.
+// At the end of chain k: its final state answers every later request. When
+// the last chain ends, a checkpoint of every final state is written: it
+// stays until the run's last file is whole, so a run whose final writes
+// fail is completed by --resume without sampling again.
 template <typename Snapshot>
 void CheckpointAtChainEnd(CheckpointRequests& c, std::size_t k, Snapshot&& snapshot) {
   if (c.intervalSeconds <= 0.0) return;
   std::lock_guard<std::mutex> lock(c.mutex);
   c.snapshots[k] = snapshot();
   c.ended[k] = true;
+  bool all = true;
+  for (bool e : c.ended) all = all && e;
+  if (all && c.written == c.requested) ++c.requested;
   WriteIfComplete(c);
 }

@@ -16,6 +16,7 @@
 #include "driver/run_recording.h"
 #include "formats/chain_files.h"
 #include "formats/run_folder.h"
+#include "formats/run_record_reader.h"
 #include "io/file_error.h"
 #include "io/folder_lock.h"
 #include "io/free_input.h"
@@ -146,8 +147,19 @@ void CheckBeforeChain(const RunContext& run, const ModelInputs& inputs, const En
 std::vector<ChainSnapshot> TakeUpCheckpoint(const RunContext& run, const CheckpointIdentity& identity) {
   std::vector<ChainSnapshot> chains =
       ResumableChains(PathOf(run, kCheckpointFileName), identity, run.model.counts, run.options, run.header);
-  run.err << "repgibbs: resuming from \"" << kCheckpointFileName << "\" at cycle " << chains[0].chain.cycle + 1
-          << " of " << run.model.counts.ncycles << (run.options.chains > 1 ? " (chain 1)" : "") << '\n';
+  const std::int32_t ncycles = run.model.counts.ncycles;
+  std::int32_t slowest = ncycles;
+  for (const ChainSnapshot& c : chains) slowest = std::min(slowest, c.chain.cycle);
+  if (slowest == ncycles) {
+    run.err << "repgibbs: \"" << kCheckpointFileName
+            << "\" holds the chain's end: writing the files the run lacks, without sampling again\n";
+  } else if (chains[0].chain.cycle < ncycles) {
+    run.err << "repgibbs: resuming from \"" << kCheckpointFileName << "\" at cycle " << chains[0].chain.cycle + 1
+            << " of " << ncycles << (run.options.chains > 1 ? " (chain 1)" : "") << '\n';
+  } else {
+    run.err << "repgibbs: resuming from \"" << kCheckpointFileName << "\" at cycle " << slowest + 1 << " of "
+            << ncycles << " (the slowest chain)\n";
+  }
   return chains;
 }
 
@@ -237,11 +249,38 @@ void RecordStartOfChains(RunContext& run, const std::vector<ChainRun>& chains) {
   RecordChainStart(run.record);
 }
 
-// After the chains: the checkpoint has served; the console's last lines.
-void EndOfChains(RunContext& run, const ModelInputs& inputs, const ChainRun& first) {
-  const std::string checkpointPath = PathOf(run, kCheckpointFileName);
-  std::remove(checkpointPath.c_str());
-  std::remove((checkpointPath + ".partial").c_str());
+// What a run whose final writes failed leaves: which of its files are whole
+// and which are not, and whether --resume can complete them.
+std::string FinalFilesState(const RunContext& run, bool recordFailed) {
+  std::string whole, missing;
+  const auto add = [](std::string& list, const std::string& name) { list += (list.empty() ? "" : ", ") + name; };
+  for (std::int32_t k = 1; k <= run.options.chains; ++k) {
+    add(whole, ChainFileName("Results", k));
+    if (run.model.counts.nsaved <= 0) continue;
+    const std::string solutions = ChainFileName("Solutions", k);
+    std::error_code error;
+    add(std::filesystem::exists(PathOf(run, solutions), error) ? whole : missing, solutions);
+  }
+  if (recordFailed) add(missing, std::string(kRunRecordFileName) + " (it does not record the end)");
+  std::error_code error;
+  const bool kept = std::filesystem::exists(PathOf(run, kCheckpointFileName), error);
+  return "the chain had ended; whole: " + whole + "; not written: " + (missing.empty() ? "none" : missing) + "; " +
+         (kept ? "\"" + std::string(kCheckpointFileName) +
+                     "\" is kept: once the cause is mended, run again with --resume to write what is missing "
+                     "without sampling again"
+               : std::string("no checkpoint was written (--checkpoint-every gives one that --resume could complete "
+                             "the files from); the chain must run again for them"));
+}
+
+// After the chains: every results file closed whole; the console's last lines.
+void EndOfChains(RunContext& run, const ModelInputs& inputs, std::vector<ChainRun>& chains) {
+  const ChainRun& first = chains[0];
+  try {
+    for (ChainRun& chain : chains) FinishResults(chain.results);
+  } catch (const RunError& e) {
+    throw RunError(std::string(e.what()) + "; " + FinalFilesState(run, false));
+  }
+  std::remove((PathOf(run, kCheckpointFileName) + ".partial").c_str());
   const DerivedCounts& counts = run.model.counts;
   const std::int32_t n = run.options.chains;
   if (n > 1) {
@@ -283,8 +322,16 @@ ChainRun Sample(RunContext& run, const ModelInputs& inputs, const Engine& engine
   shared.writeCheckpoint = [&, path = PathOf(run, kCheckpointFileName)](const std::vector<ChainSnapshot>& snapshots) {
     WriteCheckpoint(path, identity, snapshots);
   };
-  RunChains(views, shared, chains);
-  EndOfChains(run, inputs, chains[0]);
+  try {
+    RunChains(views, shared, chains);
+  } catch (const RunError& e) {
+    // A chain's Solutions file that failed after every chain had ended.
+    bool ended = true;
+    for (const ChainRun& chain : chains) ended = ended && chain.state.cycle == run.model.counts.ncycles;
+    if (!ended) throw;
+    throw RunError(std::string(e.what()) + "; " + FinalFilesState(run, false));
+  }
+  EndOfChains(run, inputs, chains);
   return std::move(chains[0]);
 }
 
@@ -320,14 +367,22 @@ bool RunsClassicChain(const RunOptions& options) {
 
 // Finish: chain 1's solutions, the run record, the last console line; a run
 // of the classic chain notes that the chain to publish is one option away.
+// The checkpoint goes only once every file is whole.
 void Finish(RunContext& run, const ChainRun& first) {
   const DerivedCounts& counts = run.model.counts;
   RecordChainEnd(run.record, std::int64_t(run.settings.chain.lag) * std::max(counts.ncycles, 0));
-  if (counts.nsaved > 0) {
-    WriteSolutionsFile(first.solutionsPath,
-                       SolutionsTable(run.model.layout, first.state.moments, first.state.sums.sumVA / counts.nsaved));
+  bool solutionsWritten = false;
+  try {
+    if (counts.nsaved > 0) {
+      WriteSolutionsFile(first.solutionsPath, SolutionsTable(run.model.layout, first.state.moments,
+                                                             first.state.sums.sumVA / counts.nsaved));
+    }
+    solutionsWritten = true;
+    RecordFinished(run.record);
+  } catch (const RunError& e) {
+    throw RunError(std::string(e.what()) + "; " + FinalFilesState(run, solutionsWritten));
   }
-  RecordFinished(run.record);
+  std::remove(PathOf(run, kCheckpointFileName).c_str());
   if (!run.options.quiet && RunsClassicChain(run.options)) {
     run.out << std::flush;
     run.err << kRecommendedNote << std::flush;

@@ -21,10 +21,13 @@ std::filesystem::path TemporaryBeside(const std::filesystem::path& target) {
 
 // The hint fits the failure: a full disk or a file size limit (ulimit -f)
 // is not a missing or read-only folder.
+// "Kept" only when an earlier file is there to keep.
 [[noreturn]] void CannotWrite(const StagedFile& file, const std::string& reason, int error = 0) {
-  const char* hint = error == ENOSPC || error == EDQUOT ? " (the disk or the quota is full; the earlier file is kept)"
-                     : error == EFBIG ? " (a limit on file sizes applies, see ulimit -f; the earlier file is kept)"
-                                      : " (does the folder exist and is it writable?)";
+  std::error_code ignored;
+  const std::string kept = std::filesystem::exists(file.target, ignored) ? "; the earlier file is kept)" : ")";
+  const std::string hint = error == ENOSPC || error == EDQUOT ? " (the disk or the quota is full" + kept
+                           : error == EFBIG ? " (a limit on file sizes applies, see ulimit -f" + kept
+                                            : std::string(" (does the folder exist and is it writable?)");
   throw FileError(FileOnly(file.target.string()) + "cannot write the file: " + reason + hint);
 }
 

@@ -169,6 +169,11 @@ TEST(CheckpointRequests, TheSetIsWrittenOnceEveryChainHasAnswered) {
   CheckpointAtCycleEnd(c, 0, [] { return Snapshot(6); });
   ASSERT_EQ(written.size(), 2u);
   EXPECT_EQ(written[1], (std::vector<std::int32_t>{6, 8}));
+  // Chain 1 ends before the interval has passed again: every final state is
+  // written all the same, once.
+  CheckpointAtChainEnd(c, 0, [] { return Snapshot(10); });
+  ASSERT_EQ(written.size(), 3u);
+  EXPECT_EQ(written[2], (std::vector<std::int32_t>{10, 8}));
 }
 
 // A chain's generator kept as words and continued in a new source: the
