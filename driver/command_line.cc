@@ -117,7 +117,7 @@ constexpr Row kOptions[] = {
      "  --prior VA=nu,S2     scaled inverse chi-square prior of VA (also VE, VPe; one\n"
      "                       --prior each) with nu degrees of freedom and scale S2;\n"
      "                       without it the prior is flat, as by default\n",
-     Prior, "[--prior VE|VA|VPe=nu,S2 ...]"},
+     Prior, "[--prior VE|VA|VPe=nu,S2 ...]", true},
     {"--chains", "N",
      "  --chains N           N chains at once, one thread each, sharing the model: chain 1\n"
      "                       is the single chain (Results.txt, console, Solutions.txt);\n"
@@ -201,7 +201,7 @@ std::vector<CommandArgument> RecommendedOptions(const RunOptions& options, unsig
 void ApplyRecommended(RepgibbsCommandLine& c, std::span<const std::string> args, unsigned cores) {
   std::vector<OptionSpec> specs;
   for (const Row& row : kOptions)
-    if (!row.name.empty()) specs.push_back({row.name, row.value});
+    if (!row.name.empty()) specs.push_back({row.name, row.value, row.repeats});
   const std::vector<CommandArgument> given = SplitCommandLine(args, specs);
   std::vector<std::string> stoodFor;
   for (const CommandArgument& option : RecommendedOptions(c.options, cores)) {

@@ -15,6 +15,7 @@ bool IsOption(const std::string& arg) { return arg.size() > 2 && arg.starts_with
 std::vector<CommandArgument> SplitCommandLine(std::span<const std::string> args, std::span<const OptionSpec> table,
                                               bool otherOptionsTakeValues) {
   std::vector<CommandArgument> split;
+  std::vector<std::string> given;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     if (arg == "--") {
@@ -46,6 +47,14 @@ std::vector<CommandArgument> SplitCommandLine(std::span<const std::string> args,
     } else {
       std::string hint = known == table.end() ? "VALUE" : std::string(known->value);
       throw UsageError("option " + option.name + " needs a value (" + option.name + " " + hint + ")");
+    }
+    if (known != table.end()) {
+      if (!known->repeats && std::find(given.begin(), given.end(), option.name) != given.end())
+        throw UsageError("option " + option.name + " is given twice; give it once");
+      given.push_back(option.name);
+      if (option.value.empty() && (known->value == "FILE" || known->value == "DIR"))
+        throw UsageError("option " + option.name + " needs a " + (known->value == "DIR" ? "folder" : "file") +
+                         " name, not an empty value (" + option.name + " " + std::string(known->value) + ")");
     }
     split.push_back(std::move(option));
   }

@@ -21,6 +21,7 @@
 struct OptionSpec {
   std::string_view name;   // "--engine"
   std::string_view value;  // "sparse|dense"; empty: a flag
+  bool repeats = false;    // may be given more than once (--prior VA=.. --prior VE=..)
 };
 
 inline constexpr OptionSpec kHelpOption{"--help", ""};  // "-h" too
@@ -53,9 +54,12 @@ struct Option {
   // Its part of the usage line, for a program that lists every option there
   // ("[--engine sparse|dense]"); a leading newline starts a new line.
   std::string_view synopsis = {};
+  bool repeats = false;  // may be given more than once; any other option is refused the second time
 };
 
-// Splits `args` (without the program name) by `table`. "-h" is --help; after
+// Splits `args` (without the program name) by `table`. An option given twice
+// is refused (unless its row repeats): which of two values was meant cannot
+// be guessed. A FILE or DIR value cannot be empty. "-h" is --help; after
 // "--" everything is an operand. An option's value is missing when the option
 // is last or followed by another "--" option ("--name=--x" passes such a
 // value). Options not in the table are refused, unless
@@ -81,7 +85,7 @@ void ApplyCommandLine(std::span<const std::string> args, const Option<Settings> 
     if (row.name == kOtherOptions)
       others = &row;
     else
-      specs.push_back({row.name, row.value});
+      specs.push_back({row.name, row.value, row.repeats});
   }
   for (const CommandArgument& argument : SplitCommandLine(args, specs, others != nullptr)) {
     const Option<Settings>* row = table;

@@ -5,7 +5,15 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "io/short_value.h"
+
 namespace {
+
+// nu, S2 and nu S2 within [1e-100, 1e100]: the draw sums squares of the
+// effects, which stay far from overflow and underflow at these scales;
+// beyond them (S2 = 1e200) a chain stops at its first sweeps, or the scale
+// of the full conditional is infinite.
+constexpr double kLeast = 1e-100, kMost = 1e100;
 
 // A finite number > 0 written whole (nothing before or after it).
 std::optional<double> PositiveNumber(const std::string& text) {
@@ -34,6 +42,10 @@ std::optional<std::string> ParsePrior(std::string_view text, VariancePriors& pri
   const auto nu = PositiveNumber(std::string(text.substr(equals + 1, comma - equals - 1)));
   const auto s2 = PositiveNumber(std::string(text.substr(comma + 1)));
   if (!nu || !s2) return usage;
+  const auto outside = [](double v) { return !(v >= kLeast && v <= kMost); };
+  if (outside(*nu) || outside(*s2) || outside(*nu * *s2))
+    return "--prior " + std::string(name) + ": nu, S2 and nu*S2 must lie between 1e-100 and 1e100 (" +
+           (outside(*nu) ? "nu" : outside(*s2) ? "S2" : "nu*S2") + " does not), not '" + ShortValue(text) + "'";
   if (slot->has_value()) return "--prior " + std::string(name) + " is given twice";
   *slot = ScaledInverseChiSquare{*nu, *s2};
   return std::nullopt;

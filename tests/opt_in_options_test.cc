@@ -135,7 +135,13 @@ TEST(OptInOptions, WrongValuesStopBeforeAnyFileIsWritten) {
   const fs::path& dir = scratch.path;
   const char* cases[] = {"--deviates", "--deviates precise", "--prior VA=0,1", "--prior VA=2,1 --prior VA=3,1",
                          "--prior", "--inbreeding=yes", "--sampler gibbs", "--sampler expanded", "--sampler joint-expanded --prior VA=4,2",
-                         "--sampler joint-expanded --prior VPe=4,2"};
+                         "--sampler joint-expanded --prior VPe=4,2",
+                         // Priors the draw cannot handle: an infinite scale, a chain stopped at its first sweep.
+                         "--prior VA=1e308,1e308", "--prior VE=4,1e200", "--prior VPe=1e-101,1", "--prior VA=1e60,1e60",
+                         "--prior VE=inf,1", "--prior VE=4,nan",
+                         // Given twice: which was meant cannot be guessed.
+                         "--chains=2 --chains=3", "--engine dense --engine=sparse", "--quiet --quiet",
+                         "--checkpoint-every 1 --checkpoint-every 2"};
   for (const char* args : cases) {
     const ProgramRun run = RunBinary(dir, Answers(), args);
     EXPECT_EQ(run.exitStatus, 2) << args;

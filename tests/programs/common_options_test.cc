@@ -125,6 +125,23 @@ TEST_F(CommonOptions, BadValueNamesTheOptionWhatItExpectsAndWhatItFound) {
        "repgibbs-simulate: option --mean: expected a real number from -1e15 to 1e15, found '1e308'\n"},
       {SIMULATE_BINARY, "--out sim --ve 1e200",
        "repgibbs-simulate: option --ve: expected a variance from 0 to 1e15, found '1e200'\n"},
+      // Priors beyond what the draw handles, refused when read.
+      {REPGIBBS_BINARY, "--prior VA=1e308,1e308",
+       "repgibbs: --prior VA: nu, S2 and nu*S2 must lie between 1e-100 and 1e100 (nu does not), not "
+       "'VA=1e308,1e308'\n"},
+      {REPGIBBS_BINARY, "--prior VE=1e60,1e60",
+       "repgibbs: --prior VE: nu, S2 and nu*S2 must lie between 1e-100 and 1e100 (nu*S2 does not), not "
+       "'VE=1e60,1e60'\n"},
+      // An option given twice, in every program; --prior repeats, once per variance.
+      {REPGIBBS_BINARY, "--chains=2 --chains=3", "repgibbs: option --chains is given twice; give it once\n"},
+      {SUMMARY_BINARY, "--csv a.csv --csv=b.csv Results.txt",
+       "repgibbs-summary: option --csv is given twice; give it once\n"},
+      {SIMULATE_BINARY, "--out sim --out sim", "repgibbs-simulate: option --out is given twice; give it once\n"},
+      // A file option with an empty name.
+      {SUMMARY_BINARY, "--csv '' Results.txt",
+       "repgibbs-summary: option --csv needs a file name, not an empty value (--csv FILE)\n"},
+      {SUMMARY_BINARY, "--html= Results.txt",
+       "repgibbs-summary: option --html needs a file name, not an empty value (--html FILE)\n"},
   };
   for (const auto& c : cases) {
     const ProgramRun run = RunIn(dir, c.binary, c.args);
