@@ -25,7 +25,7 @@ VarianceComponents StartingVariances(std::int32_t chain, double s2) {
   return VarianceComponents{p.ve ? high : low, p.va ? high : low, p.vpe ? high : low};
 }
 
-double ObservationVariance(const std::vector<double>& y, std::int32_t n) {
+double ObservationVariance(std::span<const double> y, std::int32_t n) {
   if (n < 2) return 1.0;
   double sum = 0.0;
   for (std::int32_t k = 1; k <= n; ++k) sum += y[std::size_t(k)];

@@ -19,6 +19,7 @@
 // exact jump-ahead; a chain is stopped before it would draw past its block,
 // so no chain ever uses a number another chain uses.
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -28,7 +29,7 @@
 VarianceComponents StartingVariances(std::int32_t chain, double observationVariance);
 
 // The sample variance of y(1 .. n); 1 when it is not a positive number.
-double ObservationVariance(const std::vector<double>& y, std::int32_t n);
+double ObservationVariance(std::span<const double> y, std::int32_t n);
 
 // Numbers of the classic generator each of `chains` chains may draw.
 std::uint64_t ClassicBlockLength(std::int32_t chains);

@@ -169,8 +169,8 @@ TEST(ChainStarts, ChainOneAsEverOthersOverDispersedAroundTheDataVariance) {
   EXPECT_EQ(three.ve, 0.5);
   EXPECT_EQ(three.va, 20.0);
   EXPECT_EQ(StartingVariances(10, 10.0).ve, two.ve);  // the patterns repeat after eight
-  EXPECT_EQ(ObservationVariance({0.0, 1.0, 2.0, 3.0}, 3), 1.0);
-  EXPECT_EQ(ObservationVariance({0.0, 5.0, 5.0}, 2), 1.0);  // constant: no scale, 1
+  EXPECT_EQ(ObservationVariance(std::vector<double>{0.0, 1.0, 2.0, 3.0}, 3), 1.0);
+  EXPECT_EQ(ObservationVariance(std::vector<double>{0.0, 5.0, 5.0}, 2), 1.0);  // constant: no scale, 1
 }
 
 TEST(ChainStarts, ClassicBlocksAreDisjointAndCoverThePeriod) {
