@@ -76,7 +76,7 @@ void EndOfCycle(const ChainsShared& shared, ChainRun& chain, const Source& sourc
   }
   if (state.cycle > counts.nburn) {
     AppendResultsRow(chain.results, ResultsRow(state.cycle - counts.nburn, state.vc, state.report));
-    AddSample(state.moments, state.solution);
+    AddReportedSample(state.moments, *shared.inputs->layout, state.solution, state.report);
   }
   control.sweeps[k].store(std::int64_t(state.cycle) * shared.settings->chain.lag, std::memory_order_relaxed);
   CheckpointAtCycleEnd(control.checkpoint, k, [&] { return SnapshotOf(chain, source); });

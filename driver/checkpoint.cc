@@ -216,6 +216,7 @@ CheckpointIdentity IdentityOf(const RunOptions& options, const RunSettings& sett
       {"prior of VA", prior(options.priors.va)},
       {"prior of VPe", prior(options.priors.vpe)},
       {"inbreeding", options.inbreeding ? "yes" : "no"},
+      {"fixed coding", std::string(FixedCodingName(options.fixedCoding))},
       {"number of data", std::to_string(settings.ndata)},
       {"number of pedigree animals", std::to_string(settings.nped)},
       {"number of animals with data", std::to_string(settings.nanimdata)},

@@ -49,6 +49,12 @@ void Deviates(RepgibbsCommandLine& c, const Argument& a) {
   c.options.deviates = *kind;
 }
 
+void FixedCodingOption(RepgibbsCommandLine& c, const Argument& a) {
+  const auto coding = FixedCodingNamed(a.value);
+  if (!coding) throw UsageError(BadOptionValue(a.name, "effect or reference", a.value));
+  c.options.fixedCoding = *coding;
+}
+
 void Prior(RepgibbsCommandLine& c, const Argument& a) {
   if (const auto error = ParsePrior(a.value, c.options.priors)) throw UsageError(*error);
 }
@@ -157,6 +163,13 @@ constexpr Row kOptions[] = {
      "                       draw plus parameter expansion of a and pe; fastest, needs\n"
      "                       the flat priors of VA and VPe)\n",
      Sampler, "\n[--sampler single-site|joint|joint-expanded]"},
+    {"--fixed-coding", "effect|reference",
+     "  --fixed-coding C     how the fixed effects' levels are coded in the equations:\n"
+     "                       effect (default; the last level is minus the sum of the\n"
+     "                       others) or reference (the last level is 0: an effect of\n"
+     "                       many levels sweeps as fast as a small one). Either way the\n"
+     "                       outputs give the effect-coded levels\n",
+     FixedCodingOption, "[--fixed-coding effect|reference]"},
     {"--help", "", "  --help               show this text and exit\n",
      [](RepgibbsCommandLine& c, const Argument&) { c.help = true; }},
     {"--version", "", "  --version            show the version and exit\n",

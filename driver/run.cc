@@ -104,7 +104,7 @@ void ReadAndAssemble(RunContext& run, bool dense) {
 // Prepare: everything the engine is built from, and the progress meter.
 void Prepare(RunContext& run) {
   const bool dense = run.options.engine == EngineKind::kDense;
-  run.model = DescribeModel(run.settings);
+  run.model = DescribeModel(run.settings, run.options.fixedCoding);
   ReadAndAssemble(run, dense);
   if (run.options.inbreeding) {
     // F of every pedigree animal, and a line on what they are; without
@@ -135,6 +135,7 @@ void CheckBeforeChain(const RunContext& run, const ModelInputs& inputs, const En
   CheckObservations(*inputs.records, settings.ndata, run.err);
   CheckEffectBound(inputs.effectBound);
   CheckCovariatesVary(settings, *inputs.records);
+  CheckLevelsInRange(settings, *inputs.layout, *inputs.records);
   const std::vector<double>& dataDiagonal = DataDiagonal(engine);  // a copy only for the dense engine
   CheckEquationsFinite(*inputs.layout, dataDiagonal, *inputs.rhs);
   CheckEquationDiagonals(settings, *inputs.layout, dataDiagonal, InverseDiagonal(engine));
@@ -362,7 +363,8 @@ ChainRun SampleSparse(RunContext& run) {
 // earlier versions ran.
 bool RunsClassicChain(const RunOptions& options) {
   return options.deviates == DeviateKind::kApproximate && options.sampler == SamplerKind::kSingleSite &&
-         options.generator == GeneratorKind::kClassic && options.chains == 1;
+         options.generator == GeneratorKind::kClassic && options.chains == 1 &&
+         options.fixedCoding == FixedCoding::kEffect;
 }
 
 // Finish: chain 1's solutions, the run record, the last console line; a run

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "model/fixed_coding.h"
 #include "sampler/deviate_kind.h"
 #include "sampler/generators/generator_kind.h"
 #include "sampler/sampler_kind.h"
@@ -32,6 +33,7 @@ struct RunOptions {
   VariancePriors priors;                             // flat unless given
   SamplerKind sampler = SamplerKind::kSingleSite;    // how a sweep updates the effects
   bool inbreeding = false;                           // A^-1 with inbreeding coefficients instead of ignoring them
+  FixedCoding fixedCoding = FixedCoding::kEffect;    // how the fixed effects' levels are coded in the equations
   std::string directory = ".";                       // where the fixed-name files are read and written
   std::vector<std::string> arguments;                // the command line as given, for the run record
   // --recommended: the options it stood for ("--chains 4", ...), those the

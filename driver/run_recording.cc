@@ -17,6 +17,7 @@ RecordInProgress StartRecord(const RunOptions& options) {
   record.deviates = std::string(DeviateName(options.deviates));
   record.priors = options.priors;
   record.inbreeding = options.inbreeding;
+  record.fixedCoding = std::string(FixedCodingName(options.fixedCoding));
   record.sampler = std::string(SamplerName(options.sampler));
   record.started = std::chrono::system_clock::now();
   return run;

@@ -8,22 +8,24 @@
 // Calls visit(column, x) for the coded fixed part of record i, column by
 // column in increasing order: 1 for the mean; for each effect, +1 in the
 // column of the record's level, -1 in every column of the effect when the
-// record has its last level, 0 for a level outside 1 .. nlev; then the
-// covariates minus their means. With NonZeroOnly the columns whose value is
-// 0 are passed over.
+// record has its last level (with effect coding; nothing with reference
+// coding), 0 for a level outside 1 .. nlev; then the covariates minus their
+// means. With NonZeroOnly the columns whose value is 0 are passed over.
 template <bool NonZeroOnly = false, typename Visit>
 void ForEachDesignValue(const RunSettings& s, const EquationLayout& layout, const DataRecords& records, std::int32_t i,
                         Visit&& visit) {
   visit(1, 1.0);
+  const bool lastLevelCoded = layout.fixedCoding == FixedCoding::kEffect;
   for (std::int32_t j = 1; j <= s.nfix; ++j) {
     const double lastLevel = s.nlev[j - 1];
     const std::int32_t level = LevelOf(records, i, j);
     const std::int32_t first = layout.firstColumn[j];
     const std::int32_t columns = layout.levelColumns[j];
+    const bool atCodedLast = lastLevelCoded && double(level) == lastLevel;
     if constexpr (NonZeroOnly) {
       if (level >= 1 && level <= columns) {
         visit(first + level - 1, 1.0);
-      } else if (double(level) == lastLevel) {
+      } else if (atCodedLast) {
         for (std::int32_t m = 1; m <= columns; ++m) visit(first + m - 1, -1.0);
       }
       continue;
@@ -32,7 +34,7 @@ void ForEachDesignValue(const RunSettings& s, const EquationLayout& layout, cons
       double x = 0.0;
       if (level == m) {
         x = 1.0;
-      } else if (double(level) == lastLevel) {
+      } else if (atCodedLast) {
         x = -1.0;
       }
       visit(first + m - 1, x);

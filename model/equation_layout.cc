@@ -2,8 +2,9 @@
 
 #include <cmath>
 
-EquationLayout MakeEquationLayout(const RunSettings& settings, const DerivedCounts& counts) {
+EquationLayout MakeEquationLayout(const RunSettings& settings, const DerivedCounts& counts, FixedCoding fixedCoding) {
   EquationLayout l;
+  l.fixedCoding = fixedCoding;
   l.nfix = settings.nfix;
   l.ncov = settings.ncov;
   l.nped = settings.nped;

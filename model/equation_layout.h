@@ -1,8 +1,9 @@
 #pragma once
 // Where every effect sits in the equations. Positions are 1-based:
 //   1                              the overall mean
-//   2 .. 1 + nlevcol               effect-coded fixed-effect columns, effect
-//                                  by effect, levels 1 .. nlev - 1 each
+//   2 .. 1 + nlevcol               fixed-effect columns, effect by effect,
+//                                  levels 1 .. nlev - 1 each (coded as
+//                                  model/fixed_coding.h says)
 //   2 + nlevcol .. nfixcol         covariates
 //   nfixcol + a                    additive genetic effect of pedigree animal a
 //   nfixcol + nped + a             permanent environmental effect of animal a
@@ -10,6 +11,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "model/fixed_coding.h"
 #include "model/run_settings.h"
 
 struct EquationLayout {
@@ -25,9 +27,11 @@ struct EquationLayout {
   // levelColumns[i]: its number of columns, nlev(i) - 1.
   std::vector<std::int32_t> firstColumn;
   std::vector<std::int32_t> levelColumns;
+  FixedCoding fixedCoding = FixedCoding::kEffect;
 };
 
-EquationLayout MakeEquationLayout(const RunSettings& settings, const DerivedCounts& counts);
+EquationLayout MakeEquationLayout(const RunSettings& settings, const DerivedCounts& counts,
+                                  FixedCoding fixedCoding = FixedCoding::kEffect);
 
 inline std::int32_t MeanPosition() { return 1; }
 inline std::int32_t LevelPosition(const EquationLayout& l, std::int32_t effect, std::int32_t level) {

@@ -3,11 +3,11 @@
 #include "model/data_file.h"
 #include "model/design.h"
 
-LoadedModel DescribeModel(const RunSettings& settings) {
+LoadedModel DescribeModel(const RunSettings& settings, FixedCoding fixedCoding) {
   LoadedModel m;
   m.settings = settings;
   m.counts = DeriveCounts(settings);
-  m.layout = MakeEquationLayout(settings, m.counts);
+  m.layout = MakeEquationLayout(settings, m.counts, fixedCoding);
   return m;
 }
 
@@ -23,12 +23,13 @@ void ReadModelFiles(LoadedModel& m, const OpenModelFile& openData, const OpenMod
   m.pedigree = ReadPedigree(*pedigree, "pedi.txt", m.settings.nped, warnings);
 }
 
-LoadedModel LoadModel(const RunSettings& settings, std::istream& data, std::istream& pedigree, std::ostream& warnings) {
+LoadedModel LoadModel(const RunSettings& settings, std::istream& data, std::istream& pedigree, std::ostream& warnings,
+                      FixedCoding fixedCoding) {
   // The streams stay the caller's: each is lent for its turn, not owned.
   const auto lend = [](std::istream& in) {
     return [&in] { return std::shared_ptr<std::istream>(&in, [](std::istream*) {}); };
   };
-  LoadedModel m = DescribeModel(settings);
+  LoadedModel m = DescribeModel(settings, fixedCoding);
   ReadModelFiles(m, lend(data), lend(pedigree), warnings);
   return m;
 }

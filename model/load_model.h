@@ -37,7 +37,7 @@ using AfterDataRead = std::function<void(const LoadedModel&)>;
 
 // The counts and layout of checked settings; nothing is read or allocated
 // beyond them.
-LoadedModel DescribeModel(const RunSettings& settings);
+LoadedModel DescribeModel(const RunSettings& settings, FixedCoding fixedCoding = FixedCoding::kEffect);
 
 // Reads "data.txt" into the records, calls `afterData` (when given), then
 // reads "pedi.txt". Warnings go to `warnings`; faults throw RunError.
@@ -45,7 +45,8 @@ void ReadModelFiles(LoadedModel& model, const OpenModelFile& openData, const Ope
                     std::ostream& warnings, const AfterDataRead& afterData = nullptr);
 
 // Both steps, from files already open (tests and benchmarks).
-LoadedModel LoadModel(const RunSettings& settings, std::istream& data, std::istream& pedigree, std::ostream& warnings);
+LoadedModel LoadModel(const RunSettings& settings, std::istream& data, std::istream& pedigree, std::ostream& warnings,
+                      FixedCoding fixedCoding = FixedCoding::kEffect);
 
 // The dense storage of a loaded model with the data part of its equations
 // assembled; A^-1 is left to be built (its own records stay empty: the

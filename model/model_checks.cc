@@ -128,8 +128,11 @@ void CheckEquationDiagonals(const RunSettings& s, const EquationLayout& layout, 
   for (std::int32_t j = 1; j <= s.nfix; ++j) {
     for (std::int32_t m = 1; m <= layout.levelColumns[j]; ++m) {
       if (dataDiagonal[LevelPosition(layout, j, m)] > 0.0) continue;
-      throw RunError("fixed effect " + std::to_string(j) + ": no record has level " + std::to_string(m) +
-                     " or the last level " + std::to_string(layout.levelColumns[j] + 1) + suffix);
+      const std::string last = layout.fixedCoding == FixedCoding::kEffect
+                                   ? " or the last level " + std::to_string(layout.levelColumns[j] + 1)
+                                   : "";
+      throw RunError("fixed effect " + std::to_string(j) + ": no record has level " + std::to_string(m) + last +
+                     suffix);
     }
   }
   for (std::int32_t k = 1; k <= s.ncov; ++k) {
@@ -187,4 +190,19 @@ void WarnAnimalsWithoutRecords(const RunSettings& s, const DataRecords& records,
                    : "have no record, so their permanent environmental effects rest on VPe alone and still count")
            << " in its degrees of freedom; answer the number of animals that have records, numbered 1 .. n in "
               "data.txt and pedi.txt (repgibbs-prep does this)\n";
+}
+
+void CheckLevelsInRange(const RunSettings& s, const EquationLayout& layout, const DataRecords& records) {
+  if (layout.fixedCoding == FixedCoding::kEffect) return;
+  for (std::int32_t i = 1; i <= s.ndata; ++i) {
+    for (std::int32_t j = 1; j <= s.nfix; ++j) {
+      const std::int32_t level = LevelOf(records, i, j);
+      const std::int32_t levels = layout.levelColumns[j] + 1;
+      if (level >= 1 && level <= levels) continue;
+      throw RunError("data.txt: record " + std::to_string(i) + " has level " + std::to_string(level) +
+                     " of fixed effect " + std::to_string(j) + ", outside 1 .. " + std::to_string(levels) +
+                     "; with --fixed-coding reference every level must be one of the effect's, since a level outside "
+                     "them would count as the last level; correct the level, or run without --fixed-coding reference");
+    }
+  }
 }

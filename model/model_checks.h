@@ -51,3 +51,11 @@ void WarnAnimalsWithoutRecords(const RunSettings& settings, const DataRecords& r
 // inverseDiagonal is A^-1(a, a), a = 1 .. nped.
 void CheckEquationDiagonals(const RunSettings& settings, const EquationLayout& layout,
                             const std::vector<double>& dataDiagonal, const std::vector<double>& inverseDiagonal);
+
+// With reference coding, stops the run at the first record whose level of a
+// fixed effect lies outside 1 .. nlev, naming the record, the effect and the
+// level: reference coding gives such a record the last level's 0 in every
+// column, so the model would not be the effect-coded one the outputs are
+// stated in (effect coding takes a level outside as "no level of this
+// effect" and only warns).
+void CheckLevelsInRange(const RunSettings& settings, const EquationLayout& layout, const DataRecords& records);

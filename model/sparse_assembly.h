@@ -37,7 +37,7 @@ struct SparseEquations {
   // Per fixed effect 1 .. nfix: the value of every off-diagonal element of
   // the effect's own block of C, the number of records at its last level
   // (each has -1 in every column of the effect). These elements are all
-  // equal and not stored.
+  // equal and not stored. With reference coding, 0 for every effect.
   std::vector<double> levelBlock;
 };
 

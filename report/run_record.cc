@@ -76,7 +76,8 @@ std::string RunRecordJson(const RunRecord& r) {
   j["sampler"] = Json{{"name", r.sampler},
                       {"deviates", r.deviates},
                       {"priors", Json{{"VE", prior(r.priors.ve)}, {"VA", prior(r.priors.va)}, {"VPe", prior(r.priors.vpe)}}},
-                      {"inbreeding", r.inbreeding}};
+                      {"inbreeding", r.inbreeding},
+                      {"fixed_coding", r.fixedCoding}};
   j["answers"] = r.answers ? AnswersJson(*r.answers) : Json(nullptr);
   j["inputs"] = Json{{"data.txt", InputJson(r.data)}, {"pedi.txt", InputJson(r.pedigree)}};
   j["preparation"] = PreparationJson(r.preparation);

@@ -57,6 +57,7 @@ struct RunRecord {
   std::string deviates = "approximate";    // or exact
   VariancePriors priors;                   // flat unless given
   bool inbreeding = false;                 // A^-1 with inbreeding coefficients
+  std::string fixedCoding = "effect";      // how the fixed effects' levels are coded in the equations
   std::optional<RecordedAnswers> answers;  // once the dialogue is done
   FileDigest data, pedigree;               // data.txt and pedi.txt as the run found them
   RecordedPreparation preparation;

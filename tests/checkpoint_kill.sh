@@ -27,7 +27,8 @@ written_or_ended() { [ -e "$1" ] || ended "$2"; }  # FILE PID
 removed_or_ended() { [ ! -e "$1" ] || ended "$2"; }
 sed 's/^105$/150000/' "$golden/answers.txt" > "$work/answers.txt"
 
-for setup in "--engine sparse --chains 3" "--engine dense --chains 3" "--engine sparse" "--generator xoshiro256 --chains 2"; do
+for setup in "--engine sparse --chains 3" "--engine dense --chains 3" "--engine sparse" "--generator xoshiro256 --chains 2" \
+  "--fixed-coding reference --chains 2"; do
   ref="$work/ref" run="$work/run"
   rm -rf "$ref" "$run" && mkdir -p "$ref" "$run"
   cp "$golden/data.txt" "$golden/pedi.txt" "$ref/" && cp "$golden/data.txt" "$golden/pedi.txt" "$run/"

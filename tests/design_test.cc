@@ -19,12 +19,12 @@ struct Assembled {
 };
 
 Assembled Assemble(std::int32_t ndata, std::int32_t nped, std::int32_t nanimdata, std::vector<double> nlev,
-                   std::int32_t ncov, const std::string& data) {
+                   std::int32_t ncov, const std::string& data, FixedCoding coding = FixedCoding::kEffect) {
   Assembled a;
   RunSettings& s = a.settings;
   s = testing_support::MakeSettings(ndata, nped, nanimdata, std::move(nlev), ncov);
   const DerivedCounts counts = DeriveCounts(s);
-  a.layout = MakeEquationLayout(s, counts);
+  a.layout = MakeEquationLayout(s, counts, coding);
   a.st = CreateDenseStorage(s, counts);
   std::istringstream in(data);
   std::ostringstream warnings;
@@ -65,6 +65,23 @@ TEST(Design, ThreeLevelsCodeAsTwoColumnsAndOutOfRangeLevelsAsZeros) {
     EXPECT_EQ(a.st.design(i, 2), expected[i][0]) << "record " << i;
     EXPECT_EQ(a.st.design(i, 3), expected[i][1]) << "record " << i;
   }
+}
+
+TEST(Design, WithReferenceCodingTheLastLevelCodesNothing) {
+  const std::string data = "1 1 10\n2 2 11\n3 3 12\n1 0 13\n2 4 14\n";
+  const Assembled a = Assemble(5, 3, 3, {3}, 0, data, FixedCoding::kReference);
+  const double expected[6][2] = {{}, {1, 0}, {0, 1}, {0, 0}, {0, 0}, {0, 0}};
+  for (int i = 1; i <= 5; ++i) {
+    EXPECT_EQ(a.st.design(i, 1), 1.0);
+    EXPECT_EQ(a.st.design(i, 2), expected[i][0]) << "record " << i;
+    EXPECT_EQ(a.st.design(i, 3), expected[i][1]) << "record " << i;
+  }
+  // The effect's own block is diagonal: the records of each level.
+  EXPECT_EQ(a.st.mme.c(2, 3), 0.0);
+  EXPECT_EQ(a.st.mme.c(2, 2), 1.0);
+  EXPECT_EQ(a.st.mme.c(3, 3), 1.0);
+  EXPECT_EQ(a.st.mme.r[2], 10.0);
+  EXPECT_EQ(a.st.mme.r[3], 11.0);
 }
 
 TEST(Design, AOneLevelEffectHasNoColumn) {

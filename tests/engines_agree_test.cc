@@ -120,8 +120,32 @@ const ModelShape kShapes[] = {
     {14, 120, 70, {12, 2}, 1, 100, 100, 10}, {15, 25, 10, {5}, 3, 41, 13, 4},        {16, 12, 8, {2}, 1, 0, 0, 0},
 };
 
-EngineRun RunEngine(const GeneratedModel& model, EngineKind engine) {
-  return testing_support::RunEngine(model.data, model.pedigree, model.answers, engine);
+EngineRun RunEngine(const GeneratedModel& model, EngineKind engine, FixedCoding coding = FixedCoding::kEffect) {
+  return testing_support::RunEngine(model.data, model.pedigree, model.answers, engine, coding);
+}
+
+// The same model with every level in range (reference coding refuses
+// others): a level out of range becomes level 1.
+GeneratedModel LevelsInRange(GeneratedModel model, const ModelShape& shape) {
+  std::istringstream in(model.data);
+  std::ostringstream out;
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream fields(line);
+    std::string animal;
+    fields >> animal;
+    out << animal;
+    for (int levels : shape.levels) {
+      int level = 0;
+      fields >> level;
+      out << ' ' << (level >= 1 && level <= levels ? level : 1);
+    }
+    std::string rest;
+    std::getline(fields, rest);
+    out << rest << '\n';
+  }
+  model.data = out.str();
+  return model;
 }
 
 class EnginesAgree : public ::testing::TestWithParam<ModelShape> {};
@@ -140,6 +164,22 @@ TEST_P(EnginesAgree, WholeRunsGiveIdenticalFilesAndConsole) {
   EXPECT_EQ(dense.err, sparse.err);
 }
 
+TEST_P(EnginesAgree, WholeRunsWithReferenceCodingGiveIdenticalFilesAndConsole) {
+  if (GetParam().lag == 0) GTEST_SKIP() << "the default chain once is enough";
+  const GeneratedModel model = LevelsInRange(Generate(GetParam()), GetParam());
+  const EngineRun dense = RunEngine(model, EngineKind::kDense, FixedCoding::kReference);
+  const EngineRun sparse = RunEngine(model, EngineKind::kSparse, FixedCoding::kReference);
+  ASSERT_EQ(dense.status, 0) << dense.err;
+  ASSERT_EQ(sparse.status, 0) << sparse.err;
+  EXPECT_EQ(dense.results, sparse.results);
+  EXPECT_EQ(dense.console, sparse.console);
+  EXPECT_EQ(dense.err, sparse.err);
+  // Another parameterisation of the same model: another chain.
+  if (!GetParam().levels.empty()) {
+    EXPECT_NE(sparse.console, RunEngine(model, EngineKind::kSparse).console);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(GeneratedModels, EnginesAgree, ::testing::ValuesIn(kShapes));
 
 // Both engines loaded from the same files, for stepping sweep by sweep.
@@ -150,9 +190,9 @@ struct BothEngines {
   SparseChain chain{&sparse.engine};  // the ratios of the sparse engine's sweep
 };
 
-std::unique_ptr<BothEngines> Load(const GeneratedModel& generated) {
+std::unique_ptr<BothEngines> Load(const GeneratedModel& generated, FixedCoding coding = FixedCoding::kEffect) {
   auto m = std::make_unique<BothEngines>();
-  m->model = testing_support::LoadModelText(generated.answers, generated.data, generated.pedigree);
+  m->model = testing_support::LoadModelText(generated.answers, generated.data, generated.pedigree, coding);
   m->dense = AssembleDenseStorage(m->model);
   m->sparse = MakeSparseModel(m->model);
   return m;
@@ -191,8 +231,16 @@ std::string FirstDifference(BothEngines& m, Sparse& sparse, int sweeps) {
 }
 
 TEST(EnginesAgreeBySweep, SolutionVariancesAndStateHaveTheSameBitsAfterEverySweep) {
-  for (const ModelShape& shape : kShapes) {
-    auto m = Load(Generate(shape));
+  for (const auto& [shape, coding] : [] {
+         std::vector<std::pair<ModelShape, FixedCoding>> cases;
+         for (const ModelShape& shape : kShapes) {
+           for (const FixedCoding coding : {FixedCoding::kEffect, FixedCoding::kReference})
+             cases.emplace_back(shape, coding);
+         }
+         return cases;
+       }()) {
+    SCOPED_TRACE(FixedCodingName(coding));
+    auto m = Load(Generate(shape), coding);
     // The working coefficients agree element by element, stored or not.
     const DenseEngine engine = MakeDenseEngine(m->model.layout, m->dense);
     DenseChain dense = MakeChainView(engine);

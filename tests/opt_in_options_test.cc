@@ -46,7 +46,11 @@ TEST(OptInOptions, EachGivesAnotherReproducibleChainThatBothEnginesAgreeOn) {
                                  "--prior VA=4,2 --prior VE=2,1.5 --prior VPe=3,1", "--inbreeding",
                                  "--inbreeding --deviates exact --prior VA=4,2", "--sampler joint",
                                  "--sampler joint --prior VA=4,2", "--sampler joint-expanded --deviates exact --prior VE=3,1",
-                                 "--chains 2 --deviates exact --sampler joint-expanded --inbreeding"};
+                                 "--chains 2 --deviates exact --sampler joint-expanded --inbreeding",
+                                 "--fixed-coding reference",
+                                 "--fixed-coding reference --sampler joint-expanded --deviates exact --inbreeding",
+                                 "--fixed-coding reference --sampler joint --prior VA=4,2 --prior VE=3,1",
+                                 "--chains 2 --fixed-coding reference --generator xoshiro256"};
   for (const std::string& option : options) {
     const std::string sparse = RunFiles(dir, option, kExampleAnswers);
     EXPECT_NE(sparse, byDefault) << option;
@@ -54,6 +58,7 @@ TEST(OptInOptions, EachGivesAnotherReproducibleChainThatBothEnginesAgreeOn) {
     EXPECT_EQ(RunFiles(dir, option, kExampleAnswers), sparse) << option;
   }
   EXPECT_EQ(RunFiles(dir, "--deviates approximate", kExampleAnswers), byDefault);
+  EXPECT_EQ(RunFiles(dir, "--fixed-coding effect", kExampleAnswers), byDefault);
 }
 
 // A prior worth a million observations holds its variance at its scale,
@@ -121,13 +126,61 @@ TEST(OptInOptions, TheRunRecordNamesThem) {
   EXPECT_EQ(byDefault["deviates"], "approximate");
   EXPECT_TRUE(byDefault["priors"]["VA"].is_null());
   EXPECT_EQ(byDefault["inbreeding"], false);
-  const nlohmann::json chosen = sampler("--deviates exact --prior VA=4,2.5 --inbreeding --sampler joint");
+  EXPECT_EQ(byDefault["fixed_coding"], "effect");
+  const nlohmann::json chosen =
+      sampler("--deviates exact --prior VA=4,2.5 --inbreeding --sampler joint --fixed-coding reference");
   EXPECT_EQ(chosen["name"], "joint");
   EXPECT_EQ(chosen["deviates"], "exact");
   EXPECT_EQ(chosen["priors"]["VA"]["nu"], 4.0);
   EXPECT_EQ(chosen["priors"]["VA"]["s2"], 2.5);
   EXPECT_TRUE(chosen["priors"]["VE"].is_null());
   EXPECT_EQ(chosen["inbreeding"], true);
+  EXPECT_EQ(chosen["fixed_coding"], "reference");
+}
+
+// With reference coding the files give the effect-coded parameters: every
+// row's levels of an effect sum to zero, and Solutions.txt's fixed
+// positions are the means of Results.txt's columns. A level outside the
+// effect's levels is refused, naming the record, before any file changes.
+TEST(OptInOptions, ReferenceCodingWritesEffectCodedDrawsAndRefusesLevelsOutside) {
+  const FixtureCopy scratch = GoldenCopy();
+  const fs::path& dir = scratch.path;
+  RunFiles(dir, "--fixed-coding reference");
+  std::istringstream rows(ReadFile(dir / "Results.txt"));
+  std::string header;
+  std::getline(rows, header);
+  double sample, ve, rsd, va, vpe, mean, level1, level2, level3, covariate;
+  double sums[4] = {0.0, 0.0, 0.0, 0.0};
+  int n = 0;
+  while (rows >> sample >> ve >> rsd >> va >> vpe >> mean >> level1 >> level2 >> level3 >> covariate) {
+    EXPECT_NEAR(level1 + level2 + level3, 0.0, 2e-4) << "sample " << sample;
+    sums[0] += mean, sums[1] += level1, sums[2] += level2, sums[3] += covariate;
+    ++n;
+  }
+  ASSERT_EQ(n, 7);
+  std::istringstream solutions(ReadFile(dir / "Solutions.txt"));
+  std::getline(solutions, header);
+  for (int position = 1; position <= 4; ++position) {
+    std::string kind;
+    int at, effect, level, animal;
+    double posteriorMean;
+    solutions >> at >> kind >> effect >> level >> animal >> posteriorMean;
+    solutions.ignore(1 << 10, '\n');
+    EXPECT_NEAR(posteriorMean, sums[position - 1] / n, 1e-4) << kind << " at " << at;
+  }
+
+  std::string data = ReadFile(dir / "data.txt");
+  data.replace(0, data.find(' ', data.find(' ') + 1), "10 4");  // record 1: level 4 of 3
+  WriteFile(dir / "data.txt", data);
+  const std::string before = ReadFile(dir / "Results.txt");
+  const ProgramRun refused = RunBinary(dir, Answers(), "--fixed-coding reference");
+  EXPECT_EQ(refused.exitStatus, 1);
+  EXPECT_NE(refused.err.find("repgibbs: data.txt: record 1 has level 4 of fixed effect 1, outside 1 .. 3; with "
+                             "--fixed-coding reference every level must be one of the effect's"),
+            std::string::npos)
+      << refused.err;
+  EXPECT_EQ(ReadFile(dir / "Results.txt"), before);
+  EXPECT_EQ(RunBinary(dir, Answers()).exitStatus, 0);  // effect coding warns and runs
 }
 
 TEST(OptInOptions, WrongValuesStopBeforeAnyFileIsWritten) {
@@ -141,7 +194,8 @@ TEST(OptInOptions, WrongValuesStopBeforeAnyFileIsWritten) {
                          "--prior VE=inf,1", "--prior VE=4,nan",
                          // Given twice: which was meant cannot be guessed.
                          "--chains=2 --chains=3", "--engine dense --engine=sparse", "--quiet --quiet",
-                         "--checkpoint-every 1 --checkpoint-every 2"};
+                         "--checkpoint-every 1 --checkpoint-every 2", "--fixed-coding last", "--fixed-coding",
+                         "--fixed-coding reference --fixed-coding effect"};
   for (const char* args : cases) {
     const ProgramRun run = RunBinary(dir, Answers(), args);
     EXPECT_EQ(run.exitStatus, 2) << args;

@@ -60,3 +60,44 @@ TEST(ReportVector, NoEffectsReportTheMeanAndTheCovariates) {
 }
 
 }  // namespace
+
+// Reference coding: the columns are the levels measured from the last level
+// (0). The report gives the same fit in effect-coded parameters: each level
+// less the mean s of its effect's levels, the last level minus the sum of
+// the others, and the mean plus every effect's s.
+TEST(ReportVector, ReferenceCodedSamplesAreReportedEffectCoded) {
+  EquationLayout l = Layout({3, 2}, 1);
+  l.fixedCoding = FixedCoding::kReference;
+  // Mean 10 at levels (3, 2); effect 1 levels 3, 0, 0 (s = 1); effect 2
+  // levels 1, 0 (s = 0.5); covariate 2.
+  const std::vector<double> b = {0.0, 10.0, 3.0, 0.0, 1.0, 2.0, 99.0};
+  std::vector<double> report(8, -1.0);
+  BuildReportVector(l, b, report);
+  EXPECT_EQ(report, (std::vector<double>{-1.0, 11.5, 2.0, -1.0, -1.0, 0.5, -0.5, 2.0}));
+  // Every combination of levels gets the fit it had: mean + level + level.
+  const double reference[3][2] = {{13.0 + 1.0, 13.0}, {10.0 + 1.0, 10.0}, {10.0 + 1.0, 10.0}};
+  for (int m = 0; m < 3; ++m) {
+    for (int k = 0; k < 2; ++k) EXPECT_EQ(report[1] + report[2 + m] + report[5 + k], reference[m][k]);
+  }
+  // Each fixed position of the equations reads its effect-coded value.
+  const double expected[] = {11.5, 2.0, -1.0, 0.5, 2.0};
+  for (std::int32_t i = 1; i <= l.nfixcol; ++i) EXPECT_EQ(ReportedFixedValue(l, report, i), expected[i - 1]) << i;
+}
+
+TEST(ReportVector, ReferenceCodingShiftsInTheStatedOrderOfOperations) {
+  // Values whose sums and quotient round: the report is these expressions.
+  EquationLayout l = Layout({1, 4, 2}, 0);
+  l.fixedCoding = FixedCoding::kReference;
+  const std::vector<double> b = {0.0, 1.0, 0.1, 0.2, 0.7, 0.3};
+  std::vector<double> report(9, 0.0);
+  BuildReportVector(l, b, report);
+  const double s2 = ((0.0 + 0.1) + 0.2 + 0.7) / 4.0, s3 = (0.0 + 0.3) / 2.0;
+  const double levels[] = {0.1 - s2, 0.2 - s2, 0.7 - s2};
+  EXPECT_EQ(report, (std::vector<double>{0.0, (1.0 + 0.0) + s2 + s3, 0.0, levels[0], levels[1], levels[2],
+                                         -((0.0 + levels[0]) + levels[1] + levels[2]), 0.3 - s3,
+                                         -(0.0 + (0.3 - s3))}));
+  // The one-level effect, which has no column, shifts nothing and reads as
+  // its zero; positions after it skip it.
+  EXPECT_EQ(ReportedFixedValue(l, report, 2), levels[0]);
+  EXPECT_EQ(ReportedFixedValue(l, report, 5), 0.3 - s3);
+}

@@ -101,7 +101,7 @@ ProgramRun RunBinaryWithFileLimit(const std::filesystem::path& dir, const std::s
 }
 
 EngineRun RunEngine(const std::string& data, const std::string& pedigree, const std::string& answers,
-                    EngineKind engine) {
+                    EngineKind engine, FixedCoding fixedCoding) {
   const TempDir scratch("engine");
   const std::filesystem::path& dir = scratch.path;
   WriteFile(dir / "data.txt", data);
@@ -110,6 +110,7 @@ EngineRun RunEngine(const std::string& data, const std::string& pedigree, const 
   std::ostringstream out, err;
   RunOptions options;
   options.engine = engine;
+  options.fixedCoding = fixedCoding;
   options.directory = dir.string();
   EngineRun run;
   run.status = RunProgram(console, out, err, options, &run.diagnostics);
@@ -138,11 +139,12 @@ RunSettings MakeSettings(std::int32_t ndata, std::int32_t nped, std::int32_t nan
   return s;
 }
 
-LoadedModel LoadModelText(const std::string& answers, const std::string& data, const std::string& pedigree) {
+LoadedModel LoadModelText(const std::string& answers, const std::string& data, const std::string& pedigree,
+                          FixedCoding fixedCoding) {
   std::istringstream answerStream(answers), dataStream(data), pedigreeStream(pedigree);
   std::ostringstream prompts, warnings;
   FreeInput console = MakeFreeInput(answerStream, "console");
-  return LoadModel(RunDialogue(console, prompts), dataStream, pedigreeStream, warnings);
+  return LoadModel(RunDialogue(console, prompts), dataStream, pedigreeStream, warnings, fixedCoding);
 }
 
 }  // namespace testing_support

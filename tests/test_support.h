@@ -58,11 +58,12 @@ struct EngineRun {
   RunDiagnostics diagnostics;
 };
 EngineRun RunEngine(const std::string& data, const std::string& pedigree, const std::string& answers,
-                    EngineKind engine);
+                    EngineKind engine, FixedCoding fixedCoding = FixedCoding::kEffect);
 
 // A model loaded as the program loads it, from the text of its console
 // answers, data.txt and pedi.txt (prompts and warnings are dropped).
-LoadedModel LoadModelText(const std::string& answers, const std::string& data, const std::string& pedigree);
+LoadedModel LoadModelText(const std::string& answers, const std::string& data, const std::string& pedigree,
+                          FixedCoding fixedCoding = FixedCoding::kEffect);
 
 std::filesystem::path FixturePath(const std::string& relative);
 
