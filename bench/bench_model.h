@@ -79,9 +79,10 @@ void LowerBoundSweep(const SparseEngine& e, const std::vector<double>& rhs, std:
   }
 }
 
-inline std::unique_ptr<BenchModel> LoadBenchModel(const std::filesystem::path& dir) {
+inline std::unique_ptr<BenchModel> LoadBenchModel(const std::filesystem::path& dir,
+                                                  FixedCoding coding = FixedCoding::kEffect) {
   std::ifstream answers(dir / "answers.txt"), data(dir / "data.txt"), pedi(dir / "pedi.txt");
   std::ostringstream prompts, warnings;
   FreeInput console = MakeFreeInput(answers, "console");
-  return std::make_unique<BenchModel>(LoadModel(RunDialogue(console, prompts), data, pedi, warnings));
+  return std::make_unique<BenchModel>(LoadModel(RunDialogue(console, prompts), data, pedi, warnings, coding));
 }

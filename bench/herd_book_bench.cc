@@ -6,6 +6,10 @@
 //
 //   build/herd_book_bench --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true
 //
+// With reference coding (third argument 1) the last level codes nothing, so
+// each effect's own block is diagonal and the sweep is that of a small
+// effect.
+//
 // A record at an effect's last level has -1 in every column of the effect,
 // so all off-diagonal elements of the effect's own block of W are non-zero
 // (they are kept as one value, not stored). The chain needs every one of
@@ -15,6 +19,7 @@
 #include <benchmark/benchmark.h>
 
 #include <map>
+#include <tuple>
 #include <utility>
 
 #include "bench/bench_model.h"
@@ -29,12 +34,17 @@ struct Fixture {
   SparseEngine engine;
 };
 
-Fixture& HerdBook(std::int64_t animals, int herdYearSeasons) {
-  static std::map<std::pair<std::int64_t, int>, std::unique_ptr<Fixture>> cache;
-  auto& slot = cache[{animals, herdYearSeasons}];
+// The third argument of a benchmark: 0 effect coding, 1 reference coding.
+FixedCoding CodingOf(const benchmark::State& state) {
+  return state.range(2) == 1 ? FixedCoding::kReference : FixedCoding::kEffect;
+}
+
+Fixture& HerdBook(std::int64_t animals, int herdYearSeasons, FixedCoding coding) {
+  static std::map<std::tuple<std::int64_t, int, FixedCoding>, std::unique_ptr<Fixture>> cache;
+  auto& slot = cache[{animals, herdYearSeasons, coding}];
   if (!slot) {
     slot = std::make_unique<Fixture>();
-    slot->model = LoadBenchModel(SimulateHerdBookModel(animals, herdYearSeasons, 6));
+    slot->model = LoadBenchModel(SimulateHerdBookModel(animals, herdYearSeasons, 6), coding);
     SparseModel sparse = MakeSparseModel(*slot->model);
     slot->rhs = std::move(sparse.rhs);
     slot->engine = std::move(sparse.engine);
@@ -58,7 +68,7 @@ void SetCounters(benchmark::State& state, const Fixture& f) {
 }
 
 void BM_HerdBookSweep(benchmark::State& state) {
-  Fixture& f = HerdBook(state.range(0), int(state.range(1)));
+  Fixture& f = HerdBook(state.range(0), int(state.range(1)), CodingOf(state));
   const ModelInputs in = MakeModelInputs(f.model->layout, f.rhs, f.model->records, f.model->settings.ndata);
   std::vector<double> b = MakeVector(in.layout->neq);
   VarianceComponents vc{1.5, 2.0, 1.0};
@@ -74,7 +84,7 @@ void BM_HerdBookSweep(benchmark::State& state) {
 }
 
 void BM_HerdBookLowerBound(benchmark::State& state) {
-  Fixture& f = HerdBook(state.range(0), int(state.range(1)));
+  Fixture& f = HerdBook(state.range(0), int(state.range(1)), CodingOf(state));
   std::vector<double> b = MakeVector(f.model->layout.neq);
   WholeClassicGenerator generator{12345};
   for (auto _ : state) {
@@ -84,9 +94,22 @@ void BM_HerdBookLowerBound(benchmark::State& state) {
   SetCounters(state, f);
 }
 
-BENCHMARK(BM_HerdBookSweep)->Args({100000, 100})->Args({100000, 30000})->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_HerdBookLowerBound)->Args({100000, 100})->Args({100000, 30000})->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_HerdBookSweep)->Args({1000000, 100000})->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_HerdBookLowerBound)->Args({1000000, 100000})->Unit(benchmark::kMillisecond)->Iterations(1);
+// Arguments: animals, herd-year-seasons, coding (0 effect, 1 reference).
+BENCHMARK(BM_HerdBookSweep)
+    ->Args({100000, 100, 0})
+    ->Args({100000, 30000, 0})
+    ->Args({100000, 100, 1})
+    ->Args({100000, 30000, 1})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HerdBookLowerBound)
+    ->Args({100000, 100, 0})
+    ->Args({100000, 30000, 0})
+    ->Args({100000, 100, 1})
+    ->Args({100000, 30000, 1})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HerdBookSweep)->Args({1000000, 100000, 0})->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_HerdBookLowerBound)->Args({1000000, 100000, 0})->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_HerdBookSweep)->Args({1000000, 8, 1})->Args({1000000, 100000, 1})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HerdBookLowerBound)->Args({1000000, 8, 1})->Args({1000000, 100000, 1})->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -7,8 +7,7 @@
 
 namespace prep {
 
-void WarnMemory(const RecordSet& records, const NumberedPedigree& pedigree, const PrepSettings& settings,
-                Diagnostics& diag) {
+ModelShape ShapeOf(const RecordSet& records, const NumberedPedigree& pedigree) {
   ModelShape shape;
   shape.ndata = std::int64_t(records.trait.size());
   shape.nped = std::int64_t(pedigree.nped());
@@ -29,6 +28,12 @@ void WarnMemory(const RecordSet& records, const NumberedPedigree& pedigree, cons
     effect.lastLevelAnimals = std::unique(animals.begin(), animals.end()) - animals.begin();
     shape.effects.push_back(effect);
   }
+  return shape;
+}
+
+void WarnMemory(const RecordSet& records, const NumberedPedigree& pedigree, const PrepSettings& settings,
+                Diagnostics& diag) {
+  const ModelShape shape = ShapeOf(records, pedigree);
   const double machine = settings.machineMemoryMb ? double(*settings.machineMemoryMb) * 1e6 : MachineMemoryBytes();
   const std::string warning = MemoryWarning(shape, machine);
   if (!warning.empty()) AddWarning(diag, "memory", warning);

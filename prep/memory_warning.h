@@ -3,11 +3,16 @@
 #pragma once
 
 #include "diagnostics.h"
+#include "model/memory_estimate.h"
 #include "pedigree_numbering.h"
 #include "prep_settings.h"
 #include "record_reader.h"
 
 namespace prep {
+
+// The shape of the model the preparation writes: its counts, and per fixed
+// effect its levels and the records and animals at its last level.
+ModelShape ShapeOf(const RecordSet& records, const NumberedPedigree& pedigree);
 
 void WarnMemory(const RecordSet& records, const NumberedPedigree& pedigree, const PrepSettings& settings,
                 Diagnostics& diag);

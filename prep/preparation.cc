@@ -4,11 +4,13 @@
 #include <cctype>
 #include <string_view>
 
+#include "chain_advice.h"
 #include "formats/answers_file.h"
 #include "formats/preparation_fingerprint.h"
 #include "formats/results_layout.h"
 #include "identifier_maps.h"
 #include "memory_warning.h"
+#include "model/run_settings.h"
 #include "pedigree_numbering.h"
 #include "pedigree_reader.h"
 #include "prep_error.h"
@@ -103,13 +105,16 @@ std::string FormatReport(const PrepSettings& settings, const Counts& counts, con
                                                     std::to_string(settings.chain->burnIn) + " / " +
                                                     std::to_string(settings.chain->lag)
                                               : "program defaults");
+  const std::int64_t sweeps = settings.chain ? settings.chain->length : kDefaultChain.chainLength;
+  const ChainAdvice advice = AdviseChain(ShapeOf(records, ped), sweeps);
+  for (const auto& [label, value] : advice.rows) row(label, value);
   std::string messages = FormatDiagnostics(diag);
   if (!messages.empty()) r += "messages\n" + messages;
   if (written)
     r += "fingerprint " + fingerprint + " (of data.txt and pedi.txt, also in " + kFingerprintFileName + ")\n" +
          "written to " + settings.outDir + ": data.txt pedi.txt answers.txt animal_map.csv level_map.csv " +
          kDroppedRecordsFile + " " + kFingerprintFileName + " " + kReportFile + "\nnext: cd " +
-         ShellWord(settings.outDir) + " && repgibbs --recommended < answers.txt\n";
+         ShellWord(settings.outDir) + " && repgibbs --recommended" + advice.options + " < answers.txt\n";
   else
     r += "stopped by the errors above: nothing was written\n";
   return r;
