@@ -1,12 +1,16 @@
 #include "formats/results_layout.h"
 
+#include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <optional>
 #include <sstream>
 #include <string_view>
+#include <thread>
 
 #include "io/file_error.h"
 #include "io/input_paths.h"
@@ -175,6 +179,12 @@ bool ParseField(std::string_view raw, double& value) {
   return error == std::errc() && end == text.data() + text.size() && std::isfinite(value);
 }
 
+std::string BackwardsNote(const std::string& first, std::int64_t count) {
+  return first + (count > 1 ? " (and " + std::to_string(count - 1) + " more)" : "") +
+         ": the sample numbers repeat or fall back, so the file holds rows of more than one run "
+         "(a run resumed from another run's state, or rows copied in); every row is summarised";
+}
+
 }  // namespace
 
 ResultsTable ParseResultsText(const std::string& whole, const std::string& path) {
@@ -267,12 +277,128 @@ ResultsTable ParseResultsText(const std::string& whole, const std::string& path)
     }
     result.rowLines.push_back(lineNumber);
   }
-  if (backwards > 0)
-    result.notes.push_back(firstBackwards + (backwards > 1 ? " (and " + std::to_string(backwards - 1) + " more)" : "") +
-                           ": the sample numbers repeat or fall back, so the file holds rows of more than one run "
-                           "(a run resumed from another run's state, or rows copied in); every row is summarised");
+  if (backwards > 0) result.notes.push_back(BackwardsNote(firstBackwards, backwards));
   return result;
 }
+
+namespace {
+
+// Files from this size on are read by ReadRowsInParallel when they have the
+// plain layout; smaller ones are parsed whole, as any file is.
+constexpr std::uintmax_t kParallelFrom = std::uintmax_t(1) << 20;
+constexpr std::size_t kMaxReadingThreads = 8;
+constexpr std::size_t kBlockBytes = std::size_t(1) << 20;  // read per step by each thread
+
+// The header line and the bytes it takes with its line end; empty when the
+// file has no line end in its first megabytes or cannot be read.
+std::string ReadHeaderLine(std::ifstream& in, std::size_t& bytes) {
+  std::string header;
+  char buffer[65536];
+  while (header.size() < (std::size_t(16) << 20) && in.read(buffer, sizeof buffer).gcount() > 0) {
+    const std::string_view got(buffer, std::size_t(in.gcount()));
+    const auto end = got.find('\n');
+    header.append(got.substr(0, end));
+    if (end != std::string_view::npos) {
+      bytes = header.size() + 1;
+      return header;
+    }
+  }
+  return {};
+}
+
+// One row of exactly `rowWidth` characters, every field as ParseResultsText
+// takes it, and nothing it would strip or pass over at its end. False for
+// anything else: the caller then leaves the whole file to ParseResultsText,
+// whose messages name what is wrong.
+bool ParsePlainRow(std::string_view row, std::size_t ncolumns, std::int64_t& sample, double* values) {
+  const char lastCharacter = row.back();
+  if (lastCharacter == ' ' || lastCharacter == '\t' || lastCharacter == '\r') return false;
+  const std::string_view iter = Trim(row.substr(0, kIterWidth));
+  if (iter.empty() || iter.find_first_not_of("0123456789*") != std::string_view::npos) return false;
+  sample = -1;
+  if (IsDigits(iter)) std::from_chars(iter.data(), iter.data() + iter.size(), sample);
+  for (std::size_t j = 0; j < ncolumns; ++j)
+    if (!ParseField(row.substr(kIterWidth + kValueWidth * j, kValueWidth), values[j])) return false;
+  return true;
+}
+
+// The rows of a file in the plain layout (every row `rowWidth` characters
+// and a line end, no blank line, nothing after the last row), read by up to
+// kMaxReadingThreads threads, each a contiguous run of rows straight into
+// its place in the columns: the table is the same with any number of
+// threads, and only a block per thread is held besides it. False when a row
+// does not have the plain layout or a read fails.
+bool ReadRowsInParallel(const std::string& path, std::size_t firstRowAt, std::size_t rows, ResultsTable& table) {
+  const std::size_t ncolumns = table.columnNames.size();
+  const std::size_t rowWidth = kIterWidth + kValueWidth * ncolumns, rowBytes = rowWidth + 1;
+  for (auto& column : table.columns) column.resize(rows);
+  std::vector<std::int64_t> samples(rows);
+  const std::size_t threads = std::clamp<std::size_t>(rows / 20000, 1, kMaxReadingThreads);
+  std::atomic<bool> plain{true};
+  const auto readPart = [&](std::size_t part) {
+    const std::size_t begin = rows * part / threads, end = rows * (part + 1) / threads;
+    std::ifstream in(path, std::ios::binary);
+    in.seekg(std::streamoff(firstRowAt + begin * rowBytes));
+    const std::size_t blockRows = std::max<std::size_t>(1, kBlockBytes / rowBytes);
+    std::string block(std::min(blockRows, end - begin) * rowBytes, '\0');
+    std::vector<double> values(ncolumns);
+    for (std::size_t r = begin; r < end && plain; r += blockRows) {
+      const std::size_t count = std::min(blockRows, end - r);
+      if (!in.read(block.data(), std::streamsize(count * rowBytes))) {
+        plain = false;
+        return;
+      }
+      for (std::size_t k = 0; k < count; ++k) {
+        const std::string_view row(block.data() + k * rowBytes, rowWidth);
+        if (block[k * rowBytes + rowWidth] != '\n' || !ParsePlainRow(row, ncolumns, samples[r + k], values.data())) {
+          plain = false;
+          return;
+        }
+        for (std::size_t j = 0; j < ncolumns; ++j) table.columns[j][r + k] = values[j];
+      }
+    }
+  };
+  std::vector<std::thread> workers;
+  for (std::size_t part = 1; part < threads; ++part) workers.emplace_back(readPart, part);
+  readPart(0);
+  for (std::thread& t : workers) t.join();
+  if (!plain) return false;
+
+  table.rowLines.resize(rows);
+  std::int64_t previousSample = -1, backwards = 0;
+  std::string firstBackwards;
+  for (std::size_t r = 0; r < rows; ++r) {
+    table.rowLines[r] = r + 2;
+    if (samples[r] < 0) continue;
+    if (previousSample >= 0 && samples[r] <= previousSample && backwards++ == 0)
+      firstBackwards = FileLine(path, std::int64_t(r + 2)) + "ITER " + std::to_string(samples[r]) + " follows " +
+                       std::to_string(previousSample);
+    previousSample = samples[r];
+  }
+  if (backwards > 0) table.notes.push_back(BackwardsNote(firstBackwards, backwards));
+  return true;
+}
+
+// The fast road for a large file: its header parsed as ParseResultsText
+// parses it, then its rows in parallel. Nullopt when the file is not in the
+// plain layout (a torn last line, zero bytes at the end, blank lines, line
+// ends of Windows, a field out of place), which ParseResultsText handles.
+std::optional<ResultsTable> ReadPlainFile(const std::string& path, std::uintmax_t size) {
+  std::ifstream in(path, std::ios::binary);
+  std::size_t headerBytes = 0;
+  const std::string header = ReadHeaderLine(in, headerBytes);
+  if (headerBytes == 0) return std::nullopt;
+  in.clear();
+  in.seekg(std::streamoff(size - 1));
+  if (in.get() != '\n') return std::nullopt;
+  ResultsTable table = ParseResultsText(header + "\n", path);
+  const std::size_t rowBytes = kIterWidth + kValueWidth * table.columnNames.size() + 1;
+  if ((size - headerBytes) % rowBytes != 0) return std::nullopt;
+  if (!ReadRowsInParallel(path, headerBytes, std::size_t((size - headerBytes) / rowBytes), table)) return std::nullopt;
+  return table;
+}
+
+}  // namespace
 
 ResultsTable ReadResultsFile(const std::string& path) {
   if (const std::string problem = DirectoryProblem(path); !problem.empty()) {
@@ -280,6 +406,12 @@ ResultsTable ReadResultsFile(const std::string& path) {
   }
   std::ifstream in(path, std::ios::binary);
   if (!in) throw FileError(CannotOpen(path));
+  {
+    std::error_code sizeError;
+    const auto size = std::filesystem::file_size(path, sizeError);
+    if (!sizeError && size >= kParallelFrom)
+      if (std::optional<ResultsTable> table = ReadPlainFile(path, size)) return std::move(*table);
+  }
   // Read whole into one string of the file's size: a stream buffer grows by
   // copying, which cost more than the parsing of a large file.
   std::string content;

@@ -25,6 +25,16 @@ struct ConvergenceFigures {
 // chain too (its halves are compared). A figure is NaN when the draws are
 // constant or too few: the ESS need kMinDrawsForEss draws per chain, R-hat
 // kMinDrawsForRhat.
-ConvergenceFigures ConvergenceFiguresOf(const std::vector<std::vector<double>>& chains);
+// The quantiles of all draws the figures use (the tail indicators at 5 and
+// 95 %, the folding about the median), from the draws sorted.
+struct DrawQuantiles {
+  double p05, median, p95;
+};
+DrawQuantiles QuantilesForConvergence(const std::vector<double>& sorted);
+
+// `quantiles`, when given, are those of all draws of `chains` (a caller that
+// has sorted them already); chains of one length are not copied.
+ConvergenceFigures ConvergenceFiguresOf(const std::vector<std::vector<double>>& chains,
+                                        const DrawQuantiles* quantiles = nullptr);
 
 }  // namespace summary

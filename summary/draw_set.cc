@@ -162,19 +162,31 @@ DrawSet SelectDraws(std::vector<ResultsTable> files, const DrawSelection& select
     return p;
   };
 
+  // The derived parameters first, while VE, VA and VPe are in `columns`;
+  // then every column is moved, not copied, into its place.
+  const auto isVariance = [](const ParameterDraws& p) {
+    return p.name == "VE" || p.name == "RSD" || p.name == "VA" || p.name == "VPe";
+  };
+  std::vector<bool> varianceColumn;
+  for (const ParameterDraws& p : columns) varianceColumn.push_back(isVariance(p));
+  std::vector<ParameterDraws> derived;
+  derived.push_back(derive("VP", "phenotypic variance VA+VPe+VE", PhenotypicVariance));
+  derived.push_back(derive("h2", "heritability VA/VP", Heritability));
+  derived.push_back(derive("rep", "repeatability (VA+VPe)/VP", Repeatability));
+  derived.push_back(derive("c2", "permanent environmental ratio VPe/VP", PermanentRatio));
   std::vector<ParameterDraws>& out = set.parameters;
-  for (const char* name : {"VE", "RSD", "VA", "VPe"}) out.push_back(find(name));
-  out.push_back(derive("VP", "phenotypic variance VA+VPe+VE", PhenotypicVariance));
+  for (const char* name : {"VE", "RSD", "VA", "VPe"})
+    out.push_back(std::move(*std::find_if(columns.begin(), columns.end(), [&](const auto& p) { return p.name == name; })));
+  out.push_back(std::move(derived[0]));
   for (ParameterDraws& p : out) p.lowerBound = 0.0;  // variances and the residual SD
-  out.push_back(derive("h2", "heritability VA/VP", Heritability));
-  out.push_back(derive("rep", "repeatability (VA+VPe)/VP", Repeatability));
-  out.push_back(derive("c2", "permanent environmental ratio VPe/VP", PermanentRatio));
-  for (std::size_t i = out.size() - 3; i < out.size(); ++i) {
-    out[i].lowerBound = 0.0;
-    out[i].upperBound = 1.0;
+  for (std::size_t i = 1; i < derived.size(); ++i) {
+    derived[i].lowerBound = 0.0;
+    derived[i].upperBound = 1.0;
+    out.push_back(std::move(derived[i]));
   }
-  for (const ParameterDraws& p : columns)
-    if (p.name != "VE" && p.name != "RSD" && p.name != "VA" && p.name != "VPe") out.push_back(p);
+  // (The four moved above are left empty in `columns`.)
+  for (std::size_t j = 0; j < columns.size(); ++j)
+    if (!varianceColumn[j]) out.push_back(std::move(columns[j]));
   return set;
 }
 

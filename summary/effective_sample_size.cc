@@ -65,7 +65,9 @@ double EffectiveSampleSize(LaggedAutocovariances& acovs) {
     return 1.0 - (meanVar - meanAcov) / varPlus;
   };
 
-  std::vector<double> rho(n, 0.0);
+  // Grown as far as the sequence goes (a few dozen lags for a chain that
+  // mixes well), not to the chain's length; unset lags are 0.
+  std::vector<double> rho(2, 0.0);
   double rhoEven = 1.0;
   double rhoOdd = rhoAt(1);
   rho[0] = rhoEven;
@@ -75,6 +77,7 @@ double EffectiveSampleSize(LaggedAutocovariances& acovs) {
   std::size_t t = 0;
   while (t + 5 < n && rhoEven + rhoOdd > 0.0) {
     t += 2;
+    if (rho.size() < t + 2) rho.resize(std::max(t + 2, 2 * rho.size()), 0.0);
     rhoEven = rhoAt(t);
     rhoOdd = rhoAt(t + 1);
     if (rhoEven + rhoOdd >= 0.0) {

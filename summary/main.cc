@@ -8,6 +8,7 @@
 
 int main(int argc, char** argv) {
   FailWritesPastTheFileSizeLimit();
+  summary::KeepFreedMemoryForReuse();
   CheckStandardOutputAtExit("repgibbs-summary");
   return summary::RunSummaryTool(std::vector<std::string>(argv + 1, argv + argc), std::cout, std::cerr);
 }

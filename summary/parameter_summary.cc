@@ -84,19 +84,28 @@ ParameterSummary SummariseParameter(const ParameterDraws& p) {
   s.hpdLower = hpd.lower;
   s.hpdUpper = hpd.upper;
 
-  // Chain-structure statistics use the same number of draws from each chain.
-  std::vector<std::vector<double>> equal;
-  for (const auto& chain : p.chains) equal.emplace_back(chain.begin(), chain.begin() + shortest);
-  const ConvergenceFigures convergence = ConvergenceFiguresOf(equal);
+  // Chain-structure statistics use the same number of draws from each
+  // chain: the chains themselves when they are of one length.
+  std::vector<std::vector<double>> cut;
+  if (shortest != longest)
+    for (const auto& chain : p.chains) cut.emplace_back(chain.begin(), chain.begin() + shortest);
+  const std::vector<std::vector<double>>& equal = shortest == longest ? p.chains : cut;
+  // The sorted draws are let go before the convergence figures take their
+  // own working arrays; what is needed of them is kept.
+  const DrawQuantiles quantiles = QuantilesForConvergence(pooled);
+  const bool constant = pooled.front() == pooled.back();
+  const double onlyValue = pooled.front();
+  std::vector<double>().swap(pooled);
+  const ConvergenceFigures convergence = ConvergenceFiguresOf(equal, shortest == longest ? &quantiles : nullptr);
   s.essBulk = convergence.essBulk;
   s.essTail = convergence.essTail;
   s.essMean = convergence.essMean;
   // The MCSE's SD comes from the draws its ESS comes from: with chains of
   // unequal length, the first `shortest` of each.
   s.mcseMean = (shortest == longest ? s.sd : SdOf(equal)) / std::sqrt(s.essMean);
-  if (pooled.front() == pooled.back()) {
+  if (constant) {
     // Exactly, whatever the rounding of the sums.
-    s.mean = pooled.front();
+    s.mean = onlyValue;
     s.sd = 0.0;
     if (std::isfinite(s.mcseMean)) s.mcseMean = 0.0;
     s.notes.push_back(p.name +

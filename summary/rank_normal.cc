@@ -65,16 +65,25 @@ const std::vector<double>& WholeRankScores(std::size_t s) {
 
 std::vector<std::vector<double>> RankNormalise(const std::vector<std::vector<double>>& chains) {
   // (value, position in the chains laid end to end); 16 bytes sort fast.
+  std::size_t s = 0;
+  for (const auto& chain : chains) s += chain.size();
   std::vector<std::pair<double, std::size_t>> all;
+  all.reserve(s);
   std::vector<std::size_t> chainStart;
-  for (const auto& chain : chains) {
+  std::vector<std::vector<double>> z(chains.size());
+  for (std::size_t c = 0; c < chains.size(); ++c) {
     chainStart.push_back(all.size());
-    for (double v : chain) all.emplace_back(v, all.size());
+    for (double v : chains[c]) all.emplace_back(v, all.size());
+    z[c].resize(chains[c].size());
   }
   std::sort(all.begin(), all.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
 
-  std::vector<double> flat(all.size());
-  const std::size_t s = all.size();
+  // Each score goes straight to its draw's place in its chain.
+  const auto place = [&](std::size_t position) -> double& {
+    const std::size_t c = std::size_t(std::upper_bound(chainStart.begin(), chainStart.end(), position) -
+                                      chainStart.begin()) - 1;
+    return z[c][position - chainStart[c]];
+  };
   const std::vector<double>& scores = WholeRankScores(s);
   for (std::size_t first = 0; first < s;) {
     std::size_t last = first;
@@ -84,12 +93,9 @@ std::vector<std::vector<double>> RankNormalise(const std::vector<std::vector<dou
         (last - first) % 2 == 0
             ? scores[(first + last) / 2]
             : NormalQuantile(((double(first) + double(last)) / 2.0 + 1.0 - 0.375) / (double(s) + 0.25));
-    for (std::size_t k = first; k <= last; ++k) flat[all[k].second] = value;
+    for (std::size_t k = first; k <= last; ++k) place(all[k].second) = value;
     first = last + 1;
   }
-  std::vector<std::vector<double>> z(chains.size());
-  for (std::size_t c = 0; c < chains.size(); ++c)
-    z[c].assign(flat.begin() + chainStart[c], flat.begin() + chainStart[c] + chains[c].size());
   return z;
 }
 

@@ -15,10 +15,27 @@ namespace {
 // Parameters are summarised independently of each other, so they are shared
 // out among threads; each row lands in its own place, so the report is the
 // same whatever the number of threads.
+// As many threads as the working arrays of the parameters summarised at
+// once (kWorkingCopies of a parameter's draws each) fit in kWorkingShare of
+// the draws themselves, at least one: a long run's peak memory stays close
+// to its draws.
+std::size_t SummaryThreads(const std::vector<ParameterDraws>& parameters) {
+  std::size_t perParameter = 0, all = 0;
+  for (const ParameterDraws& p : parameters) {
+    std::size_t draws = 0;
+    for (const auto& chain : p.chains) draws += chain.size();
+    perParameter = std::max(perParameter, draws);
+    all += draws;
+  }
+  const double fit = kWorkingShare * double(all) / (kWorkingCopies * double(std::max<std::size_t>(perParameter, 1)));
+  return std::clamp<std::size_t>(std::size_t(fit), 1,
+                                 std::min<std::size_t>({std::max(1u, std::thread::hardware_concurrency()),
+                                                        kMaxSummaryThreads, std::max<std::size_t>(parameters.size(), 1)}));
+}
+
 std::vector<ParameterSummary> SummariseInParallel(const std::vector<ParameterDraws>& parameters) {
   std::vector<ParameterSummary> rows(parameters.size());
-  const std::size_t workers =
-      std::min<std::size_t>({std::max(1u, std::thread::hardware_concurrency()), kMaxSummaryThreads, rows.size()});
+  const std::size_t workers = SummaryThreads(parameters);
   std::atomic<std::size_t> next{0};
   std::mutex failureLock;
   std::exception_ptr failure;

@@ -38,9 +38,12 @@ struct SummaryReport {
 // InputError for a missing or malformed file or chains that do not match.
 SummaryReport BuildSummaryReport(const std::vector<std::string>& resultFiles, const DrawSelection& selection);
 
-// Summarises the parameters on up to kMaxSummaryThreads threads (a long
-// chain's parameters each hold some 100 MB of working arrays).
+// Summarises the parameters on up to kMaxSummaryThreads threads, as many as
+// leave the working arrays (about kWorkingCopies times a parameter's draws
+// per thread) within kWorkingShare of all the draws.
 constexpr std::size_t kMaxSummaryThreads = 8;
+constexpr double kWorkingCopies = 8.0;
+constexpr double kWorkingShare = 0.15;
 SummaryReport SummariseDraws(DrawSet draws);
 
 }  // namespace summary

@@ -1,7 +1,11 @@
 #include "summary_tool.h"
 
 #include <filesystem>
+#include <limits>
 #include <map>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include "breeding_values.h"
 #include "chain_origins.h"
@@ -127,6 +131,13 @@ RunChainSettings RunChainSettingsOf(const CommandLine& cl) {
 }
 
 }  // namespace
+
+void KeepFreedMemoryForReuse() {
+#ifdef __GLIBC__
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);
+  mallopt(M_TRIM_THRESHOLD, std::numeric_limits<int>::max());
+#endif
+}
 
 int RunSummaryTool(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
   CommandLine cl;

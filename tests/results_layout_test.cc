@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <fstream>
 
 #include "io/file_error.h"
 
@@ -159,3 +161,81 @@ TEST(ResultsLayout, AsterisksThatCannotStandForHundredOrMoreAreRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+// A file of `rows` rows of kHeader's layout (ITER 1..rows, values that vary
+// from row to row), large enough for the reader's parallel road.
+std::string LargeResultsText(std::size_t rows) {
+  std::string text = kHeader;
+  char row[128];
+  for (std::size_t r = 1; r <= rows; ++r) {
+    const double v = double(r % 9973) / 7.0;
+    std::snprintf(row, sizeof row, "%8zu%12.4f%12.4f%12.4f%12.4f%12.4f%12.4f%12.4f%12.4f\n", r, v, v / 3.0, -v,
+                  v * 1000.0, 50.0 + v, -v / 11.0, v / 13.0, 0.0694);
+    text += row;
+  }
+  return text;
+}
+
+std::string WriteTemporary(const std::string& name, const std::string& text) {
+  const std::string path = testing::TempDir() + name;
+  std::ofstream(path, std::ios::binary) << text;
+  return path;
+}
+
+void ExpectSameTable(const ResultsTable& a, const ResultsTable& b) {
+  EXPECT_EQ(a.columnNames, b.columnNames);
+  EXPECT_EQ(a.rowLines, b.rowLines);
+  EXPECT_EQ(a.notes, b.notes);
+  ASSERT_EQ(a.columns.size(), b.columns.size());
+  for (std::size_t j = 0; j < a.columns.size(); ++j) EXPECT_EQ(a.columns[j], b.columns[j]) << "column " << j;
+}
+
+}  // namespace
+
+// A large file in the plain layout is read in parallel parts; every value,
+// line number and note is what reading it whole gives, including the note
+// on sample numbers that fall back, found across the parts.
+TEST(ResultsLayout, LargeFilesReadInPartsGiveTheSameTable) {
+  std::string text = LargeResultsText(40000);  // 4 MB
+  const std::size_t rowBytes = kRow1.size();
+  text.replace(kHeader.size() + 30000 * rowBytes, 8, "       7");  // line 30 002: ITER 7 after 30 000
+  const std::string path = WriteTemporary("large_results.txt", text);
+  const ResultsTable read = ReadResultsFile(path);
+  ExpectSameTable(read, ParseResultsText(text, path));
+  EXPECT_EQ(read.rowLines.back(), 40001u);
+  ASSERT_EQ(read.notes.size(), 1u);
+  EXPECT_NE(read.notes[0].find(":30002: ITER 7 follows 30000: "), std::string::npos) << read.notes[0];
+}
+
+// Whatever is out of the plain layout in a large file (Windows line ends, a
+// blank line, a torn last row, a field that is no number) gets the same
+// table, notes and messages as reading it whole.
+TEST(ResultsLayout, LargeFilesOutOfThePlainLayoutAreReadAsAnyFile) {
+  const std::string plain = LargeResultsText(20000);
+  const std::size_t middle = kHeader.size() + 12345 * kRow1.size();
+  std::string windows = plain, blank = plain, torn = plain + "   20001      1.34", wrong = plain;
+  for (std::size_t at = windows.find('\n'); at != std::string::npos; at = windows.find('\n', at + 2))
+    windows.insert(at, "\r");
+  blank.insert(middle, "\n");
+  wrong.replace(middle + 8 + 12 * 3, 12, "     12,5000");
+  for (const auto& [name, text] : std::vector<std::pair<std::string, std::string>>{
+           {"windows", windows}, {"blank", blank}, {"torn", torn}, {"wrong", wrong}}) {
+    const std::string path = WriteTemporary("large_" + name + ".txt", text);
+    std::string readError, parseError;
+    ResultsTable read, parsed;
+    try {
+      read = ReadResultsFile(path);
+    } catch (const FileError& e) {
+      readError = e.what();
+    }
+    try {
+      parsed = ParseResultsText(text, path);
+    } catch (const FileError& e) {
+      parseError = e.what();
+    }
+    EXPECT_EQ(readError, parseError) << name;
+    ExpectSameTable(read, parsed);
+  }
+}

@@ -68,6 +68,7 @@ void Run(benchmark::State& state, std::vector<std::string> args, bool withOutput
          {std::string("--csv"), (dir / "summary.csv").string(), std::string("--html"), (dir / "report.html").string()})
       args.push_back(a);
   }
+  summary::KeepFreedMemoryForReuse();  // as main() does
   NullBuffer nullBuffer;
   std::ostream nullStream(&nullBuffer);
   for (auto _ : state) {
