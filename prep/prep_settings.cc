@@ -17,6 +17,10 @@ const std::vector<SettingKey>& SettingKeys() {
       {"fixed", "data columns that are fixed effects (class variables), in order"},
       {"covariates", "data columns that are covariates (regressions), in order"},
       {"trait", "data column holding the observation"},
+      {"dates",
+       "fixed-effect columns holding dates (yyyy-mm-dd, dd/mm/yyyy or dd.mm.yyyy), classed as date_classes says"},
+      {"date_classes", "the levels made of those dates (default year-month)", "year|year-season|year-month"},
+      {"seasons", "the seasons of year-season, every month in one: winter=12,1,2 spring=3,4,5 summer=6,7,8 ..."},
       {"seed", "seed of the chain, 1..2147483646 (default: the program's own)"},
       {"chain", "chain length in sweeps (give chain, burnin and lag together)"},
       {"burnin", "sweeps discarded at the start"},
@@ -135,6 +139,19 @@ void ApplySetting(PrepSettings& settings, const std::string& rawKey, const std::
     settings.fixedColumns = SplitList(value);
   else if (key == "covariates")
     settings.covariateColumns = SplitList(value);
+  else if (key == "dates")
+    settings.dateColumns = SplitList(value);
+  else if (key == "date_classes") {
+    if (value == "year")
+      settings.dateClassing = DateClassing::kYear;
+    else if (value == "year-season" || value == "year_season")
+      settings.dateClassing = DateClassing::kYearSeason;
+    else if (value == "year-month" || value == "year_month")
+      settings.dateClassing = DateClassing::kYearMonth;
+    else
+      throw PrepError(where + "date_classes must be year, year-season or year-month, found \"" + value + "\"");
+  } else if (key == "seasons")
+    settings.seasons = ParseSeasons(value, where);
   else if (key == "seed") {
     long long seed = WholeSetting(value, key, where);
     if (seed < 1 || seed > 2147483646) throw PrepError(where + "seed must be from 1 to 2147483646, found " + value);
@@ -253,6 +270,17 @@ void ValidateSettings(const PrepSettings& settings) {
     for (const auto& [key, value] : {std::pair{"chain", chain.length}, {"burnin", chain.burnIn}, {"lag", chain.lag}})
       if (value > 2147483647) throw PrepError(at(key) + "chain, burnin and lag must be below 2147483648");
   }
+  for (const std::string& column : settings.dateColumns)
+    if (std::find(settings.fixedColumns.begin(), settings.fixedColumns.end(), column) == settings.fixedColumns.end()) {
+      std::string fixed;
+      for (const std::string& f : settings.fixedColumns) fixed += (fixed.empty() ? "" : " ") + f;
+      throw PrepError(at("dates") + "dates: column " + column + " is not one of the fixed effects (fixed = " + fixed +
+                      "); a date column is classed only as a fixed effect");
+    }
+  if (!settings.dateColumns.empty() && settings.dateClassing == DateClassing::kYearSeason && !settings.seasons)
+    throw PrepError(at("date_classes") +
+                    "date_classes = year-season needs the seasons: give e.g. seasons = winter=12,1,2 spring=3,4,5 "
+                    "summer=6,7,8 autumn=9,10,11");
   // One column in two parts of the model would make the model nonsense.
   std::vector<std::pair<std::string, std::string>> used = {{settings.animalColumn, "animal"},
                                                            {settings.traitColumn, "trait"}};

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "date_classes.h"
 #include "text_fields.h"
 
 namespace prep {
@@ -31,6 +32,11 @@ struct PrepSettings {
   std::vector<std::string> fixedColumns;
   std::vector<std::string> covariateColumns;
   std::string traitColumn;
+  // Fixed-effect columns that hold dates: their levels are the dates'
+  // classes (the year, year and season, or year and month), not the dates.
+  std::vector<std::string> dateColumns;
+  DateClassing dateClassing = DateClassing::kYearMonth;
+  std::optional<Seasons> seasons;
 
   Separator dataSeparator = Separator::kAutomatic;
   Separator pedigreeSeparator = Separator::kAutomatic;

@@ -93,7 +93,8 @@ std::string FormatReport(const PrepSettings& settings, const Counts& counts, con
   row("trait", records.traitColumn);
   for (std::size_t e = 0; e < records.effects.size(); ++e)
     row("fixed effect " + num(e + 1) + " " + records.effects[e].column,
-        FormatLevelsShown(std::int32_t(e + 1), std::int32_t(records.effects[e].codes.size())));
+        FormatLevelsShown(std::int32_t(e + 1), std::int32_t(records.effects[e].codes.size())) +
+            (records.effects[e].dateNote.empty() ? "" : "; " + records.effects[e].dateNote));
   for (std::size_t c = 0; c < records.covariateColumns.size(); ++c) {
     std::string whereShown = CovariateLabel(std::int32_t(c + 1));
     whereShown.insert(0, 1, '"');

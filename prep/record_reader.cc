@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <numeric>
+#include <optional>
 #include <unordered_map>
 
 #include "column_lookup.h"
+#include "date_classes.h"
 #include "io/file_error.h"
 #include "io/short_value.h"
 #include "prep_error.h"
@@ -23,6 +25,10 @@ bool LevelCodeLess(const std::string& a, const std::string& b) {
 
 namespace {
 
+// An effect is warned about for having about as many levels as records
+// from this many kept records on (a few records may well be all different).
+constexpr std::size_t kManyLevelsFromRecords = 20;
+
 using LevelIndex = std::unordered_map<std::string, std::uint32_t, TransparentHash, std::equal_to<>>;
 
 // Renumbers the levels of one effect from first-appearance order to sorted
@@ -36,6 +42,7 @@ std::vector<std::uint32_t> SortLevels(FixedEffectLevels& effect) {
   std::vector<std::uint32_t> newNumber(n);
   FixedEffectLevels sorted;
   sorted.column = effect.column;
+  sorted.dateNote = effect.dateNote;
   for (std::size_t k = 0; k < n; ++k) {
     newNumber[order[k]] = static_cast<std::uint32_t>(k + 1);
     sorted.codes.push_back(effect.codes[order[k]]);
@@ -88,6 +95,18 @@ DataReadSummary ReadRecords(const TextFile& file, const PrepSettings& settings, 
   records.effects.resize(effectCols.size());
   for (std::size_t e = 0; e < effectCols.size(); ++e) records.effects[e].column = columnName(effectCols[e]);
   std::vector<LevelIndex> levelIndex(effectCols.size());
+  // Columns of dates: the format of the first date read is the column's.
+  struct DateColumn {
+    bool isDate = false;
+    std::optional<DateFormat> format;
+    std::uint32_t formatLine = 0;
+  };
+  std::vector<DateColumn> dateColumns(effectCols.size());
+  for (std::size_t e = 0; e < effectCols.size(); ++e)
+    dateColumns[e].isDate = std::find(settings.dateColumns.begin(), settings.dateColumns.end(),
+                                      settings.fixedColumns[e]) != settings.dateColumns.end();
+  const Seasons noSeasons;
+  std::vector<std::string> dateCode(effectCols.size());
 
   // A rough first guess of the record count saves reallocations on big files.
   const std::size_t guess = file.content.size() / std::max<std::size_t>(line.size() + 1, 8);
@@ -136,6 +155,34 @@ DataReadSummary ReadRecords(const TextFile& file, const PrepSettings& settings, 
         keep = false;
       }
     }
+    // A date that cannot be classed stops the preparation: dropping it
+    // would bias the data as much as a guessed class.
+    for (std::size_t e = 0; e < effectCols.size() && keep; ++e) {
+      DateColumn& column = dateColumns[e];
+      if (!column.isDate) continue;
+      const std::string_view text = TrimBlanks(fields.fields[effectCols[e]]);
+      Date date;
+      DateFormat format = DateFormat::kIso;
+      std::string why = ReadDate(text, date, format);
+      if (why.empty() && column.format && *column.format != format)
+        why = std::string(DateFormatName(format)) + ", while the column's dates are " +
+              DateFormatName(*column.format) + " (line " + std::to_string(column.formatLine) +
+              "): export the column in one format";
+      if (!why.empty()) {
+        AddError(diag, "date", where() + "animal " + ShortValue(id) + ", " + records.effects[e].column + " is \"" +
+                                   ShortValue(text) + "\": " + why);
+        keep = false;
+        continue;
+      }
+      if (!column.format) {
+        column.format = format;
+        column.formatLine = lineNumber;
+        records.effects[e].dateNote = std::string("dates (") + DateFormatName(format) + ") classed by " +
+                                      DateClassingName(settings.dateClassing);
+      }
+      dateCode[e] = DateClassCode(date, settings.dateClassing, settings.seasons ? *settings.seasons : noSeasons);
+    }
+    if (!keep) continue;
     // Reads one value; a missing or unreadable one drops the record.
     auto readValue = [&](std::size_t col, const std::string& role, std::size_t& missingCount,
                          std::size_t& unreadableCount, double& value) {
@@ -180,7 +227,8 @@ DataReadSummary ReadRecords(const TextFile& file, const PrepSettings& settings, 
 
     // The record is complete: only now do its animal and levels count.
     for (std::size_t e = 0; e < effectCols.size(); ++e) {
-      std::string_view code = TrimBlanks(fields.fields[effectCols[e]]);
+      std::string_view code = dateColumns[e].isDate ? std::string_view(dateCode[e])
+                                                    : TrimBlanks(fields.fields[effectCols[e]]);
       LevelIndex& index = levelIndex[e];
       auto found = index.find(code);
       std::uint32_t level;
@@ -220,12 +268,29 @@ DataReadSummary ReadRecords(const TextFile& file, const PrepSettings& settings, 
 }
 
 void CheckModelColumns(const RecordSet& records, const std::string& dataPath, Diagnostics& diag) {
+  const std::size_t kept = records.trait.size();
   for (std::size_t e = 0; e < records.effects.size(); ++e) {
     const auto& effect = records.effects[e];
     if (effect.codes.size() == 1)
       AddWarning(diag, "single level",
                  dataPath + ": fixed effect " + effect.column + " has a single level (\"" + effect.codes.front() +
                      "\") in the kept records: it only adds to the mean");
+    // Fewer than two records per level on average (from 20 records on):
+    // the levels can hardly be told from the animals and their errors.
+    if (kept >= kManyLevelsFromRecords && effect.codes.size() > 1 && 2 * effect.codes.size() > kept) {
+      Date date;
+      DateFormat format = DateFormat::kIso;
+      const bool dates = effect.dateNote.empty() && ReadDate(effect.codes.front(), date, format).empty();
+      AddWarning(diag, "levels near records",
+                 dataPath + ": fixed effect " + effect.column + " has " + std::to_string(effect.codes.size()) +
+                     " levels for " + std::to_string(kept) +
+                     " kept records: a level's effect rests on one or two records; is it an identifier or a raw "
+                     "date? " +
+                     (dates ? std::string("Its values read as dates (") + DateFormatName(format) +
+                                  "): give dates = " + effect.column +
+                                  " to class them by year, year-season or year-month (date_classes)"
+                            : "Leave it out, or group its levels into larger classes"));
+    }
   }
   const std::size_t n = records.trait.size();
   for (std::size_t c = 0; c < records.covariateCount; ++c) {

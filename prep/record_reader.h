@@ -19,6 +19,9 @@ struct FixedEffectLevels {
   std::string column;                // header name
   std::vector<std::string> codes;    // by level number - 1, after sorting
   std::vector<std::size_t> records;  // records per level
+  // For a column of dates: how they were read and classed, for the report
+  // ("dates (dd.mm.yyyy) classed by year-season"); empty otherwise.
+  std::string dateNote;
 };
 
 struct RecordSet {
@@ -54,7 +57,9 @@ struct DataReadSummary {
 DataReadSummary ReadRecords(const TextFile& file, const PrepSettings& settings, AnimalRegister& animals,
                             RecordSet& records, Diagnostics& diag);
 
-// Warnings for single-level effects, errors for constant covariates.
+// Warnings for single-level effects and for effects with nearly as many
+// levels as records (an identifier or a raw date?), errors for constant
+// covariates.
 void CheckModelColumns(const RecordSet& records, const std::string& dataPath, Diagnostics& diag);
 
 // Sorting rule for level codes: numeric codes by value, otherwise by text.

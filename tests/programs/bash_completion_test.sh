@@ -49,7 +49,7 @@ expect "--pedigree --pedigree_columns --pedigree_header --pedigree_separator" re
 expect "--dir --help --map --out --recorded-only --skip-fingerprint-check --solutions --version" repgibbs-prep backmap --
 expect "--dir" repgibbs-prep backmap --d
 expect "" repgibbs-prep backmap --dir . --pedi
-expect "--data --data_separator --decimal_separator" repgibbs-prep --d
+expect "--data --data_separator --date_classes --dates --decimal_separator" repgibbs-prep --d
 expect "" repgibbs-prep model.txt --reco
 expect "auto yes no" repgibbs-prep --out x --pedigree_header ""
 exit $failed
