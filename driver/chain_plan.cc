@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "io/run_error.h"
+#include "io/user_error.h"
 #include "sampler/chain_starts.h"
 #include "sampler/generators/draw_budget.h"
 #include "sampler/variance_draws.h"
@@ -28,7 +28,7 @@ std::vector<ChainPlan> PlanChains(const RunOptions& options, const RunSettings& 
                            FullConditional(1.0, settings.nanimdata, options.priors.vpe).nu,
                            ExpandsParameters(options.sampler)};
     const std::string problem = ClassicBlocksProblem(n, settings.seed, DrawBound(sweeps, sweep));
-    if (!problem.empty()) throw RunError(problem);
+    if (!problem.empty()) throw UserError(problem);
   }
   std::vector<ChainPlan> plans(static_cast<std::size_t>(n));
   for (std::int32_t k = 1; k <= n; ++k) {

@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "driver/checkpoint_requests.h"
-#include "io/run_error.h"
+#include "io/user_error.h"
 #include "io/standard_output.h"
 #include "report/endless_rejection.h"
 #include "report/results_file.h"
@@ -62,7 +62,7 @@ void EndOfCycle(const ChainsShared& shared, ChainRun& chain, const Source& sourc
   if (control.stop.load(std::memory_order_relaxed)) throw ChainStopped{};
   // Nothing of a cycle that reached into another chain's numbers is written.
   if (plan.drawLimit != 0 && ConsumedCount(source) > plan.drawLimit) {
-    throw RunError("chain " + std::to_string(plan.index) + " drew more than the " + std::to_string(plan.drawLimit) +
+    throw UserError("chain " + std::to_string(plan.index) + " drew more than the " + std::to_string(plan.drawLimit) +
                    " numbers of its block of the classic generator and was stopped before it used another chain's "
                    "numbers; run with --generator xoshiro256 or fewer chains");
   }
@@ -71,7 +71,7 @@ void EndOfCycle(const ChainsShared& shared, ChainRun& chain, const Source& sourc
     ClearProgressForConsole(*shared.progress);
     *shared.console << CycleLine(state.cycle, state.vc) << '\n';
     if (const std::string lost = LostOutput(*shared.console); !lost.empty())
-      throw RunError(lost + ": the console line of cycle " + std::to_string(state.cycle) +
+      throw UserError(lost + ": the console line of cycle " + std::to_string(state.cycle) +
                      " was lost, and the run stopped there");
   }
   if (state.cycle > counts.nburn) {
@@ -97,7 +97,7 @@ void RunOneChain(const ChainsShared& shared, ChainView& view, ChainRun& chain, C
     });
   } catch (const EndlessRejection& rejection) {
     const std::string which = plan.index > 1 ? "chain " + std::to_string(plan.index) + ": " : "";
-    throw RunError(which + EndlessRejectionMessage(*shared.inputs->layout, rejection));
+    throw UserError(which + EndlessRejectionMessage(*shared.inputs->layout, rejection));
   }
 }
 
@@ -131,7 +131,7 @@ void RunChains(std::vector<ChainView>& views, const ChainsShared& shared, std::v
   const auto stopStarted = [&](std::size_t k, const std::system_error& e) {
     control.stop = true;
     for (std::thread& t : threads) t.join();
-    throw RunError("cannot start chain " + std::to_string(k + 1) + " of " + std::to_string(n) + ": " + e.what() +
+    throw UserError("cannot start chain " + std::to_string(k + 1) + " of " + std::to_string(n) + ": " + e.what() +
                    " (a limit on threads or memory; run fewer chains at once with --chains)");
   };
   for (std::size_t k = 1; k < n; ++k) {

@@ -13,7 +13,7 @@
 #include "formats/run_folder.h"
 #include "io/command_line.h"
 #include "io/file_digest.h"
-#include "io/run_error.h"
+#include "io/user_error.h"
 #include "report/results_file.h"
 #include "report/results_writer.h"
 
@@ -44,7 +44,7 @@ struct Reader {
   const std::string& path;
 
   std::uint64_t Word() {
-    if (text.size() - at < 8) throw RunError("cannot resume: \"" + path + "\" is cut short (damaged)");
+    if (text.size() - at < 8) throw UserError("cannot resume: \"" + path + "\" is cut short (damaged)");
     std::uint64_t w = 0;
     for (int i = 0; i < 8; ++i) w |= std::uint64_t(static_cast<unsigned char>(text[at + i])) << (8 * i);
     at += 8;
@@ -53,14 +53,14 @@ struct Reader {
   double Double() { return std::bit_cast<double>(Word()); }
   std::vector<double> Vector() {
     const std::uint64_t n = Word();
-    if (n > (text.size() - at) / 8) throw RunError("cannot resume: \"" + path + "\" is cut short (damaged)");
+    if (n > (text.size() - at) / 8) throw UserError("cannot resume: \"" + path + "\" is cut short (damaged)");
     std::vector<double> v(n);
     for (double& x : v) x = Double();
     return v;
   }
   std::string Text() {
     const std::uint64_t n = Word();
-    if (n > text.size() - at) throw RunError("cannot resume: \"" + path + "\" is cut short (damaged)");
+    if (n > text.size() - at) throw UserError("cannot resume: \"" + path + "\" is cut short (damaged)");
     at += n;
     return text.substr(at - n, n);
   }
@@ -105,30 +105,30 @@ void WriteCheckpoint(const std::string& path, const CheckpointIdentity& identity
     WriteStaged(file, CheckpointBytes(identity, chains));
     CommitStagedFile(file);
   } catch (const std::exception& e) {
-    throw RunError(std::string("cannot write the checkpoint: ") + e.what());
+    throw UserError(std::string("cannot write the checkpoint: ") + e.what());
   }
 }
 
 Checkpoint ReadCheckpoint(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) {
-    throw RunError("cannot resume: there is no \"" + path + "\" (a run writes it with --checkpoint-every MINUTES)");
+    throw UserError("cannot resume: there is no \"" + path + "\" (a run writes it with --checkpoint-every MINUTES)");
   }
   std::ostringstream buffer;
   buffer << in.rdbuf();
   std::string text = buffer.str();
   if (text.compare(0, std::strlen(kEarlierMagic), kEarlierMagic) == 0)
-    throw RunError("cannot resume: \"" + path + "\" was written by an earlier version of the program, which this "
+    throw UserError("cannot resume: \"" + path + "\" was written by an earlier version of the program, which this "
                    "one cannot check; start afresh with --start-afresh");
   if (text.compare(0, std::strlen(kMagic), kMagic) != 0) {
-    throw RunError("cannot resume: \"" + path + "\" is not a checkpoint of this program's format");
+    throw UserError("cannot resume: \"" + path + "\" is not a checkpoint of this program's format");
   }
   // Trusted only when its content is what was written: a flipped bit, a
   // cut or an edit shows in the digest of the whole.
   const std::size_t body = text.size() >= kDigestLineBytes ? text.size() - kDigestLineBytes : 0;
   if (body == 0 || text.compare(body, std::strlen(kDigestLine), kDigestLine) != 0 || text.back() != '\n' ||
       text.compare(body + std::strlen(kDigestLine), 64, Sha256Hex(std::string_view(text).substr(0, body))) != 0) {
-    throw RunError("cannot resume: \"" + path +
+    throw UserError("cannot resume: \"" + path +
                    "\" is damaged: its content does not match the SHA-256 it was written with; start afresh with "
                    "--start-afresh");
   }
@@ -137,17 +137,17 @@ Checkpoint ReadCheckpoint(const std::string& path) {
   std::size_t at = std::strlen(kMagic);
   for (;;) {
     const std::size_t end = text.find('\n', at);
-    if (end == std::string::npos) throw RunError("cannot resume: \"" + path + "\" is cut short (damaged)");
+    if (end == std::string::npos) throw UserError("cannot resume: \"" + path + "\" is cut short (damaged)");
     const std::string line = text.substr(at, end - at);
     at = end + 1;
     if (line + '\n' == kStateLine) break;
     const std::size_t tab = line.find('\t');
-    if (tab == std::string::npos) throw RunError("cannot resume: \"" + path + "\" has a damaged header");
+    if (tab == std::string::npos) throw UserError("cannot resume: \"" + path + "\" has a damaged header");
     checkpoint.identity.emplace_back(line.substr(0, tab), line.substr(tab + 1));
   }
   Reader r{text, at, path};
   const std::uint64_t n = r.Word();
-  if (n > 4096) throw RunError("cannot resume: \"" + path + "\" has a damaged state");
+  if (n > 4096) throw UserError("cannot resume: \"" + path + "\" has a damaged state");
   for (std::uint64_t k = 0; k < n; ++k) {
     ChainSnapshot snapshot;
     ChainState& c = snapshot.chain;
@@ -171,7 +171,7 @@ Checkpoint ReadCheckpoint(const std::string& path) {
     snapshot.resultsSha256 = r.Text();
     checkpoint.chains.push_back(std::move(snapshot));
   }
-  if (r.at != text.size()) throw RunError("cannot resume: \"" + path + "\" has bytes after its state (damaged)");
+  if (r.at != text.size()) throw UserError("cannot resume: \"" + path + "\" has bytes after its state (damaged)");
   return checkpoint;
 }
 
@@ -273,22 +273,22 @@ std::vector<ChainSnapshot> ResumableChains(const std::string& path, const Checkp
   Checkpoint resumed = ReadCheckpoint(path);
   const std::string difference = IdentityDifference(resumed.identity, identity);
   if (!difference.empty()) {
-    throw RunError("cannot resume: \"" + std::string(kCheckpointFileName) + "\" belongs to another run: " + difference +
-                   " (run without --resume to start afresh)");
+    throw UserError("cannot resume: \"" + std::string(kCheckpointFileName) +
+                    "\" belongs to another run: " + difference + " (run without --resume to start afresh)");
   }
   const std::string damaged = "cannot resume: \"" + std::string(kCheckpointFileName) + "\" does not fit this run: ";
   if (resumed.chains.size() != std::size_t(options.chains))
-    throw RunError(damaged + "it holds " + std::to_string(resumed.chains.size()) + " chains, this run has " +
+    throw UserError(damaged + "it holds " + std::to_string(resumed.chains.size()) + " chains, this run has " +
                    std::to_string(options.chains) + " (damaged); start afresh with --start-afresh");
   for (std::int32_t k = 1; k <= options.chains; ++k) {
     const std::string problem = StateProblem(resumed.chains[std::size_t(k - 1)], k, counts, header);
-    if (!problem.empty()) throw RunError(damaged + problem + " (damaged); start afresh with --start-afresh");
+    if (!problem.empty()) throw UserError(damaged + problem + " (damaged); start afresh with --start-afresh");
   }
   for (std::int32_t k = 1; k <= options.chains; ++k) {
     const ChainSnapshot& snapshot = resumed.chains[std::size_t(k - 1)];
     const std::string results = InRunFolder(options.directory, ChainFileName("Results", k));
     const std::string problem = ResumeProblem(results, snapshot.resultsBytes, snapshot.resultsSha256);
-    if (!problem.empty()) throw RunError(problem);
+    if (!problem.empty()) throw UserError(problem);
   }
   return std::move(resumed.chains);
 }

@@ -47,11 +47,11 @@ struct Checkpoint {
 
 std::string CheckpointBytes(const CheckpointIdentity& identity, const std::vector<ChainSnapshot>& chains);
 
-// Writes whole or not at all (RunError naming the file when it cannot).
+// Writes whole or not at all (UserError naming the file when it cannot).
 void WriteCheckpoint(const std::string& path, const CheckpointIdentity& identity,
                      const std::vector<ChainSnapshot>& chains);
 
-// RunError naming the file when it is missing, not a checkpoint or damaged.
+// UserError naming the file when it is missing, not a checkpoint or damaged.
 Checkpoint ReadCheckpoint(const std::string& path);
 
 // "" when the two are the same run; otherwise the first difference, as
@@ -68,7 +68,7 @@ CheckpointIdentity IdentityOf(const RunOptions& options, const RunSettings& sett
 // fits its model (one state per chain, cycles within the chain, rows,
 // saved samples and results bytes as the cycle implies with results files
 // that start with `header`) and every chain's results file still holds
-// what the checkpoint saw written; RunError naming what does not fit
+// what the checkpoint saw written; UserError naming what does not fit
 // otherwise. Nothing is changed.
 std::vector<ChainSnapshot> ResumableChains(const std::string& path, const CheckpointIdentity& identity,
                                            const DerivedCounts& counts, const RunOptions& options,

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "io/number_format.h"
-#include "io/run_error.h"
+#include "io/user_error.h"
 #include "io/standard_output.h"
 
 namespace {
@@ -15,7 +15,7 @@ std::string AnswerTo(const std::string& prompt) { return "the answer to \"" + pr
 void Ask(std::ostream& out, const std::string& prompt) {
   out << ' ' << prompt << '\n';
   if (const std::string lost = LostOutput(out); !lost.empty())
-    throw RunError(lost + ": the console lost the prompt \"" + prompt + "\"; no file was changed");
+    throw UserError(lost + ": the console lost the prompt \"" + prompt + "\"; no file was changed");
 }
 
 std::int32_t AskWhole(FreeInput& console, std::ostream& out, const char* prompt) {

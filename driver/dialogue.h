@@ -11,7 +11,7 @@
 // Asks every question on `out` and reads each answer from `console` (one
 // read per answer). An answer other than 1 to the seed question keeps the
 // default seed; an answer other than 1 to the chain question takes the
-// default chain settings. Throws RunError for an unreadable or missing
+// default chain settings. Throws UserError for an unreadable or missing
 // answer. Nothing is range-checked here (see CheckSettings), except that
 // `afterCount`, when given, is called after every count answer with the
 // answers so far, the question and the answer as read, before anything is

@@ -21,7 +21,7 @@
 #include "io/folder_lock.h"
 #include "io/free_input.h"
 #include "io/input_paths.h"
-#include "io/run_error.h"
+#include "io/user_error.h"
 #include "io/standard_output.h"
 #include "model/inbreeding.h"
 #include "model/model_checks.h"
@@ -43,7 +43,7 @@ std::string PathOf(const RunContext& run, const std::string& name) { return InRu
 std::ifstream OpenInput(const std::string& path) {
   std::ifstream in;
   if (DirectoryProblem(path).empty()) in.open(path);
-  if (!in.is_open()) throw RunError(CannotOpen(path) + "; it must be the file of that name in the working directory");
+  if (!in.is_open()) throw UserError(CannotOpen(path) + "; it must be the file of that name in the working directory");
   return in;
 }
 
@@ -179,10 +179,10 @@ void RefuseToDiscardThisRunsCheckpoint(const RunContext& run, CheckpointIdentity
     if (!saved.chains.empty())
       cycle = " at cycle " + std::to_string(saved.chains[0].chain.cycle) + " of " +
               std::to_string(run.model.counts.ncycles);
-  } catch (const RunError&) {
+  } catch (const UserError&) {
     return;  // not a checkpoint this run could continue: a fresh start removes it
   }
-  throw RunError("\"" + std::string(kCheckpointFileName) + "\" holds this same run" + cycle +
+  throw UserError("\"" + std::string(kCheckpointFileName) + "\" holds this same run" + cycle +
                  " (the same inputs, answers and options): continue it with --resume, or start afresh with "
                  "--start-afresh (which removes it); nothing was changed");
 }
@@ -215,7 +215,7 @@ void ReplaceEarlierOutput(const RunContext& run, std::vector<ChainRun>& chains) 
   // The prompts went to the console: a console that takes nothing (a full
   // disk, /dev/full) would lose every line of the run.
   if (const std::string lost = LostOutput(run.out); !lost.empty())
-    throw RunError(lost + ": the console lost the prompts; no file was changed");
+    throw UserError(lost + ": the console lost the prompts; no file was changed");
   const std::int32_t n = std::int32_t(chains.size());
   for (const std::string stem : {"Results", "Solutions"}) {
     for (const auto& path : OtherChainFiles(run.options.directory, stem)) {
@@ -278,8 +278,8 @@ void EndOfChains(RunContext& run, const ModelInputs& inputs, std::vector<ChainRu
   const ChainRun& first = chains[0];
   try {
     for (ChainRun& chain : chains) FinishResults(chain.results);
-  } catch (const RunError& e) {
-    throw RunError(std::string(e.what()) + "; " + FinalFilesState(run, false));
+  } catch (const UserError& e) {
+    throw UserError(std::string(e.what()) + "; " + FinalFilesState(run, false));
   }
   std::remove((PathOf(run, kCheckpointFileName) + ".partial").c_str());
   const DerivedCounts& counts = run.model.counts;
@@ -325,12 +325,12 @@ ChainRun Sample(RunContext& run, const ModelInputs& inputs, const Engine& engine
   };
   try {
     RunChains(views, shared, chains);
-  } catch (const RunError& e) {
+  } catch (const UserError& e) {
     // A chain's Solutions file that failed after every chain had ended.
     bool ended = true;
     for (const ChainRun& chain : chains) ended = ended && chain.state.cycle == run.model.counts.ncycles;
     if (!ended) throw;
-    throw RunError(std::string(e.what()) + "; " + FinalFilesState(run, false));
+    throw UserError(std::string(e.what()) + "; " + FinalFilesState(run, false));
   }
   EndOfChains(run, inputs, chains);
   return std::move(chains[0]);
@@ -381,8 +381,8 @@ void Finish(RunContext& run, const ChainRun& first) {
     }
     solutionsWritten = true;
     RecordFinished(run.record);
-  } catch (const RunError& e) {
-    throw RunError(std::string(e.what()) + "; " + FinalFilesState(run, solutionsWritten));
+  } catch (const UserError& e) {
+    throw UserError(std::string(e.what()) + "; " + FinalFilesState(run, solutionsWritten));
   }
   std::remove(PathOf(run, kCheckpointFileName).c_str());
   if (!run.options.quiet && RunsClassicChain(run.options)) {
@@ -414,10 +414,10 @@ int RunProgram(std::istream& console, std::ostream& out, std::ostream& err, cons
     std::string holder;
     lock = TakeFolderLock(PathOf(run, kLockFileName), &holder);
     if (lock.descriptor < 0)
-      throw RunError("another run of repgibbs works in this folder: " + holder + ", holds its lock " +
+      throw UserError("another run of repgibbs works in this folder: " + holder + ", holds its lock " +
                      kLockFileName + "; wait until it ends, or run in another folder (nothing was changed)");
     return Run(run);
-  } catch (const RunError& e) {
+  } catch (const UserError& e) {
     message = e.what();
   } catch (const std::bad_alloc&) {
     // The checks before allocating compare with the memory the machine (or

@@ -2,7 +2,7 @@
 // The order of the run: results file, dialogue, storage, labels and header,
 // data file and equations, pedigree, chain, summary, wait for Enter. This is
 // the only place that stops a run: every stage reports a failure by throwing
-// RunError, and the run prints it and ends with exit status 1.
+// UserError, and the run prints it and ends with exit status 1.
 #include <cstdint>
 #include <istream>
 #include <optional>

@@ -3,7 +3,7 @@
 #include "formats/chain_files.h"
 #include "formats/run_folder.h"
 #include "io/command_line.h"
-#include "io/run_error.h"
+#include "io/user_error.h"
 
 RecordInProgress StartRecord(const RunOptions& options) {
   RecordInProgress run;
@@ -81,7 +81,7 @@ void RecordFailure(RecordInProgress& run, const std::string& message) {
   run.record.ended = std::chrono::system_clock::now();
   try {
     WriteRunRecord(run.path, run.record);
-  } catch (const RunError&) {
+  } catch (const UserError&) {
     // The run's own message says what went wrong; the record keeps "running".
   }
 }

@@ -28,7 +28,7 @@ std::filesystem::path TemporaryBeside(const std::filesystem::path& target) {
   const std::string hint = error == ENOSPC || error == EDQUOT ? " (the disk or the quota is full" + kept
                            : error == EFBIG ? " (a limit on file sizes applies, see ulimit -f" + kept
                                             : std::string(" (does the folder exist and is it writable?)");
-  throw FileError(FileOnly(file.target.string()) + "cannot write the file: " + reason + hint);
+  throw UserError(FileOnly(file.target.string()) + "cannot write the file: " + reason + hint);
 }
 
 }  // namespace
@@ -104,7 +104,7 @@ void WriteFilesTogether(const std::vector<FileContent>& files) {
       message += "; the earlier files could not all be put back, they are kept as";
       message += notRestored;
     }
-    throw FileError(message);
+    throw UserError(message);
   };
   for (std::size_t k = 0; k < files.size(); ++k) {
     std::error_code statusError;

@@ -22,7 +22,7 @@ struct StagedFile {
   StagedFile& operator=(const StagedFile&) = delete;
 };
 
-// Each throws FileError naming the target on failure.
+// Each throws UserError naming the target on failure.
 void WriteStaged(StagedFile& file, std::string_view text);
 // Flushes and closes the temporary file, checking that every byte arrived.
 void FinishStagedFile(StagedFile& file);
@@ -39,7 +39,7 @@ struct FileContent {
 // written completely are the earlier files moved aside and the new ones
 // renamed into place. When a write or a rename fails (a full disk, a folder
 // or an immutable file in the way) the temporary files go and the earlier
-// files are put back as they were; the FileError says which.
+// files are put back as they were; the UserError says which.
 void WriteFilesTogether(const std::vector<FileContent>& files);
 
 void WriteFileAtomically(const std::filesystem::path& path, std::string_view content);

@@ -29,11 +29,11 @@ ChainSolutions ReadChain(const std::filesystem::path& solutions, std::int32_t ch
   ChainSolutions c;
   c.path = solutions.string();
   std::string error;
-  if (!ReadSolutionRows(c.path, &c.rows, &error)) throw FileError(error);
+  if (!ReadSolutionRows(c.path, &c.rows, &error)) throw UserError(error);
   const std::filesystem::path results = solutions.parent_path() / ChainFileName(kResultsStem, chain);
   std::error_code ignored;
   if (!std::filesystem::exists(results, ignored))
-    throw FileError(results.string() + ": cannot open: the results file of " + c.path +
+    throw UserError(results.string() + ": cannot open: the results file of " + c.path +
                     " is needed to pool the chains (its number of samples and mean of VA); give the one chain's "
                     "Solutions file by its chain name to use it alone");
   ReadSamples(results.string(), c);
@@ -49,7 +49,7 @@ std::vector<ChainSolutions> ReadChainSolutions(const std::string& solutionsPath)
     ChainSolutions alone;
     alone.path = solutionsPath;
     std::string error;
-    if (!ReadSolutionRows(solutionsPath, &alone.rows, &error)) throw FileError(error);
+    if (!ReadSolutionRows(solutionsPath, &alone.rows, &error)) throw UserError(error);
     chains.push_back(std::move(alone));
     return chains;
   }
@@ -58,7 +58,7 @@ std::vector<ChainSolutions> ReadChainSolutions(const std::string& solutionsPath)
     ChainSolutions alone;
     alone.path = solutionsPath;
     std::string error;
-    if (!ReadSolutionRows(solutionsPath, &alone.rows, &error)) throw FileError(error);
+    if (!ReadSolutionRows(solutionsPath, &alone.rows, &error)) throw UserError(error);
     chains.push_back(std::move(alone));
     return chains;
   }
@@ -74,7 +74,7 @@ std::vector<SolutionRow> PoolSolutions(const std::vector<ChainSolutions>& chains
   double total = 0.0, vaSum = 0.0;
   for (const ChainSolutions& c : chains) {
     if (c.rows.size() != pooled.size())
-      throw FileError(c.path + ": " + std::to_string(c.rows.size()) + " rows, " + chains.front().path + " has " +
+      throw UserError(c.path + ": " + std::to_string(c.rows.size()) + " rows, " + chains.front().path + " has " +
                       std::to_string(pooled.size()) + ": not chains of one run, they cannot be pooled");
     total += double(c.samples);
     vaSum += double(c.samples) * c.meanVA;
@@ -86,7 +86,7 @@ std::vector<SolutionRow> PoolSolutions(const std::vector<ChainSolutions>& chains
     for (const ChainSolutions& c : chains) {
       const SolutionRow& r = c.rows[i];
       if (r.position != row.position || r.kind != row.kind || r.animal != row.animal)
-        throw FileError(c.path + ": row " + std::to_string(i + 2) + " (position " + std::to_string(r.position) +
+        throw UserError(c.path + ": row " + std::to_string(i + 2) + " (position " + std::to_string(r.position) +
                         ") does not match " + chains.front().path + ": not chains of one run, they cannot be pooled");
       sum += double(c.samples) * r.mean;
     }

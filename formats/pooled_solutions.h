@@ -27,10 +27,10 @@ struct ChainSolutions {
 // The chains to pool for `solutionsPath`: chain 1's file of a run
 // ("Solutions.txt") stands for it and every Solutions.chain<k>.txt beside
 // it, in chain order; a file of any other name is one chain alone. Throws
-// FileError naming the file and line of a Solutions or results file that
+// UserError naming the file and line of a Solutions or results file that
 // cannot be read, or the results file that is missing.
 std::vector<ChainSolutions> ReadChainSolutions(const std::string& solutionsPath);
 
 // One chain: its rows as they are. Several: the rows pooled. Throws
-// FileError when the chains' rows do not match (files of other runs).
+// UserError when the chains' rows do not match (files of other runs).
 std::vector<SolutionRow> PoolSolutions(const std::vector<ChainSolutions>& chains);

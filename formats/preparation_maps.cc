@@ -15,7 +15,7 @@ namespace {
 
 std::string ReadWhole(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
-  if (!in) throw FileError(CannotOpen(path));
+  if (!in) throw UserError(CannotOpen(path));
   std::ostringstream text;
   text << in.rdbuf();
   return text.str();
@@ -30,12 +30,12 @@ struct Table {
 
 Table ReadTable(const std::string& path, const std::vector<std::string>& columns) {
   const std::vector<CsvRecord> records = ParseCsvRecords(ReadWhole(path));
-  if (records.empty()) throw FileError(path + ": empty file, expected a header line");
+  if (records.empty()) throw UserError(path + ": empty file, expected a header line");
   std::vector<std::size_t> at;
   for (const std::string& name : columns) {
     const auto& header = records.front().fields;
     const auto found = std::find(header.begin(), header.end(), name);
-    if (found == header.end()) throw FileError(FileLine(path, 1) + "header has no column \"" + name + "\"");
+    if (found == header.end()) throw UserError(FileLine(path, 1) + "header has no column \"" + name + "\"");
     at.push_back(std::size_t(found - header.begin()));
   }
   Table table;
@@ -45,7 +45,7 @@ Table ReadTable(const std::string& path, const std::vector<std::string>& columns
     std::vector<std::string> row;
     for (std::size_t c = 0; c < at.size(); ++c) {
       if (at[c] >= record.fields.size())
-        throw FileError(FileLine(path, std::int64_t(record.line)) + "expected a field \"" + columns[c] +
+        throw UserError(FileLine(path, std::int64_t(record.line)) + "expected a field \"" + columns[c] +
                         "\", the line has " + std::to_string(record.fields.size()) + " fields");
       row.push_back(record.fields[at[c]]);
     }
@@ -59,7 +59,7 @@ std::int64_t Whole(const std::string& text, const std::string& path, std::size_t
   std::int64_t value = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (error != std::errc() || end != text.data() + text.size() || value < 1)
-    throw FileError(FileLine(path, std::int64_t(line)) + "field " + field + ": expected a whole number >= 1, found \"" +
+    throw UserError(FileLine(path, std::int64_t(line)) + "field " + field + ": expected a whole number >= 1, found \"" +
                     text + "\"");
   return value;
 }

@@ -17,7 +17,7 @@ struct MappedLevel {
   std::string code;    // the level as written in it, e.g. "Hof Müller"
 };
 
-// Throw FileError naming the file, line and field.
+// Throw UserError naming the file, line and field.
 std::vector<MappedLevel> ReadLevelMap(const std::string& path);
 // The breeder's identifier of each animal, by program number - 1.
 std::vector<std::string> ReadAnimalIds(const std::string& path);

@@ -119,7 +119,7 @@ std::vector<std::string> ParseLabels(const std::vector<std::string>& tokens, con
     if (name.empty()) name = ReadCovariateLabel(label, at);
     if (name.empty()) {
       const bool hidden = label.find("**") != std::string::npos;
-      throw FileError(FileLine(path, 1) + "header column " + std::to_string(names.size() + 7) + ": unexpected label '" +
+      throw UserError(FileLine(path, 1) + "header column " + std::to_string(names.size() + 7) + ": unexpected label '" +
                       label +
                       (hidden ? "' ('**' stands for a number of 100 or more, counted on from the label before it)"
                               : "', expected ef<i>lev<j> (a level of a fixed effect) or cov<k> (a covariate)"));
@@ -201,7 +201,7 @@ ResultsTable ParseResultsText(const std::string& whole, const std::string& path)
   std::size_t next = all.find('\n');  // the end of the line read last
   std::string header(all.substr(0, next));
   if (text.empty() || IsBlank(header))
-    throw FileError(FileLine(path, 1) + "expected the header line 'ITER VE RSD VA VPe MEAN ...', found " +
+    throw UserError(FileLine(path, 1) + "expected the header line 'ITER VE RSD VA VPe MEAN ...', found " +
                     (text.empty() ? std::string("an empty file") : std::string("a blank line")));
   header = StripLineEnd(header);
   // An editor may have put an invisible byte order mark before the header.
@@ -214,7 +214,7 @@ ResultsTable ParseResultsText(const std::string& whole, const std::string& path)
   const std::vector<std::string> tokens = SplitBlanks(header);
   for (std::size_t i = 0; i < std::size(kFixedNames); ++i) {
     if (i >= tokens.size() || tokens[i] != kFixedNames[i])
-      throw FileError(FileLine(path, 1) + "header column " + std::to_string(i + 1) + ": expected '" + kFixedNames[i] +
+      throw UserError(FileLine(path, 1) + "header column " + std::to_string(i + 1) + ": expected '" + kFixedNames[i] +
                       "', found '" + (i < tokens.size() ? tokens[i] : "end of line") +
                       "' (is this a Results.txt written by repgibbs?)");
   }
@@ -248,13 +248,13 @@ ResultsTable ParseResultsText(const std::string& whole, const std::string& path)
       break;
     }
     if (line.size() != rowWidth)
-      throw FileError(FileLine(path, std::int64_t(lineNumber)) + "expected a row of " + std::to_string(rowWidth) +
+      throw UserError(FileLine(path, std::int64_t(lineNumber)) + "expected a row of " + std::to_string(rowWidth) +
                       " characters (ITER in 8, then " + std::to_string(ncolumns) +
                       " fields of 12 as named in the header), found " + std::to_string(line.size()));
     const std::string_view row = line;
     const std::string_view iter = Trim(row.substr(0, iterWidth));
     if (iter.empty() || iter.find_first_not_of("0123456789*") != std::string_view::npos)
-      throw FileError(FileLine(path, std::int64_t(lineNumber)) +
+      throw UserError(FileLine(path, std::int64_t(lineNumber)) +
                       "column ITER (characters 1-8): expected a whole sample number, found '" +
                       std::string(line.substr(0, iterWidth)) + "'");
     if (IsDigits(iter)) {
@@ -269,7 +269,7 @@ ResultsTable ParseResultsText(const std::string& whole, const std::string& path)
       const std::size_t start = iterWidth + valueWidth * j;
       double value = 0.0;
       if (!ParseField(row.substr(start, valueWidth), value))
-        throw FileError(FileLine(path, std::int64_t(lineNumber)) + "column " + result.columnNames[j] + " (characters " +
+        throw UserError(FileLine(path, std::int64_t(lineNumber)) + "column " + result.columnNames[j] + " (characters " +
                         std::to_string(start + 1) + "-" + std::to_string(start + valueWidth) +
                         "): expected a number right-aligned in 12 characters, found '" +
                         std::string(line.substr(start, valueWidth)) + "'");
@@ -402,10 +402,10 @@ std::optional<ResultsTable> ReadPlainFile(const std::string& path, std::uintmax_
 
 ResultsTable ReadResultsFile(const std::string& path) {
   if (const std::string problem = DirectoryProblem(path); !problem.empty()) {
-    throw FileError(path + problem + " (give the Results.txt file of a chain)");
+    throw UserError(path + problem + " (give the Results.txt file of a chain)");
   }
   std::ifstream in(path, std::ios::binary);
-  if (!in) throw FileError(CannotOpen(path));
+  if (!in) throw UserError(CannotOpen(path));
   {
     std::error_code sizeError;
     const auto size = std::filesystem::file_size(path, sizeError);
@@ -422,9 +422,9 @@ ResultsTable ReadResultsFile(const std::string& path) {
     in.read(content.data(), std::streamsize(size));
     content.resize(std::size_t(in.gcount()));
   }
-  if (in.bad()) throw FileError(FileOnly(path) + "error while reading the file");
+  if (in.bad()) throw UserError(FileOnly(path) + "error while reading the file");
   for (char buffer[65536]; in.read(buffer, sizeof buffer) || in.gcount() > 0;)  // grown since, or no size
     content.append(buffer, std::size_t(in.gcount()));
-  if (in.bad()) throw FileError(FileOnly(path) + "error while reading the file");
+  if (in.bad()) throw UserError(FileOnly(path) + "error while reading the file");
   return ParseResultsText(content, path);
 }

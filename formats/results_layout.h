@@ -46,7 +46,7 @@ struct ResultsTable {
   std::vector<std::string> notes;
 };
 
-// Throws FileError naming the file, line and field when the text does not
+// Throws UserError naming the file, line and field when the text does not
 // have the layout above; `path` is used in messages only.
 ResultsTable ParseResultsText(const std::string& text, const std::string& path);
 

@@ -8,12 +8,12 @@
 #include <cstdint>
 #include <optional>
 #include <span>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "io/short_value.h"
+#include "io/user_error.h"
 
 // One line of a program's option table. An option with a `value` hint takes
 // a value ("--engine sparse" or "--engine=sparse"); the hint is shown when the
@@ -32,12 +32,6 @@ inline constexpr OptionSpec kVersionOption{"--version", ""};
 struct CommandArgument {
   std::string name;
   std::string value;
-};
-
-// A command line the program cannot use; the message names the option and
-// what it expects. Programs print it after their name and exit with status 2.
-struct UsageError : std::runtime_error {
-  explicit UsageError(const std::string& message) : std::runtime_error(message) {}
 };
 
 // One row of a program's option table.

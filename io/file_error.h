@@ -1,14 +1,15 @@
 #pragma once
-// Errors in a file a program reads or writes, and the one way every program
-// of the project names the place: "file:line: " before the message, or
-// "file: " for the file as a whole.
+// The one way every program of the project names the place of an error in
+// a file it reads or writes: "file:line: " before the message, or "file: "
+// for the file as a whole. The error itself is a UserError.
 #include <cstdint>
-#include <stdexcept>
 #include <string>
 
-struct FileError : std::runtime_error {
-  explicit FileError(const std::string& message) : std::runtime_error(message) {}
-};
+#include "io/user_error.h"
+
+// Former name of UserError, kept only while branches begun before the one
+// error type land.
+using FileError = UserError;
 
 // "path:line: "
 std::string FileLine(const std::string& path, std::int64_t line);

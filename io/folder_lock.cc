@@ -10,7 +10,7 @@
 #include <ctime>
 #include <utility>
 
-#include "io/run_error.h"
+#include "io/user_error.h"
 
 namespace {
 
@@ -48,12 +48,12 @@ std::string ThisProcess() {
 FolderLock TakeFolderLock(const std::string& path, std::string* holder) {
   for (int attempt = 0; attempt < 100; ++attempt) {
     const int descriptor = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (descriptor < 0) throw RunError("cannot create the lock file \"" + path + "\": " + std::strerror(errno));
+    if (descriptor < 0) throw UserError("cannot create the lock file \"" + path + "\": " + std::strerror(errno));
     if (::flock(descriptor, LOCK_EX | LOCK_NB) != 0) {
       const int reason = errno;
       *holder = ContentOf(descriptor);
       ::close(descriptor);
-      if (reason != EWOULDBLOCK) throw RunError("cannot lock \"" + path + "\": " + std::strerror(reason));
+      if (reason != EWOULDBLOCK) throw UserError("cannot lock \"" + path + "\": " + std::strerror(reason));
       if (holder->empty()) *holder = "a process that is just starting";
       return FolderLock{};
     }
@@ -70,7 +70,7 @@ FolderLock TakeFolderLock(const std::string& path, std::string* holder) {
     lock.path = path;
     return lock;
   }
-  throw RunError("cannot lock \"" + path + "\": it keeps being replaced");
+  throw UserError("cannot lock \"" + path + "\": it keeps being replaced");
 }
 
 FolderLock::FolderLock(FolderLock&& other) noexcept

@@ -22,7 +22,7 @@ struct FolderLock {
 // waiting, and writes ThisProcess() into it. When another process holds it,
 // the lock returned holds nothing and `*holder` names that process as its
 // file does ("process 4242 on node7, started 2026-12-15 05:33:06 UTC").
-// Throws RunError when the file cannot be made or locked at all.
+// Throws UserError when the file cannot be made or locked at all.
 FolderLock TakeFolderLock(const std::string& path, std::string* holder);
 
 // "process <pid> on <host>, started <UTC time>" for this process, now.

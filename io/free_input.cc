@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "io/file_error.h"
-#include "io/run_error.h"
+#include "io/user_error.h"
 #include "io/short_value.h"
 
 namespace {
@@ -152,5 +152,5 @@ void ThrowReadError(const FreeInput& input, bool atEnd, std::string_view found, 
               (found.empty() ? std::string("an empty value between two commas") : "'" + ShortValue(found) + "'") +
               OutOfRange(found, whole);
   }
-  throw RunError(message);
+  throw UserError(message);
 }

@@ -42,7 +42,7 @@ std::int32_t NumbersLeftOnLine(const FreeInput& input);
 bool ParseWhole(std::string_view text, std::int32_t& value);
 bool ParseReal(std::string_view text, double& value);
 
-// Reads one value as a whole or a real number. On failure throws RunError
+// Reads one value as a whole or a real number. On failure throws UserError
 // with "<where>: expected <what>, found '<text>'" (or "found end of input"),
 // where <where> is the input's name and line and <what> describes the field.
 // `what` is only called on failure, so describing a field costs nothing.

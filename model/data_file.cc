@@ -8,7 +8,7 @@
 #include "io/file_error.h"
 #include "io/free_input.h"
 #include "io/number_format.h"
-#include "io/run_error.h"
+#include "io/user_error.h"
 
 namespace {
 
@@ -98,7 +98,7 @@ void ReadDataFile(std::istream& in, const std::string& name, const RunSettings& 
     const double permanent = std::trunc(double(counts.nfixcol + s.nped) + animal);
     if (!(additive - counts.nfixcol >= 1.0 && additive - counts.nfixcol <= s.nanimdata &&
           permanent - counts.nfixcol - s.nped >= 1.0 && permanent - counts.nfixcol - s.nped <= s.nanimdata)) {
-      throw RunError(FileLine(name, animalLine) + "record " + std::to_string(i) + ": the animal number " +
+      throw UserError(FileLine(name, animalLine) + "record " + std::to_string(i) + ": the animal number " +
                      ExactReal(animal) + " is outside 1 .. " + std::to_string(s.nanimdata) +
                      " (animals with data are numbered from 1 to the number of animals with data)");
     }
@@ -106,7 +106,7 @@ void ReadDataFile(std::istream& in, const std::string& name, const RunSettings& 
     if (static_cast<std::int32_t>(permanent) - counts.nfixcol - s.nped != animalIndex) {
       // A number a hair below a whole number can round up in one sum and not
       // in the other: the record would meet two animals' effects.
-      throw RunError(FileLine(name, animalLine) + "record " + std::to_string(i) + ": the animal number " +
+      throw UserError(FileLine(name, animalLine) + "record " + std::to_string(i) + ": the animal number " +
                      ExactReal(animal) + " lies so close to a whole number that it would give the record animal " +
                      std::to_string(animalIndex) + "'s additive genetic effect and animal " +
                      std::to_string(static_cast<std::int32_t>(permanent) - counts.nfixcol - s.nped) +

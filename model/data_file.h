@@ -11,7 +11,7 @@
 
 // Reads exactly ndata records from `in` (named `name` in messages) into
 // `records`, fresh from CreateDataRecords, and forms the covariate means and
-// the effect bound. Throws RunError naming the file, line, record and field
+// the effect bound. Throws UserError naming the file, line, record and field
 // for a missing or unreadable value and for an animal number whose equation
 // positions would not be its own (outside 1 .. nanimdata, or its two
 // positions those of two animals). Levels outside 1 .. nlev are kept

@@ -6,7 +6,7 @@
 #include <string>
 #include <tuple>
 
-#include "io/run_error.h"
+#include "io/user_error.h"
 
 namespace {
 
@@ -21,7 +21,7 @@ std::vector<Parents> ParentsOf(const std::vector<PedigreeRecord>& pedigree, std:
     const PedigreeRecord& r = pedigree[k];
     Parents& slot = p[std::size_t(r.animal)];
     if (slot.record != 0 && (slot.sire != r.sire || slot.dam != r.dam)) {
-      throw RunError(std::string(file) + ": records " + std::to_string(slot.record) + " and " +
+      throw UserError(std::string(file) + ": records " + std::to_string(slot.record) + " and " +
                      std::to_string(k + 1) + ": animal " + std::to_string(r.animal) + " is listed with sire " +
                      std::to_string(slot.sire) + ", dam " + std::to_string(slot.dam) + " and with sire " +
                      std::to_string(r.sire) + ", dam " + std::to_string(r.dam) +
@@ -47,7 +47,7 @@ std::vector<std::int32_t> Generations(const std::vector<Parents>& p, std::int32_
       for (const std::int32_t parent : {p[std::size_t(a)].sire, p[std::size_t(a)].dam}) {
         if (parent == 0 || generation[std::size_t(parent)] >= 0) continue;
         if (generation[std::size_t(parent)] == -2) {
-          throw RunError(std::string(file) + ": record " + std::to_string(p[std::size_t(a)].record) + ": animal " +
+          throw UserError(std::string(file) + ": record " + std::to_string(p[std::size_t(a)].record) + ": animal " +
                          std::to_string(parent) + " is its own ancestor (through its descendant " +
                          std::to_string(a) + "); the pedigree must not loop");
         }

@@ -20,7 +20,7 @@
 #include "model/pedigree.h"
 
 // F(a) for a = 1 .. nped (element 0 unused, 0). Animals may be numbered and
-// listed in any order; an animal never listed is a founder. Throws RunError
+// listed in any order; an animal never listed is a founder. Throws UserError
 // naming `fileName` when an animal is listed with two different pairs of
 // parents or is its own ancestor.
 std::vector<double> InbreedingCoefficients(const std::vector<PedigreeRecord>& pedigree, std::int32_t nped,

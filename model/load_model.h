@@ -28,7 +28,7 @@ struct LoadedModel {
   std::vector<PedigreeRecord> pedigree;
 };
 
-// Opens one of the model's files when its turn comes; throws RunError when
+// Opens one of the model's files when its turn comes; throws UserError when
 // it cannot.
 using OpenModelFile = std::function<std::shared_ptr<std::istream>()>;
 
@@ -40,7 +40,7 @@ using AfterDataRead = std::function<void(const LoadedModel&)>;
 LoadedModel DescribeModel(const RunSettings& settings, FixedCoding fixedCoding = FixedCoding::kEffect);
 
 // Reads "data.txt" into the records, calls `afterData` (when given), then
-// reads "pedi.txt". Warnings go to `warnings`; faults throw RunError.
+// reads "pedi.txt". Warnings go to `warnings`; faults throw UserError.
 void ReadModelFiles(LoadedModel& model, const OpenModelFile& openData, const OpenModelFile& openPedigree,
                     std::ostream& warnings, const AfterDataRead& afterData = nullptr);
 

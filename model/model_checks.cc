@@ -7,7 +7,7 @@
 
 #include "formats/results_layout.h"
 #include "io/number_format.h"
-#include "io/run_error.h"
+#include "io/user_error.h"
 #include "model/data_file.h"
 #include "model/equation_names.h"
 
@@ -41,7 +41,7 @@ void CheckObservations(const DataRecords& records, std::int32_t ndata, std::ostr
         where = i;
       }
     }
-    throw RunError("data.txt: the observations are too large for their sum of squares (the largest is " +
+    throw UserError("data.txt: the observations are too large for their sum of squares (the largest is " +
                    ExactReal(records.observation[std::size_t(where)]) + ", record " + std::to_string(where) +
                    "), so the bound on the sampled effects is not a number; rescale the observations (divide each by "
                    "a power of 10)");
@@ -50,7 +50,7 @@ void CheckObservations(const DataRecords& records, std::int32_t ndata, std::ostr
   const double mean = sum / n;
   const double bound = EffectBoundFromSums(sum, sumOfSquares, ndata);
   if (bound > 0.0 && mean < -bound) {
-    throw RunError("data.txt: the mean of the observations, " + ExactReal(mean) +
+    throw UserError("data.txt: the mean of the observations, " + ExactReal(mean) +
                    ", lies outside the bound on the sampled effects, -" + ExactReal(bound) + " .. " + ExactReal(bound) +
                    " (the mean plus 10 standard deviations), so the overall mean could never be "
                    "accepted; shift the observations so that their mean is positive (add a constant to every "
@@ -95,7 +95,7 @@ void CheckCovariatesVary(const RunSettings& s, const DataRecords& records) {
     bool varies = false;
     for (std::int32_t i = 2; i <= s.ndata && !varies; ++i) varies = CovariateOf(records, i, k) != first;
     if (varies) continue;
-    throw RunError("covariate " + std::to_string(k) + " has the same value, " + ExactReal(first) +
+    throw UserError("covariate " + std::to_string(k) + " has the same value, " + ExactReal(first) +
                    ", in every record, so its equation has no information and the chain cannot run; leave it out of "
                    "the model");
   }
@@ -106,7 +106,7 @@ void CheckEquationsFinite(const EquationLayout& layout, const std::vector<double
   for (std::int32_t i = 1; i <= layout.nfixcol; ++i) {
     if (std::isfinite(dataDiagonal[std::size_t(i)]) && std::isfinite(rhs[std::size_t(i)])) continue;
     const bool covariate = i > layout.nfixcol - layout.ncov;
-    throw RunError("the equation of " + EquationName(layout, i) +
+    throw UserError("the equation of " + EquationName(layout, i) +
                    " overflows: a sum of squares or of products of its values with the observations is too large for "
                    "a double; " +
                    (covariate ? "rescale the covariate (divide each value by a power of 10)"
@@ -116,7 +116,7 @@ void CheckEquationsFinite(const EquationLayout& layout, const std::vector<double
 
 void CheckEffectBound(double effectBound) {
   if (effectBound > 0.0) return;
-  throw RunError(std::string("data.txt: the bound on the sampled effects, the mean of the observations plus 10 ") +
+  throw UserError(std::string("data.txt: the bound on the sampled effects, the mean of the observations plus 10 ") +
                  "standard deviations, is " + ExactReal(effectBound) +
                  ", not positive, so no sampled value could be accepted; shift the observations so that their mean "
                  "is positive (add a constant to every observation)");
@@ -131,17 +131,17 @@ void CheckEquationDiagonals(const RunSettings& s, const EquationLayout& layout, 
       const std::string last = layout.fixedCoding == FixedCoding::kEffect
                                    ? " or the last level " + std::to_string(layout.levelColumns[j] + 1)
                                    : "";
-      throw RunError("fixed effect " + std::to_string(j) + ": no record has level " + std::to_string(m) + last +
+      throw UserError("fixed effect " + std::to_string(j) + ": no record has level " + std::to_string(m) + last +
                      suffix);
     }
   }
   for (std::int32_t k = 1; k <= s.ncov; ++k) {
     if (dataDiagonal[CovariatePosition(layout, k)] > 0.0) continue;
-    throw RunError("covariate " + std::to_string(k) + " has the same value in every record" + suffix);
+    throw UserError("covariate " + std::to_string(k) + " has the same value in every record" + suffix);
   }
   for (std::int32_t a = 1; a <= s.nped; ++a) {
     if (dataDiagonal[AdditivePosition(layout, a)] > 0.0 || inverseDiagonal[a] > 0.0) continue;
-    throw RunError("animal " + std::to_string(a) + " has no records and appears nowhere in pedi.txt" + suffix);
+    throw UserError("animal " + std::to_string(a) + " has no records and appears nowhere in pedi.txt" + suffix);
   }
 }
 
@@ -199,7 +199,7 @@ void CheckLevelsInRange(const RunSettings& s, const EquationLayout& layout, cons
       const std::int32_t level = LevelOf(records, i, j);
       const std::int32_t levels = layout.levelColumns[j] + 1;
       if (level >= 1 && level <= levels) continue;
-      throw RunError("data.txt: record " + std::to_string(i) + " has level " + std::to_string(level) +
+      throw UserError("data.txt: record " + std::to_string(i) + " has level " + std::to_string(level) +
                      " of fixed effect " + std::to_string(j) + ", outside 1 .. " + std::to_string(levels) +
                      "; with --fixed-coding reference every level must be one of the effect's, since a level outside "
                      "them would count as the last level; correct the level, or run without --fixed-coding reference");

@@ -2,7 +2,7 @@
 
 #include "io/file_error.h"
 #include "io/free_input.h"
-#include "io/run_error.h"
+#include "io/user_error.h"
 #include "model/pedigree_loops.h"
 
 namespace {
@@ -39,7 +39,7 @@ void RefuseAncestorLoop(const std::string& name, const std::vector<std::uint32_t
     chain += (k == 0 ? "" : " -> ") + std::to_string(loop[k]);
     if (k + 1 < loop.size()) lines += (k == 0 ? "" : ", ") + std::to_string(lineOf[loop[k]]);
   }
-  throw RunError(Where(name, lineOf[animal], recordOf[animal]) + "animal " + std::to_string(animal) +
+  throw UserError(Where(name, lineOf[animal], recordOf[animal]) + "animal " + std::to_string(animal) +
                  " is its own ancestor (offspring -> parent: " + chain + "; " +
                  (loop.size() > 2 ? "lines " : "line ") + lines + "); correct the parents on one of these lines");
 }
@@ -69,29 +69,30 @@ std::vector<PedigreeRecord> ReadPedigree(std::istream& in, const std::string& na
     const std::int64_t line = input.lineNumber;
     EndRead(input);
     if (rec.animal < 1 || rec.animal > nped) {
-      throw RunError(Where(name, animalLine, i) + "the animal " + std::to_string(rec.animal) + " is outside 1 .. " +
+      throw UserError(Where(name, animalLine, i) + "the animal " + std::to_string(rec.animal) + " is outside 1 .. " +
                      std::to_string(nped) + range);
     }
     if (rec.sire < 0 || rec.sire > nped) {
-      throw RunError(Where(name, sireLine, i) + "the sire " + std::to_string(rec.sire) + " of animal " +
+      throw UserError(Where(name, sireLine, i) + "the sire " + std::to_string(rec.sire) + " of animal " +
                      std::to_string(rec.animal) + " is outside 0 .. " + std::to_string(nped) + " (0 = unknown)");
     }
     if (rec.dam < 0 || rec.dam > nped) {
-      throw RunError(Where(name, line, i) + "the dam " + std::to_string(rec.dam) + " of animal " +
+      throw UserError(Where(name, line, i) + "the dam " + std::to_string(rec.dam) + " of animal " +
                      std::to_string(rec.animal) + " is outside 0 .. " + std::to_string(nped) + " (0 = unknown)");
     }
     if ((rec.sire == 0) != (rec.dam == 0)) {
-      throw RunError(Where(name, line, i) + "animal " + std::to_string(rec.animal) + " has only one known parent (sire " +
-                     std::to_string(rec.sire) + ", dam " + std::to_string(rec.dam) +
-                     "); give both parents or neither (repgibbs-prep replaces a missing parent by a founder)");
+      throw UserError(Where(name, line, i) + "animal " + std::to_string(rec.animal) +
+                      " has only one known parent (sire " + std::to_string(rec.sire) + ", dam " +
+                      std::to_string(rec.dam) +
+                      "); give both parents or neither (repgibbs-prep replaces a missing parent by a founder)");
     }
     if (rec.sire == rec.animal || rec.dam == rec.animal) {
       const char* role = rec.sire == rec.dam ? "sire and dam" : rec.sire == rec.animal ? "sire" : "dam";
-      throw RunError(Where(name, line, i) + "animal " + std::to_string(rec.animal) + " is its own " + role +
+      throw UserError(Where(name, line, i) + "animal " + std::to_string(rec.animal) + " is its own " + role +
                      "; give its true parents, or 0 0 when they are unknown");
     }
     if (rec.sire != 0 && rec.sire == rec.dam) {
-      throw RunError(Where(name, line, i) + "animal " + std::to_string(rec.animal) + " has the same animal, " +
+      throw UserError(Where(name, line, i) + "animal " + std::to_string(rec.animal) + " has the same animal, " +
                      std::to_string(rec.sire) + ", as sire and dam; give two different parents, or 0 0 when they "
                      "are unknown");
     }

@@ -16,7 +16,7 @@ struct PedigreeRecord {
   std::int32_t dam = 0;
 };
 
-// Reads exactly nped records, in file order. Throws RunError naming the
+// Reads exactly nped records, in file order. Throws UserError naming the
 // file, line, record and field for a missing or unreadable value, an animal
 // outside 1 .. nped, a parent outside 0 .. nped, or a record with exactly
 // one known parent, an animal that is its own sire or dam, the same animal

@@ -6,7 +6,7 @@
 
 #include "formats/dialogue_prompts.h"
 #include "io/number_format.h"
-#include "io/run_error.h"
+#include "io/user_error.h"
 
 DerivedCounts DeriveCounts(const RunSettings& s) {
   DerivedCounts c;
@@ -23,7 +23,7 @@ DerivedCounts DeriveCounts(const RunSettings& s) {
 namespace {
 
 [[noreturn]] void Refuse(const char* prompt, const std::string& answer, const std::string& rule) {
-  throw RunError(std::string("the answer to \"") + prompt + "\" is " + answer + "; " + rule);
+  throw UserError(std::string("the answer to \"") + prompt + "\" is " + answer + "; " + rule);
 }
 
 void RequireNotNegative(const char* prompt, std::int32_t value) {
@@ -61,7 +61,7 @@ void CheckSettings(const RunSettings& s, SeedRule seedRule) {
   }
   const double equations = 1.0 + columns + s.ncov + double(s.nped) + double(s.nanimdata) + double(s.nfix);
   if (equations > double(std::numeric_limits<std::int32_t>::max())) {
-    throw RunError("the model is too large: it has more than 2147483647 equations");
+    throw UserError("the model is too large: it has more than 2147483647 equations");
   }
   if (s.chain.chainLength / s.chain.lag >= 1) {
     const char* rule = "at least 3 are needed to sample the variances (each draw needs one degree of freedom)";

@@ -41,7 +41,7 @@ struct DerivedCounts {
 // were checked to fit (see CheckSettings).
 DerivedCounts DeriveCounts(const RunSettings& settings);
 
-// Stops the run (RunError) for answers outside what the model can run:
+// Stops the run (UserError) for answers outside what the model can run:
 // negative counts, lag < 1, negative chain length or burn-in, fewer than 3
 // records or animals when a sweep will run, more animals with data than in
 // the pedigree, level counts that are not whole numbers of at least 1, and

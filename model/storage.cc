@@ -5,7 +5,7 @@
 #include <string>
 
 #include "formats/dialogue_prompts.h"
-#include "io/run_error.h"
+#include "io/user_error.h"
 
 namespace {
 std::int64_t Extent(std::int64_t n) { return n > 0 ? n : 0; }
@@ -81,7 +81,7 @@ double SparseStorageFloorBytes(const RunSettings& s, const DerivedCounts& c, std
 void CheckMemory(double bytesNeeded, const std::string& engineAdvice, bool floorOnly) {
   const double available = AvailableMemoryBytes();
   if (available > 0 && bytesNeeded > available) {
-    throw RunError(std::string("this model needs ") + (floorOnly ? "at least " : "") + Gigabytes(bytesNeeded) +
+    throw UserError(std::string("this model needs ") + (floorOnly ? "at least " : "") + Gigabytes(bytesNeeded) +
                    " of memory, but only " + Gigabytes(available) + " is available" + engineAdvice);
   }
 }
@@ -96,7 +96,7 @@ void CheckAnswerFitsMemory(const RunSettings& s, const std::string& prompt, cons
       SparseStorageFloorBytes(s, c) + 48.0 * (equations - double(c.neq)) + 8.0 * double(Extent(s.nfix)) + labels;
   const double available = AvailableMemoryBytes();
   if (available > 0 && needed > available) {
-    throw RunError("the answer to \"" + prompt + "\" is " + answer +
+    throw UserError("the answer to \"" + prompt + "\" is " + answer +
                    ": with the answers so far the model needs at least " + Gigabytes(needed) + " of memory, but only " +
                    Gigabytes(available) + " is available; check the answer (is it the count that question asks for?)");
   }
@@ -124,7 +124,7 @@ void CheckFilesCanHoldTheRecords(const RunSettings& s, std::int64_t dataBytes, s
     // Beyond 16 bytes of storage per byte of file no consistent file can
     // lead; below it the reader names the record where the file ends.
     if (double(f.bytes) >= leastBytes || storage < 16.0 * double(f.bytes) + 1e6) continue;
-    throw RunError(std::string(f.name) + " has " + std::to_string(f.bytes) + " bytes, far too few for the " +
+    throw UserError(std::string(f.name) + " has " + std::to_string(f.bytes) + " bytes, far too few for the " +
                    std::to_string(std::int64_t(f.records)) + " records of " +
                    std::to_string(std::int64_t(f.valuesPerRecord)) +
                    " values each that the answers describe (at least one character and one separator per value); "

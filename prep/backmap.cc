@@ -14,7 +14,7 @@
 #include "formats/preparation_fingerprint.h"
 #include "formats/run_record_reader.h"
 #include "io/file_error.h"
-#include "prep_error.h"
+#include "io/user_error.h"
 #include "staged_output.h"
 #include "text_fields.h"
 #include "text_file.h"
@@ -53,7 +53,7 @@ struct AnimalSolution {
 
 std::size_t HeaderColumn(const std::vector<std::string>& header, const std::string& name, const std::string& path) {
   auto it = std::find(header.begin(), header.end(), name);
-  if (it == header.end()) throw PrepError(FileLine(path, 1) + "header has no column \"" + name + "\"");
+  if (it == header.end()) throw UserError(FileLine(path, 1) + "header has no column \"" + name + "\"");
   return static_cast<std::size_t>(it - header.begin());
 }
 
@@ -62,7 +62,7 @@ std::vector<MappedAnimal> ReadAnimalMap(const std::string& path) {
   LineCursor cursor = StartLines(file.content);
   std::string_view line;
   LineFields fields;
-  if (!NextLine(cursor, line)) throw PrepError(path + ": empty file, expected an animal map");
+  if (!NextLine(cursor, line)) throw UserError(path + ": empty file, expected an animal map");
   SplitLine(line, Separator::kComma, fields);
   std::vector<std::string> header(fields.fields.begin(), fields.fields.end());
   const std::size_t numberCol = HeaderColumn(header, "number", path);
@@ -75,11 +75,11 @@ std::vector<MappedAnimal> ReadAnimalMap(const std::string& path) {
     const std::string where = FileLine(path, std::int64_t(cursor.lineNumber));
     SplitLine(line, Separator::kComma, fields);
     if (fields.fields.size() < needed)
-      throw PrepError(where + "expected " + std::to_string(needed) + " fields, found " +
+      throw UserError(where + "expected " + std::to_string(needed) + " fields, found " +
                       std::to_string(fields.fields.size()));
     auto number = ParseWhole(fields.fields[numberCol]);
     if (!number || *number < 1 || *number > 0x7FFFFFFF)
-      throw PrepError(where + "number must be a whole number >= 1, found \"" + std::string(fields.fields[numberCol]) +
+      throw UserError(where + "number must be a whole number >= 1, found \"" + std::string(fields.fields[numberCol]) +
                       "\"");
     std::string_view kind = fields.fields[kindCol];
     MappedAnimal animal;
@@ -92,14 +92,14 @@ std::vector<MappedAnimal> ReadAnimalMap(const std::string& path) {
     else if (kind == "phantom")
       animal.kind = AnimalKind::kPhantom;
     else
-      throw PrepError(where + "kind must be recorded, ancestor or phantom, found \"" + std::string(kind) + "\"");
+      throw UserError(where + "kind must be recorded, ancestor or phantom, found \"" + std::string(kind) + "\"");
     const auto index = static_cast<std::size_t>(*number - 1);
     if (map.size() <= index) map.resize(index + 1);
-    if (map[index].seen) throw PrepError(where + "animal number " + std::to_string(*number) + " listed twice");
+    if (map[index].seen) throw UserError(where + "animal number " + std::to_string(*number) + " listed twice");
     map[index] = std::move(animal);
   }
   for (std::size_t k = 0; k < map.size(); ++k)
-    if (!map[k].seen) throw PrepError(path + ": animal number " + std::to_string(k + 1) + " is missing");
+    if (!map[k].seen) throw UserError(path + ": animal number " + std::to_string(k + 1) + " is missing");
   return map;
 }
 
@@ -109,7 +109,7 @@ void ReadSolutions(const std::string& path, const std::string& mapPath, std::vec
   std::string_view line;
   LineFields fields;
   while (NextLine(cursor, line) && IsBlankLine(line)) {}
-  if (IsBlankLine(line)) throw PrepError(path + ": empty file, expected the program's solutions");
+  if (IsBlankLine(line)) throw UserError(path + ": empty file, expected the program's solutions");
   SplitLine(line, Separator::kWhitespace, fields);
   std::vector<std::string> header(fields.fields.begin(), fields.fields.end());
   const std::size_t kindCol = HeaderColumn(header, "kind", path);
@@ -123,30 +123,30 @@ void ReadSolutions(const std::string& path, const std::string& mapPath, std::vec
     const std::string where = FileLine(path, std::int64_t(cursor.lineNumber));
     SplitLine(line, Separator::kWhitespace, fields);
     if (fields.fields.size() != header.size())
-      throw PrepError(where + "expected " + std::to_string(header.size()) + " fields, found " +
+      throw UserError(where + "expected " + std::to_string(header.size()) + " fields, found " +
                       std::to_string(fields.fields.size()));
     std::string_view kind = fields.fields[kindCol];
     const bool additive = kind == "additive";
     if (!additive && kind != "permanent") continue;
     auto number = ParseWhole(fields.fields[animalCol]);
     if (!number || *number < 1)
-      throw PrepError(where + "animal must be a whole number >= 1, found \"" + std::string(fields.fields[animalCol]) +
+      throw UserError(where + "animal must be a whole number >= 1, found \"" + std::string(fields.fields[animalCol]) +
                       "\"");
     if (static_cast<std::size_t>(*number) > solutions.size())
-      throw PrepError(where + "animal " + std::to_string(*number) + " is not in " + mapPath + " (" +
+      throw UserError(where + "animal " + std::to_string(*number) + " is not in " + mapPath + " (" +
                       std::to_string(solutions.size()) +
                       " animals): the solutions and the map come from different preparations");
     AnimalSolution& solution = solutions[static_cast<std::size_t>(*number - 1)];
     if (additive) {
-      if (solution.hasAdditive) throw PrepError(where + "second additive row for animal " + std::to_string(*number));
+      if (solution.hasAdditive) throw UserError(where + "second additive row for animal " + std::to_string(*number));
       if (ParseReal(fields.fields[meanCol], noMissing, solution.ebv) != ValueStatus::kOk)
-        throw PrepError(where + "mean must be a number, found \"" + std::string(fields.fields[meanCol]) + "\"");
+        throw UserError(where + "mean must be a number, found \"" + std::string(fields.fields[meanCol]) + "\"");
       solution.hasAdditive = true;
       solution.ebvText = std::string(fields.fields[meanCol]);
       solution.sdText = std::string(fields.fields[sdCol]);
       solution.reliabilityText = std::string(fields.fields[reliabilityCol]);
     } else {
-      if (solution.hasPermanent) throw PrepError(where + "second permanent row for animal " + std::to_string(*number));
+      if (solution.hasPermanent) throw UserError(where + "second permanent row for animal " + std::to_string(*number));
       solution.hasPermanent = true;
       solution.peText = std::string(fields.fields[meanCol]);
       solution.peSdText = std::string(fields.fields[sdCol]);
@@ -166,28 +166,28 @@ void CheckSamePreparation(const BackmapSettings& settings) {
   {
     std::ifstream in(fingerprintPath, std::ios::binary);
     if (!in)
-      throw PrepError(fingerprintPath + ": cannot open: the preparation of " + settings.animalMapPath +
+      throw UserError(fingerprintPath + ": cannot open: the preparation of " + settings.animalMapPath +
                       " has no fingerprint (an older repgibbs-prep?), so " + settings.solutionsPath +
                       " cannot be checked against it; prepare again" + skip);
     std::ostringstream text;
     text << in.rdbuf();
-    if (!ParseFingerprintFile(text.str(), &prepared, &error)) throw PrepError(fingerprintPath + ": " + error);
+    if (!ParseFingerprintFile(text.str(), &prepared, &error)) throw UserError(fingerprintPath + ": " + error);
   }
   const std::string runPath = RunRecordPath(settings);
   if (!std::filesystem::exists(runPath))
-    throw PrepError("no run.json beside " + settings.solutionsPath +
+    throw UserError("no run.json beside " + settings.solutionsPath +
                     ": cannot tell whether it comes from the "
                     "preparation in " +
                     prepDir + " (fingerprint " + prepared.fingerprint + "); run repgibbs on the prepared files again" +
                     skip);
   RunRecordInputs run;
-  if (!ReadRunRecordInputs(runPath, &run, &error)) throw PrepError(error + skip);
+  if (!ReadRunRecordInputs(runPath, &run, &error)) throw UserError(error + skip);
   if (run.status != "finished")
-    throw PrepError(runPath + ": the run that wrote " + settings.solutionsPath + " is \"" + run.status +
+    throw UserError(runPath + ": the run that wrote " + settings.solutionsPath + " is \"" + run.status +
                     "\", not finished" + skip);
   const std::string used = FingerprintOfInputs(run.dataSha256, run.pedigreeSha256);
   if (run.dataSha256.empty() || run.pedigreeSha256.empty() || used != prepared.fingerprint)
-    throw PrepError(settings.solutionsPath +
+    throw UserError(settings.solutionsPath +
                     " does not belong to the current preparation: its run read inputs "
                     "with fingerprint " +
                     used + " (" + runPath + "), the preparation in " + prepDir + " wrote fingerprint " +
@@ -210,22 +210,11 @@ std::string SolutionText(double value) {
 // matched to the map when chain 1 was read, and pooling checks that every
 // chain has the same rows. Returns the files pooled (one: nothing done).
 std::vector<std::string> PoolChains(const BackmapSettings& settings, std::vector<AnimalSolution>& solutions) {
-  std::vector<ChainSolutions> chains;
-  try {
-    chains = ReadChainSolutions(settings.solutionsPath);
-  } catch (const FileError& e) {
-    throw PrepError(e.what());
-  }
+  const std::vector<ChainSolutions> chains = ReadChainSolutions(settings.solutionsPath);
   std::vector<std::string> files;
   for (const ChainSolutions& chain : chains) files.push_back(chain.path);
   if (chains.size() < 2) return files;
-  std::vector<SolutionRow> pooled;
-  try {
-    pooled = PoolSolutions(chains);
-  } catch (const FileError& e) {
-    throw PrepError(e.what());
-  }
-  for (const SolutionRow& row : pooled) {
+  for (const SolutionRow& row : PoolSolutions(chains)) {
     if (row.animal < 1 || std::size_t(row.animal) > solutions.size()) continue;
     AnimalSolution& s = solutions[std::size_t(row.animal - 1)];
     if (row.kind == "additive") {
@@ -264,7 +253,7 @@ BackmapResult BackmapBreedingValues(const BackmapSettings& settings) {
       continue;
     }
     if (!solutions[k].hasAdditive)
-      throw PrepError(settings.solutionsPath + ": no additive row for animal " + std::to_string(k + 1) + " (" +
+      throw UserError(settings.solutionsPath + ": no additive row for animal " + std::to_string(k + 1) + " (" +
                       map[k].id + " in " + settings.animalMapPath +
                       "): the solutions and the map come from different preparations");
     if (settings.recordedOnly && map[k].kind != AnimalKind::kRecorded) continue;

@@ -29,7 +29,7 @@ struct BackmapResult {
   std::size_t withPermanentEffect = 0;
 };
 
-// Throws PrepError naming the file and line on any inconsistency, and,
+// Throws UserError naming the file and line on any inconsistency, and,
 // unless told not to, when the solutions do not belong to the preparation
 // of the map (naming both fingerprints) or that cannot be told; the output
 // is written completely or not at all.

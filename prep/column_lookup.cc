@@ -1,6 +1,6 @@
 #include "column_lookup.h"
 
-#include "prep_error.h"
+#include "io/user_error.h"
 #include "text_fields.h"
 
 namespace prep {
@@ -12,7 +12,7 @@ std::size_t FindColumn(const std::vector<std::string>& header, const std::string
     // Taking the first of two columns of one name would be a silent guess.
     for (std::size_t j = i + 1; j < header.size(); ++j)
       if (header[j] == reference)
-        throw PrepError(givenAt + file + ": the header line has two columns named \"" + reference + "\" (columns " +
+        throw UserError(givenAt + file + ": the header line has two columns named \"" + reference + "\" (columns " +
                         std::to_string(i + 1) + " and " + std::to_string(j + 1) + "), used as the " + role +
                         "; rename one of them");
     return i;
@@ -20,12 +20,12 @@ std::size_t FindColumn(const std::vector<std::string>& header, const std::string
   if (auto position = ParseWhole(reference); position && *position >= 1) {
     if (static_cast<std::size_t>(*position) <= header.size() || header.empty())
       return static_cast<std::size_t>(*position - 1);
-    throw PrepError(givenAt + file + ": " + role + " column " + reference + " is past the last column (" +
+    throw UserError(givenAt + file + ": " + role + " column " + reference + " is past the last column (" +
                     std::to_string(header.size()) + " columns)");
   }
   std::string names;
   for (const auto& name : header) names += (names.empty() ? "" : ", ") + name;
-  throw PrepError(givenAt + file + ": no column \"" + reference + "\" for the " + role +
+  throw UserError(givenAt + file + ": no column \"" + reference + "\" for the " + role +
                   " in the header line (columns: " + names + ")");
 }
 

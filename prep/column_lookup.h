@@ -9,7 +9,7 @@
 
 namespace prep {
 
-// Throws PrepError naming the file, the role (e.g. "fixed effect") and the
+// Throws UserError naming the file, the role (e.g. "fixed effect") and the
 // header found when the column does not exist, and the two positions when
 // two columns carry the name (duplicates among other columns do not matter).
 // `givenAt` ("model.txt:9: ") is put before the message: the line that

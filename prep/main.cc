@@ -10,7 +10,7 @@
 #include "io/command_line.h"
 #include "io/standard_output.h"
 #include "io/write_limits.h"
-#include "prep_error.h"
+#include "io/user_error.h"
 #include "prep_settings.h"
 #include "preparation.h"
 
@@ -69,7 +69,7 @@ constexpr Option<BackmapCommandLine> kBackmapOptions[] = {
     {"--version", "", "", Version<BackmapCommandLine>},
     {"", "", "",
      [](BackmapCommandLine&, const Argument& a) {
-       throw prep::PrepError("backmap: unexpected argument '" + a.value + "' (see --help)");
+       throw UserError("backmap: unexpected argument '" + a.value + "' (see --help)");
      }},
 };
 
@@ -199,7 +199,7 @@ int main(int argc, char** argv) {
     }
     if (args.front() == "backmap") return RunBackmap({args.begin() + 1, args.end()});
     return RunPrep(args);
-  } catch (const prep::PrepError& error) {
+  } catch (const UserError& error) {
     std::cerr << "repgibbs-prep: " << error.what() << "\n";
     return 2;
   } catch (const std::exception& error) {

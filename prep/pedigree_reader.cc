@@ -8,7 +8,7 @@
 #include "column_lookup.h"
 #include "io/file_error.h"
 #include "io/short_value.h"
-#include "prep_error.h"
+#include "io/user_error.h"
 
 namespace prep {
 
@@ -56,7 +56,7 @@ std::optional<std::array<std::size_t, 3>> ColumnsNamedInHeader(const std::vector
   if (column[0] == kNone && header.size() == 3) column[0] = 3 - column[1] - column[2];
   if (column[0] == kNone && column[1] != 0 && column[2] != 0) column[0] = 0;
   if (column[0] == kNone)
-    throw PrepError(path +
+    throw UserError(path +
                     ": the header line names the sire and dam columns but no animal column (animal, id, "
                     "tier, ...): name it in pedigree_columns (animal sire dam)");
   return column;
@@ -114,7 +114,7 @@ PedigreeReadSummary ReadPedigree(const TextFile& file, const PrepSettings& setti
       break;
   }
   if (columnsByName && !summary.headerLine)
-    throw PrepError(file.path + ": pedigree_columns names columns but pedigree_header is no");
+    throw UserError(file.path + ": pedigree_columns names columns but pedigree_header is no");
   if (!settings.pedigreeColumns.empty()) {
     static const char* roles[3] = {"pedigree animal", "sire", "dam"};
     // Without a header the columns are positions: a delimited table has as
@@ -210,7 +210,7 @@ PedigreeReadSummary ReadPedigree(const TextFile& file, const PrepSettings& setti
   }
   // Without a pedigree every animal would silently become a founder.
   if (summary.linesRead == 0)
-    throw PrepError(file.path + ": the pedigree table lists no animal" +
+    throw UserError(file.path + ": the pedigree table lists no animal" +
                     (summary.headerLine ? " (only a header line)" : "") +
                     ": give the animals with their sires and dams (0 for unknown)");
   return summary;

@@ -1,14 +1,8 @@
-// The error that stops a preparation: its text is a complete message for
-// the user (file, line, what was found and what was expected).
 #pragma once
-
-#include <stdexcept>
-#include <string>
+// Former name of UserError (io/user_error.h), kept only while branches begun
+// before the one error type land; new code includes io/user_error.h.
+#include "io/user_error.h"
 
 namespace prep {
-
-struct PrepError : std::runtime_error {
-  explicit PrepError(const std::string& message) : std::runtime_error(message) {}
-};
-
+using PrepError = UserError;
 }  // namespace prep

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "io/file_error.h"
-#include "prep_error.h"
+#include "io/user_error.h"
 #include "text_file.h"
 
 namespace prep {
@@ -84,7 +84,7 @@ std::string ResolvePath(const std::string& baseDir, const std::string& path) {
 
 long long WholeSetting(const std::string& value, const std::string& key, const std::string& where) {
   auto number = ParseWhole(value);
-  if (!number) throw PrepError(where + key + " must be a whole number >= 0, found \"" + value + "\"");
+  if (!number) throw UserError(where + key + " must be a whole number >= 0, found \"" + value + "\"");
   return *number;
 }
 
@@ -95,13 +95,13 @@ std::string PathValue(const std::string& value, const std::string& baseDir, cons
   if (value.find('"') == std::string::npos) return ResolvePath(baseDir, value);
   auto items = SplitList(value);
   if (items.size() != 1 || items.front().empty())
-    throw PrepError(where + key + " takes one path (in double quotes when it holds blanks), found " + value);
+    throw UserError(where + key + " takes one path (in double quotes when it holds blanks), found " + value);
   return ResolvePath(baseDir, items.front());
 }
 
 std::string SingleValue(const std::string& value, const std::string& key, const std::string& where) {
   auto items = SplitList(value);
-  if (items.size() != 1) throw PrepError(where + key + " takes exactly one column, found \"" + value + "\"");
+  if (items.size() != 1) throw UserError(where + key + " takes exactly one column, found \"" + value + "\"");
   return items.front();
 }
 
@@ -112,7 +112,7 @@ void ApplySetting(PrepSettings& settings, const std::string& rawKey, const std::
   const std::string key = NormalizeKey(rawKey);
   const std::string value(TrimBlanks(rawValue));
   if (std::count(value.begin(), value.end(), '"') % 2 != 0)
-    throw PrepError(where + "" + key + " has an unclosed quote: \"" + value + "\"");
+    throw UserError(where + "" + key + " has an unclosed quote: \"" + value + "\"");
   settings.givenAt[key] = where;
   auto chain = [&]() -> ChainSettings& {
     if (!settings.chain) settings.chain = ChainSettings{-1, -1, -1};
@@ -121,7 +121,7 @@ void ApplySetting(PrepSettings& settings, const std::string& rawKey, const std::
   auto separator = [&](Separator& target) {
     auto parsed = ParseSeparatorName(value);
     if (!parsed)
-      throw PrepError(where + key + " must be auto, comma, semicolon, tab or whitespace, found \"" + value + "\"");
+      throw UserError(where + key + " must be auto, comma, semicolon, tab or whitespace, found \"" + value + "\"");
     target = *parsed;
   };
 
@@ -149,12 +149,12 @@ void ApplySetting(PrepSettings& settings, const std::string& rawKey, const std::
     else if (value == "year-month" || value == "year_month")
       settings.dateClassing = DateClassing::kYearMonth;
     else
-      throw PrepError(where + "date_classes must be year, year-season or year-month, found \"" + value + "\"");
+      throw UserError(where + "date_classes must be year, year-season or year-month, found \"" + value + "\"");
   } else if (key == "seasons")
     settings.seasons = ParseSeasons(value, where);
   else if (key == "seed") {
     long long seed = WholeSetting(value, key, where);
-    if (seed < 1 || seed > 2147483646) throw PrepError(where + "seed must be from 1 to 2147483646, found " + value);
+    if (seed < 1 || seed > 2147483646) throw UserError(where + "seed must be from 1 to 2147483646, found " + value);
     settings.seed = seed;
   } else if (key == "chain")
     chain().length = WholeSetting(value, key, where);
@@ -165,7 +165,7 @@ void ApplySetting(PrepSettings& settings, const std::string& rawKey, const std::
   else if (key == "machine_memory_mb") {
     settings.machineMemoryMb = WholeSetting(value, key, where);
     if (*settings.machineMemoryMb < 1)
-      throw PrepError(where + "machine_memory_mb must be a whole number of megabytes from 1, found " + value);
+      throw UserError(where + "machine_memory_mb must be a whole number of megabytes from 1, found " + value);
   } else if (key == "data_separator")
     separator(settings.dataSeparator);
   else if (key == "pedigree_separator")
@@ -178,11 +178,11 @@ void ApplySetting(PrepSettings& settings, const std::string& rawKey, const std::
     else if (value == "no" || value == "false" || value == "0")
       settings.pedigreeHeader = HeaderMode::kAbsent;
     else
-      throw PrepError(where + "pedigree_header must be auto, yes or no, found \"" + value + "\"");
+      throw UserError(where + "pedigree_header must be auto, yes or no, found \"" + value + "\"");
   } else if (key == "pedigree_columns") {
     auto columns = SplitList(value);
     if (columns.size() != 3)
-      throw PrepError(where + "pedigree_columns needs three columns (animal sire dam), found \"" + value + "\"");
+      throw UserError(where + "pedigree_columns needs three columns (animal sire dam), found \"" + value + "\"");
     settings.pedigreeColumns = columns;
   } else if (key == "unknown_parent")
     settings.unknownParent.codes = SplitList(value);
@@ -194,7 +194,7 @@ void ApplySetting(PrepSettings& settings, const std::string& rawKey, const std::
     else if (value == "," || value == "comma")
       settings.decimalSeparator = ',';
     else
-      throw PrepError(where + "decimal_separator must be . or , (point or comma), found \"" + value + "\"");
+      throw UserError(where + "decimal_separator must be . or , (point or comma), found \"" + value + "\"");
   } else if (key == "unlisted_parent_offspring") {
     settings.unlistedParentOffspring = static_cast<std::size_t>(WholeSetting(value, key, where));
   } else {
@@ -209,7 +209,7 @@ void CheckSettingKey(const std::string& rawKey, const std::string& where) {
     if (key == k.key) return;
     known += std::string(known.empty() ? "" : ", ") + k.key;
   }
-  throw PrepError(where + "unknown setting \"" + rawKey + "\" (known: " + known + ")");
+  throw UserError(where + "unknown setting \"" + rawKey + "\" (known: " + known + ")");
 }
 
 void ReadModelFile(PrepSettings& settings, const std::string& path) {
@@ -224,7 +224,7 @@ void ReadModelFile(PrepSettings& settings, const std::string& path) {
     const std::string where = FileLine(path, std::int64_t(cursor.lineNumber));
     auto equals = line.find_first_of("=:");
     if (equals == std::string_view::npos)
-      throw PrepError(where + "expected \"key = value\", found \"" + std::string(TrimBlanks(line)) + "\"");
+      throw UserError(where + "expected \"key = value\", found \"" + std::string(TrimBlanks(line)) + "\"");
     ApplySetting(settings, std::string(TrimBlanks(line.substr(0, equals))), std::string(line.substr(equals + 1)),
                  baseDir, where);
   }
@@ -246,7 +246,7 @@ void ValidateSettings(const PrepSettings& settings) {
   need(!settings.animalColumn.empty(), "animal");
   need(!settings.traitColumn.empty(), "trait");
   if (!missing.empty())
-    throw PrepError("model description incomplete: missing " + missing +
+    throw UserError("model description incomplete: missing " + missing +
                     " (give them in the model file or as --key value)");
   const auto at = [&](const std::string& key) { return GivenAt(settings, key); };
   if (settings.chain) {
@@ -260,25 +260,25 @@ void ValidateSettings(const PrepSettings& settings) {
       }
     }
     if (!absent.empty())
-      throw PrepError(given + "chain settings incomplete: give chain, burnin and lag together (missing " + absent +
+      throw UserError(given + "chain settings incomplete: give chain, burnin and lag together (missing " + absent +
                       ")");
-    if (chain.length < 1) throw PrepError(at("chain") + "chain must be at least 1 sweep");
-    if (chain.lag < 1) throw PrepError(at("lag") + "lag must be at least 1 (the program requires it)");
+    if (chain.length < 1) throw UserError(at("chain") + "chain must be at least 1 sweep");
+    if (chain.lag < 1) throw UserError(at("lag") + "lag must be at least 1 (the program requires it)");
     if (chain.burnIn >= chain.length)
-      throw PrepError(at("burnin") + "burnin (" + std::to_string(chain.burnIn) + ") must be smaller than chain (" +
+      throw UserError(at("burnin") + "burnin (" + std::to_string(chain.burnIn) + ") must be smaller than chain (" +
                       std::to_string(chain.length) + "), otherwise no sample is saved");
     for (const auto& [key, value] : {std::pair{"chain", chain.length}, {"burnin", chain.burnIn}, {"lag", chain.lag}})
-      if (value > 2147483647) throw PrepError(at(key) + "chain, burnin and lag must be below 2147483648");
+      if (value > 2147483647) throw UserError(at(key) + "chain, burnin and lag must be below 2147483648");
   }
   for (const std::string& column : settings.dateColumns)
     if (std::find(settings.fixedColumns.begin(), settings.fixedColumns.end(), column) == settings.fixedColumns.end()) {
       std::string fixed;
       for (const std::string& f : settings.fixedColumns) fixed += (fixed.empty() ? "" : " ") + f;
-      throw PrepError(at("dates") + "dates: column " + column + " is not one of the fixed effects (fixed = " + fixed +
+      throw UserError(at("dates") + "dates: column " + column + " is not one of the fixed effects (fixed = " + fixed +
                       "); a date column is classed only as a fixed effect");
     }
   if (!settings.dateColumns.empty() && settings.dateClassing == DateClassing::kYearSeason && !settings.seasons)
-    throw PrepError(at("date_classes") +
+    throw UserError(at("date_classes") +
                     "date_classes = year-season needs the seasons: give e.g. seasons = winter=12,1,2 spring=3,4,5 "
                     "summer=6,7,8 autumn=9,10,11");
   // One column in two parts of the model would make the model nonsense.
@@ -289,7 +289,7 @@ void ValidateSettings(const PrepSettings& settings) {
   for (std::size_t i = 0; i < used.size(); ++i)
     for (std::size_t j = i + 1; j < used.size(); ++j)
       if (used[i].first == used[j].first)
-        throw PrepError(at(used[j].second) + "data column \"" + used[j].first +
+        throw UserError(at(used[j].second) + "data column \"" + used[j].first +
                         "\" is named twice in the model description (" + used[i].second +
                         (used[i].second == used[j].second ? "" : " and " + used[j].second) + ")");
 }

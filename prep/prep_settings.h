@@ -76,20 +76,20 @@ struct SettingKey {
 };
 const std::vector<SettingKey>& SettingKeys();
 
-// Throws PrepError "<where>unknown setting ..." listing the known keys
+// Throws UserError "<where>unknown setting ..." listing the known keys
 // unless `key` (any case, - for _) is one of them.
 void CheckSettingKey(const std::string& key, const std::string& where);
 
 // Applies one `key = value` pair. Paths are taken relative to `baseDir`
 // (the model file's folder, or empty for the working directory). Throws
-// PrepError whose message starts with `where` (e.g. "model.txt:4: ").
+// UserError whose message starts with `where` (e.g. "model.txt:4: ").
 void ApplySetting(PrepSettings& settings, const std::string& key, const std::string& value, const std::string& baseDir,
                   const std::string& where);
 
 // Reads a model description file: lines `key = value`, `#` starts a comment.
 void ReadModelFile(PrepSettings& settings, const std::string& path);
 
-// Checks that everything needed is there and consistent; throws PrepError.
+// Checks that everything needed is there and consistent; throws UserError.
 void ValidateSettings(const PrepSettings& settings);
 
 // Splits a list value on commas and blanks; "double quotes" keep a name

@@ -13,7 +13,7 @@
 #include "model/run_settings.h"
 #include "pedigree_numbering.h"
 #include "pedigree_reader.h"
-#include "prep_error.h"
+#include "io/user_error.h"
 #include "program_inputs.h"
 #include "record_reader.h"
 #include "staged_output.h"
@@ -137,8 +137,8 @@ void CheckProgramMinimums(std::size_t ndata, std::size_t nanimdata, std::size_t 
 TextFile ReadTable(const PrepSettings& settings, const std::string& key) {
   try {
     return ReadTextFile(key == "data" ? settings.dataPath : settings.pedigreePath);
-  } catch (const PrepError& error) {
-    throw PrepError(GivenAt(settings, key) + error.what());
+  } catch (const UserError& error) {
+    throw UserError(GivenAt(settings, key) + error.what());
   }
 }
 

@@ -23,7 +23,7 @@ struct PreparationResult {
 inline constexpr const char* kReportFile = "prep_report.txt";
 inline constexpr const char* kDroppedRecordsFile = "dropped_records.csv";
 
-// Throws PrepError for problems that stop it at once (unreadable file,
+// Throws UserError for problems that stop it at once (unreadable file,
 // unknown column); problems in the data are collected in the result.
 PreparationResult PrepareInputs(const PrepSettings& settings);
 

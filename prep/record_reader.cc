@@ -9,7 +9,7 @@
 #include "date_classes.h"
 #include "io/file_error.h"
 #include "io/short_value.h"
-#include "prep_error.h"
+#include "io/user_error.h"
 
 namespace prep {
 
@@ -61,7 +61,7 @@ DataReadSummary ReadRecords(const TextFile& file, const PrepSettings& settings, 
   std::string_view line;
   LineFields fields;
   while (NextLine(cursor, line) && IsBlankLine(line)) {}
-  if (IsBlankLine(line)) throw PrepError(file.path + ": the data table is empty");
+  if (IsBlankLine(line)) throw UserError(file.path + ": the data table is empty");
   summary.separator = settings.dataSeparator == Separator::kAutomatic ? DetectSeparator(line) : settings.dataSeparator;
   SplitLine(line, summary.separator, fields);
   const std::vector<std::string> header(fields.fields.begin(), fields.fields.end());
@@ -81,7 +81,7 @@ DataReadSummary ReadRecords(const TextFile& file, const PrepSettings& settings, 
   std::vector<std::size_t> sortedCols = allCols;
   std::sort(sortedCols.begin(), sortedCols.end());
   if (std::adjacent_find(sortedCols.begin(), sortedCols.end()) != sortedCols.end())
-    throw PrepError(file.path +
+    throw UserError(file.path +
                     ": one column is used twice in the model (animal, fixed effects, "
                     "covariates and trait must be different columns)");
   auto columnName = [&](std::size_t col) {
@@ -257,7 +257,7 @@ DataReadSummary ReadRecords(const TextFile& file, const PrepSettings& settings, 
   // A header without records is a table without records, as an empty file
   // is; reported as such rather than as "only 0 kept records".
   if (summary.linesRead == 0)
-    throw PrepError(file.path + ": the data table has no records (only a header line): give one record per line");
+    throw UserError(file.path + ": the data table has no records (only a header line): give one record per line");
 
   for (std::size_t e = 0; e < effectCols.size(); ++e) {
     std::vector<std::uint32_t> newNumber = SortLevels(records.effects[e]);

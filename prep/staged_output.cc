@@ -4,7 +4,7 @@
 
 #include "formats/atomic_file.h"
 #include "io/input_paths.h"
-#include "prep_error.h"
+#include "io/user_error.h"
 
 namespace prep {
 
@@ -12,7 +12,7 @@ void WriteIntoFolder(const std::string& folder, const std::vector<OutputFile>& f
   std::error_code ec;
   if (!folder.empty()) {
     std::filesystem::create_directories(folder, ec);
-    if (ec) throw PrepError("cannot create output folder " + folder + ": " + ec.message());
+    if (ec) throw UserError("cannot create output folder " + folder + ": " + ec.message());
   }
   std::vector<FileContent> contents;
   for (const OutputFile& file : files) contents.push_back({std::filesystem::path(folder) / file.name, file.content});
@@ -25,7 +25,7 @@ void CheckOutputsApart(const std::string& folder, const std::vector<std::string>
     const std::string output = folder.empty() ? name : folder + "/" + name;
     for (const std::string& input : inputs) {
       if (!input.empty() && SameFile(output, input))
-        throw PrepError("the output " + output + " is the input " + input +
+        throw UserError("the output " + output + " is the input " + input +
                         ": writing it would overwrite a file it is made from; choose another output folder or "
                         "file");
     }

@@ -13,11 +13,11 @@ struct OutputFile {
   std::string content;
 };
 
-// Creates `folder` when missing (PrepError on failure); throws FileError
+// Creates `folder` when missing (UserError on failure); throws UserError
 // naming the file when one cannot be written or put in place.
 void WriteIntoFolder(const std::string& folder, const std::vector<OutputFile>& files);
 
-// Throws PrepError before anything is read or written when one of the files
+// Throws UserError before anything is read or written when one of the files
 // would land on one of the `inputs` (an output folder holding the tables
 // read, --out naming an input).
 void CheckOutputsApart(const std::string& folder, const std::vector<std::string>& names,

@@ -6,7 +6,7 @@
 
 #include "io/file_error.h"
 #include "io/input_paths.h"
-#include "prep_error.h"
+#include "io/user_error.h"
 
 namespace prep {
 
@@ -19,13 +19,13 @@ namespace {
 void CheckLineEncoding(const TextFile& file) {
   const std::string_view start = std::string_view(file.content).substr(0, 4096);
   if (start.starts_with("\xFF\xFE") || start.starts_with("\xFE\xFF") || start.find('\0') != std::string_view::npos)
-    throw PrepError(FileOnly(file.path) +
+    throw UserError(FileOnly(file.path) +
                     "the file is UTF-16 text (two bytes a character, as a spreadsheet's \"Unicode text\" export "
                     "writes it); save or export it as UTF-8 (\"CSV UTF-8\") or plain text");
   const std::size_t carriageReturn = file.content.find('\r');
   if (file.content.find('\n') == std::string::npos && carriageReturn != std::string::npos &&
       carriageReturn + 1 < file.content.size())
-    throw PrepError(FileOnly(file.path) +
+    throw UserError(FileOnly(file.path) +
                     "its lines end with a carriage return alone (old Mac line ends), so it reads as one line; save "
                     "it with Windows or Unix line ends");
 }
@@ -37,7 +37,7 @@ TextFile ReadTextFile(const std::string& path) {
   file.path = path;
   // A directory would open and then fail to read, so it is refused first.
   std::FILE* handle = DirectoryProblem(path).empty() ? std::fopen(path.c_str(), "rb") : nullptr;
-  if (!handle) throw PrepError(CannotOpen(path));
+  if (!handle) throw UserError(CannotOpen(path));
   if (std::fseek(handle, 0, SEEK_END) == 0) {
     long size = std::ftell(handle);
     if (size > 0) file.content.reserve(static_cast<std::size_t>(size));
@@ -48,7 +48,7 @@ TextFile ReadTextFile(const std::string& path) {
   while ((got = std::fread(buffer, 1, sizeof buffer, handle)) > 0) file.content.append(buffer, got);
   bool failed = std::ferror(handle) != 0;
   std::fclose(handle);
-  if (failed) throw PrepError("error while reading " + path);
+  if (failed) throw UserError("error while reading " + path);
   CheckLineEncoding(file);
   return file;
 }

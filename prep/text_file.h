@@ -13,7 +13,7 @@ struct TextFile {
   std::string content;
 };
 
-// Reads the file; throws PrepError naming the path when it cannot, and when
+// Reads the file; throws UserError naming the path when it cannot, and when
 // it is UTF-16 text or its lines end with a carriage return alone.
 TextFile ReadTextFile(const std::string& path);
 

@@ -8,7 +8,7 @@
 #include <system_error>
 
 #include "io/file_digest.h"
-#include "io/run_error.h"
+#include "io/user_error.h"
 
 namespace {
 
@@ -25,7 +25,7 @@ void WriteWhole(ResultsWriter& w, const std::string& line) {
   w.file.close();
   std::error_code ignored;
   std::filesystem::resize_file(w.path, w.completeBytes, ignored);
-  throw RunError("cannot write \"" + std::filesystem::path(w.path).filename().string() + "\": " + cause +
+  throw UserError("cannot write \"" + std::filesystem::path(w.path).filename().string() + "\": " + cause +
                  "; it was cut back to its last complete row (" + std::to_string(w.rows) +
                  (w.rows == 1 ? " saved sample" : " saved samples") + ")");
 }
@@ -37,7 +37,7 @@ void StartResults(ResultsWriter& w) {
   std::remove((w.solutionsPath + ".partial").c_str());
   w.file.open(w.path, std::ios::trunc | std::ios::binary);
   if (!w.file) {
-    throw RunError("cannot create \"" + std::filesystem::path(w.path).filename().string() +
+    throw UserError("cannot create \"" + std::filesystem::path(w.path).filename().string() +
                    "\": " + std::strerror(errno));
   }
   w.completeBytes = 0;
@@ -50,7 +50,7 @@ void FinishResults(ResultsWriter& w) {
   if (!w.file.is_open()) return;
   w.file.close();
   if (w.file.fail())
-    throw RunError("cannot write \"" + std::filesystem::path(w.path).filename().string() + "\": " +
+    throw UserError("cannot write \"" + std::filesystem::path(w.path).filename().string() + "\": " +
                    std::strerror(errno));
 }
 
@@ -77,21 +77,21 @@ void ResumeResults(ResultsWriter& w, std::uintmax_t bytes, std::int64_t rows) {
   const std::string name = std::filesystem::path(w.path).filename().string();
   std::error_code error;
   std::filesystem::resize_file(w.path, bytes, error);
-  if (error) throw RunError("cannot resume: cannot cut \"" + name + "\" back to its checkpoint: " + error.message());
+  if (error) throw UserError("cannot resume: cannot cut \"" + name + "\" back to its checkpoint: " + error.message());
   // The digest goes on from the rows kept.
   w.written = RunningSha256();
   std::ifstream kept(w.path, std::ios::binary);
   std::string block(1 << 20, '\0');
   for (std::uintmax_t left = bytes; left > 0;) {
     const std::streamsize want = std::streamsize(std::min<std::uintmax_t>(left, block.size()));
-    if (!kept.read(block.data(), want)) throw RunError("cannot resume: cannot read \"" + name + "\" back");
+    if (!kept.read(block.data(), want)) throw UserError("cannot resume: cannot read \"" + name + "\" back");
     w.written.Add(std::string_view(block.data(), std::size_t(want)));
     left -= std::uintmax_t(want);
   }
   std::remove(w.solutionsPath.c_str());
   std::remove((w.solutionsPath + ".partial").c_str());
   w.file.open(w.path, std::ios::app | std::ios::binary);
-  if (!w.file) throw RunError("cannot resume: cannot open \"" + name + "\": " + std::strerror(errno));
+  if (!w.file) throw UserError("cannot resume: cannot open \"" + name + "\": " + std::strerror(errno));
   w.completeBytes = bytes;
   w.rows = rows;
 }

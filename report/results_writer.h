@@ -25,16 +25,16 @@ struct ResultsWriter {
 void StartResults(ResultsWriter& writer);
 
 // Writes one row and flushes it. On failure the file is cut back to its
-// last complete row and RunError names the cause.
+// last complete row and UserError names the cause.
 void AppendResultsRow(ResultsWriter& writer, const std::string& row);
 
-// Closes the file of a chain that has ended; RunError when what it held did
+// Closes the file of a chain that has ended; UserError when what it held did
 // not all arrive.
 void FinishResults(ResultsWriter& writer);
 
 // Continues the results of a resumed run: the file is cut back to the
 // `bytes` (header and `rows` whole rows) it had at the checkpoint, and rows
-// are appended from there. RunError when the file is missing or shorter.
+// are appended from there. UserError when the file is missing or shorter.
 void ResumeResults(ResultsWriter& writer, std::uintmax_t bytes, std::int64_t rows);
 
 // Why the file at `path` cannot be resumed at `bytes` whose SHA-256 is

@@ -7,7 +7,7 @@
 
 #include "formats/atomic_file.h"
 #include "io/file_error.h"
-#include "io/run_error.h"
+#include "io/user_error.h"
 
 namespace {
 
@@ -93,11 +93,7 @@ std::string RunRecordJson(const RunRecord& r) {
 }
 
 void WriteRunRecord(const std::string& path, const RunRecord& record) {
-  try {
-    WriteFileAtomically(path, RunRecordJson(record));
-  } catch (const FileError& e) {
-    throw RunError(e.what());
-  }
+  WriteFileAtomically(path, RunRecordJson(record));
 }
 
 RecordedPreparation ReadPreparation(const std::string& path, const FileDigest& data, const FileDigest& pedigree) {

@@ -72,7 +72,7 @@ struct RunRecord {
 // The record as pretty-printed JSON (keys in a fixed order).
 std::string RunRecordJson(const RunRecord& record);
 
-// Replaces `path` atomically; throws RunError naming the file when it cannot.
+// Replaces `path` atomically; throws UserError naming the file when it cannot.
 void WriteRunRecord(const std::string& path, const RunRecord& record);
 
 // Reads "prep_fingerprint.txt" at `path` and compares it with the inputs.

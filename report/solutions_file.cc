@@ -6,7 +6,7 @@
 
 #include "formats/atomic_file.h"
 #include "io/file_error.h"
-#include "io/run_error.h"
+#include "io/user_error.h"
 
 namespace {
 
@@ -62,9 +62,5 @@ std::string SolutionsTable(const EquationLayout& l, const SolutionMoments& m, do
 }
 
 void WriteSolutionsFile(const std::string& path, const std::string& table) {
-  try {
-    WriteFileAtomically(path, table);
-  } catch (const FileError& e) {
-    throw RunError(e.what());
-  }
+  WriteFileAtomically(path, table);
 }

@@ -11,7 +11,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "io/run_error.h"
+#include "io/user_error.h"
 #include "sampler/generators/classic_generator.h"
 
 // The generator state of the run: one double, started at the seed.

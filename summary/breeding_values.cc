@@ -5,7 +5,7 @@
 
 #include "formats/pooled_solutions.h"
 #include "html_text.h"
-#include "input_error.h"
+#include "io/user_error.h"
 #include "number_text.h"
 #include "svg_plot.h"
 
@@ -36,7 +36,7 @@ BreedingValues ReadBreedingValues(const std::string& path) {
   for (const ChainSolutions& chain : chains) values.chains.push_back(chain.path);
   for (SolutionRow& row : PoolSolutions(chains))
     if (row.kind == "additive") values.ranked.push_back(std::move(row));
-  if (values.ranked.empty()) throw InputError(path + ": no row of kind 'additive' (breeding values) in the file");
+  if (values.ranked.empty()) throw UserError(path + ": no row of kind 'additive' (breeding values) in the file");
   // Ties keep the order of the file (animal number).
   std::stable_sort(values.ranked.begin(), values.ranked.end(),
                    [](const SolutionRow& a, const SolutionRow& b) { return a.mean > b.mean; });

@@ -17,7 +17,7 @@ struct BreedingValues {
 };
 
 // Reads the Solutions file of every chain of the run (chain 1's file stands
-// for all) and pools them. Throws InputError or FileError naming the file,
+// for all) and pools them. Throws UserError or UserError naming the file,
 // line and field.
 BreedingValues ReadBreedingValues(const std::string& path);
 

@@ -4,7 +4,7 @@
 #include <limits>
 #include <string>
 
-#include "input_error.h"
+#include "io/user_error.h"
 #include "io/command_line.h"
 
 namespace summary {
@@ -12,7 +12,7 @@ namespace {
 
 std::size_t WholeNumber(const CommandArgument& a, std::size_t minimum) {
   const auto value = WholeOptionValue(a.value, std::int64_t(minimum), std::numeric_limits<std::int64_t>::max());
-  if (!value) throw InputError(BadOptionValue(a.name, "a whole number >= " + std::to_string(minimum), a.value));
+  if (!value) throw UserError(BadOptionValue(a.name, "a whole number >= " + std::to_string(minimum), a.value));
   return static_cast<std::size_t>(*value);
 }
 
@@ -102,14 +102,10 @@ Exit status: 0 done, 1 input or output error, 2 wrong command line.
 
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   CommandLine cl;
-  try {
-    ApplyCommandLine(arguments, kOptions, cl);
-  } catch (const UsageError& e) {
-    throw InputError(e.what());
-  }
+  ApplyCommandLine(arguments, kOptions, cl);
   if ((cl.runBurnIn >= 0) != (cl.runLag >= 0))
-    throw InputError("options --burn-in and --lag go together (the run's burn-in and lag, in sweeps)");
-  if (!cl.help && !cl.version && cl.resultFiles.empty()) throw InputError("no Results.txt file given (see --help)");
+    throw UsageError("options --burn-in and --lag go together (the run's burn-in and lag, in sweeps)");
+  if (!cl.help && !cl.version && cl.resultFiles.empty()) throw UsageError("no Results.txt file given (see --help)");
   return cl;
 }
 

@@ -20,7 +20,7 @@ struct CommandLine {
   std::vector<std::string> notes;  // about the command line, e.g. an old option name
 };
 
-// Throws InputError naming the offending argument.
+// Throws UserError naming the offending argument.
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
 
 std::string UsageText();

@@ -6,7 +6,7 @@
 #include <tuple>
 
 #include "derived_parameters.h"
-#include "input_error.h"
+#include "io/user_error.h"
 #include "io/file_error.h"
 
 namespace summary {
@@ -90,7 +90,7 @@ DrawSet SelectDraws(std::vector<ResultsTable> files, const DrawSelection& select
       const auto nameAt = [](const ResultsTable& r, std::size_t k) {
         return k < r.columnNames.size() ? "'" + r.columnNames[k] + "'" : std::string("no column");
       };
-      throw InputError(FileLine(f.path, 1) + "header column " + std::to_string(j + 2) + ": expected " +
+      throw UserError(FileLine(f.path, 1) + "header column " + std::to_string(j + 2) + ": expected " +
                        nameAt(reference, j) + " as in " + reference.path + ", found " + nameAt(f, j) +
                        " (all chains must come from the same model)");
     }

@@ -44,7 +44,7 @@ struct DrawSet {
   std::vector<ParameterDraws> parameters;  // in report order
 };
 
-// Throws InputError when the files do not have the same columns.
+// Throws UserError when the files do not have the same columns.
 // The files are taken over: their columns become the draws.
 DrawSet SelectDraws(std::vector<ResultsTable> files, const DrawSelection& selection);
 

@@ -1,13 +1,8 @@
 #pragma once
-// Errors in the user's input or command line. The message is meant to be
-// printed as is: it names the file, the line and the field at fault and what
-// was expected there.
-#include <stdexcept>
+// Former name of UserError (io/user_error.h), kept only while branches begun
+// before the one error type land; new code includes io/user_error.h.
+#include "io/user_error.h"
 
 namespace summary {
-
-struct InputError : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
-
+using InputError = UserError;
 }  // namespace summary

@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "formats/chain_files.h"
-#include "input_error.h"
+#include "io/user_error.h"
 
 namespace summary {
 
@@ -18,7 +18,7 @@ std::vector<std::string> ExpandRunDirectories(const std::vector<std::string>& op
     }
     const fs::path first = fs::path(operand) / ChainFileName("Results", 1);
     if (!fs::exists(first, error)) {
-      throw InputError(operand + ": a directory without " + ChainFileName("Results", 1) +
+      throw UserError(operand + ": a directory without " + ChainFileName("Results", 1) +
                        " (give a run's directory or its result files)");
     }
     files.push_back(first.string());

@@ -8,7 +8,7 @@
 namespace summary {
 
 // Replaces each directory among `operands` by its chains' result files;
-// other operands stay as they are. Throws InputError for a directory without
+// other operands stay as they are. Throws UserError for a directory without
 // "Results.txt".
 std::vector<std::string> ExpandRunDirectories(const std::vector<std::string>& operands);
 

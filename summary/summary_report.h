@@ -35,7 +35,7 @@ struct SummaryReport {
 };
 
 // Reads the Results files (one per chain) and summarises them. Throws
-// InputError for a missing or malformed file or chains that do not match.
+// UserError for a missing or malformed file or chains that do not match.
 SummaryReport BuildSummaryReport(const std::vector<std::string>& resultFiles, const DrawSelection& selection);
 
 // Summarises the parameters on up to kMaxSummaryThreads threads, as many as

@@ -17,7 +17,7 @@
 #include "formats/run_folder.h"
 #include "formats/run_record_reader.h"
 #include "html_report.h"
-#include "input_error.h"
+#include "io/user_error.h"
 #include "io/command_line.h"
 #include "io/file_error.h"
 #include "io/input_paths.h"
@@ -62,22 +62,22 @@ void CheckOutputPaths(const CommandLine& cl) {
   for (const auto& [option, path] : outputs) {
     if (path->empty()) continue;
     if (const std::string problem = DirectoryProblem(*path); !problem.empty()) {
-      throw InputError(std::string(option) + " " + *path + problem + "; give the name of the file to write");
+      throw UserError(std::string(option) + " " + *path + problem + "; give the name of the file to write");
     }
     for (const std::string& input : cl.resultFiles) {
       if (SameFile(*path, input)) {
-        throw InputError(std::string(option) + " " + *path + " is the input " + input +
+        throw UserError(std::string(option) + " " + *path + " is the input " + input +
                          ": writing it would overwrite the chain; give another file name");
       }
     }
     if (!cl.solutionsPath.empty() && SameFile(*path, cl.solutionsPath)) {
-      throw InputError(std::string(option) + " " + *path + " is the input " + cl.solutionsPath +
+      throw UserError(std::string(option) + " " + *path + " is the input " + cl.solutionsPath +
                        " (--solutions): writing it would overwrite the breeding values; give another file name");
     }
     std::vector<std::string> inputs = cl.resultFiles;
     if (!cl.solutionsPath.empty()) inputs.push_back(cl.solutionsPath);
     if (const std::string owned = RunFileOverwritten(*path, inputs); !owned.empty()) {
-      throw InputError(std::string(option) + " " + *path + " would overwrite " + owned +
+      throw UserError(std::string(option) + " " + *path + " would overwrite " + owned +
                        "; give a file name that is none of a run's files");
     }
   }
@@ -85,7 +85,7 @@ void CheckOutputPaths(const CommandLine& cl) {
     for (std::size_t j = i + 1; j < std::size(outputs); ++j) {
       if (!outputs[i].second->empty() && !outputs[j].second->empty() &&
           SameFile(*outputs[i].second, *outputs[j].second)) {
-        throw InputError(std::string(outputs[i].first) + " and " + outputs[j].first + " name the same file, " +
+        throw UserError(std::string(outputs[i].first) + " and " + outputs[j].first + " name the same file, " +
                          *outputs[i].second + "; give different names");
       }
     }
@@ -143,7 +143,7 @@ int RunSummaryTool(const std::vector<std::string>& arguments, std::ostream& out,
   CommandLine cl;
   try {
     cl = ParseCommandLine(arguments);
-  } catch (const InputError& e) {
+  } catch (const UserError& e) {
     err << "repgibbs-summary: " << e.what() << '\n';
     return 2;
   }
@@ -159,13 +159,13 @@ int RunSummaryTool(const std::vector<std::string>& arguments, std::ostream& out,
   // A folder without chains is an input that is not there, as a missing file.
   try {
     cl.resultFiles = ExpandRunDirectories(cl.resultFiles);
-  } catch (const InputError& e) {
+  } catch (const UserError& e) {
     err << "repgibbs-summary: " << e.what() << '\n';
     return 1;
   }
   try {
     CheckOutputPaths(cl);
-  } catch (const InputError& e) {
+  } catch (const UserError& e) {
     err << "repgibbs-summary: " << e.what() << '\n';
     return 2;
   }
@@ -202,9 +202,7 @@ int RunSummaryTool(const std::vector<std::string>& arguments, std::ostream& out,
     }
     if (!cl.htmlPath.empty()) WriteFileAtomically(cl.htmlPath, RenderHtmlReport(report));
     return 0;
-  } catch (const InputError& e) {
-    err << "repgibbs-summary: " << e.what() << '\n';
-  } catch (const FileError& e) {
+  } catch (const UserError& e) {
     err << "repgibbs-summary: " << e.what() << '\n';
   } catch (const std::exception& e) {
     err << "repgibbs-summary: unexpected error: " << e.what() << '\n';

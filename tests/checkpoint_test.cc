@@ -17,7 +17,7 @@
 
 #include "driver/checkpoint_requests.h"
 #include "io/file_digest.h"
-#include "io/run_error.h"
+#include "io/user_error.h"
 #include "sampler/deviates.h"
 #include "sampler/generator_words.h"
 #include "tests/temp_dir.h"
@@ -121,7 +121,7 @@ TEST(Checkpoint, AMissingForeignOrDamagedFileIsNamed) {
     try {
       ReadCheckpoint(path);
       ADD_FAILURE() << c.what << ": read";
-    } catch (const RunError& e) {
+    } catch (const UserError& e) {
       const std::string message = e.what();
       EXPECT_NE(message.find(c.message), std::string::npos) << c.what << ": " << message;
       EXPECT_NE(message.find(path), std::string::npos) << c.what << ": " << message;

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "io/run_error.h"
+#include "io/user_error.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -36,7 +36,7 @@ ReadResult Read(const RunSettings& s, const std::string& text) {
 std::string ErrorOf(const RunSettings& s, const std::string& text) {
   try {
     Read(s, text);
-  } catch (const RunError& e) {
+  } catch (const UserError& e) {
     return e.what();
   }
   return "(no error)";

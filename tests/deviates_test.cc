@@ -127,13 +127,13 @@ TEST(Chin, RefusesArgumentsOutsideItsDomainInsteadOfLooping) {
   for (const auto& [s2, nu] : std::vector<std::pair<double, double>>{{1.0, 0.0}, {1.0, -1.0}, {0.0, 5.0}, {-2.0, 5.0}}) {
     SeedState s{96761279.0};
     double x = 0.0;
-    EXPECT_THROW(CHIN(s2, nu, s, x), RunError) << "s2 " << s2 << " nu " << nu;
+    EXPECT_THROW(CHIN(s2, nu, s, x), UserError) << "s2 " << s2 << " nu " << nu;
   }
 }
 
 TEST(Xnor, StateZeroIsAnInternalErrorNotAnInfinity) {
   SeedState stuck{0.0};
-  EXPECT_THROW(XNOR(stuck), RunError);
+  EXPECT_THROW(XNOR(stuck), UserError);
 }
 
 }  // namespace

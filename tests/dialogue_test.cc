@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "io/run_error.h"
+#include "io/user_error.h"
 
 namespace {
 
@@ -125,12 +125,12 @@ TEST(Dialogue, EachAnswerTakesTheFirstValueOfItsOwnLine) {
 }
 
 TEST(Dialogue, AnUnreadableOrMissingAnswerStopsTheRun) {
-  EXPECT_THROW(Ask("5\n1.5\n"), RunError);
-  EXPECT_THROW(Ask("5\n5\n5\n"), RunError);
+  EXPECT_THROW(Ask("5\n1.5\n"), UserError);
+  EXPECT_THROW(Ask("5\n5\n5\n"), UserError);
   try {
     Ask("5\n5\n5\n1\nthree\n");
     FAIL();
-  } catch (const RunError& e) {
+  } catch (const UserError& e) {
     EXPECT_EQ(std::string(e.what()),
               "console:5: expected the answer to \"Enter the number of levels of 'fixed' effect            1\" "
               "(a number), found 'three'");

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "io/run_error.h"
+#include "io/user_error.h"
 
 namespace {
 
@@ -95,7 +95,7 @@ TEST_P(FreeInputError, StopsWithAMessageNamingSourceLineFieldAndValue) {
   try {
     ReadRecord(in, c.kinds);
     FAIL() << "no error for '" << c.text << "'";
-  } catch (const RunError& e) {
+  } catch (const UserError& e) {
     EXPECT_EQ(std::string(e.what()), c.message);
   }
 }

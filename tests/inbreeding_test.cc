@@ -9,7 +9,7 @@
 #include <cmath>
 #include <vector>
 
-#include "io/run_error.h"
+#include "io/user_error.h"
 #include "model/sparse_assembly.h"
 #include "tests/test_random.h"
 
@@ -177,7 +177,7 @@ TEST(Inbreeding, LoopsAndTwoPairsOfParentsAreRefused) {
     try {
       InbreedingCoefficients(c.pedigree, 3, "pedi.txt");
       ADD_FAILURE() << c.message;
-    } catch (const RunError& e) {
+    } catch (const UserError& e) {
       EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
       EXPECT_EQ(std::string(e.what()).rfind("pedi.txt: ", 0), 0u) << e.what();
     }

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "io/run_error.h"
+#include "io/user_error.h"
 #include "model/equation_names.h"
 #include "tests/test_support.h"
 
@@ -17,7 +17,7 @@ namespace {
 std::string ErrorOf(const std::function<void()>& check) {
   try {
     check();
-  } catch (const RunError& e) {
+  } catch (const UserError& e) {
     return e.what();
   }
   return "(no error)";

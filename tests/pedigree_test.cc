@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "io/run_error.h"
+#include "io/user_error.h"
 
 namespace {
 
@@ -88,7 +88,7 @@ TEST_P(PedigreeError, NamesFileLineRecordFieldAndValue) {
   try {
     Build(3, GetParam().text);
     FAIL() << "no error";
-  } catch (const RunError& e) {
+  } catch (const UserError& e) {
     EXPECT_EQ(std::string(e.what()), GetParam().message);
   }
 }

@@ -85,7 +85,7 @@ TEST_P(MalformedResults, MessageNamesFileLineAndField) {
   try {
     ParseResultsText(GetParam().text, "run1/Results.txt");
     FAIL() << "accepted " << GetParam().what;
-  } catch (const FileError& e) {
+  } catch (const UserError& e) {
     EXPECT_NE(std::string(e.what()).find(GetParam().expected_in_message), std::string::npos) << e.what();
     EXPECT_EQ(std::string(e.what()).rfind("run1/Results.txt:", 0), 0u) << e.what();
   }
@@ -120,7 +120,7 @@ TEST(ResultsLayout, MissingFileIsNamed) {
   try {
     ReadResultsFile("/nonexistent/Results.txt");
     FAIL();
-  } catch (const FileError& e) {
+  } catch (const UserError& e) {
     EXPECT_NE(std::string(e.what()).find("/nonexistent/Results.txt: cannot open"), std::string::npos);
   }
 }
@@ -153,7 +153,7 @@ TEST(ResultsLayout, AsterisksThatCannotStandForHundredOrMoreAreRefused) {
     try {
       ParseResultsText(fixed + labels + "\n", "r.txt");
       ADD_FAILURE() << "accepted " << labels;
-    } catch (const FileError& e) {
+    } catch (const UserError& e) {
       EXPECT_NE(std::string(e.what()).find("r.txt:1: header column "), std::string::npos) << e.what();
       EXPECT_NE(std::string(e.what()).find("'**' stands for a number of 100 or more"), std::string::npos) << e.what();
     }

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "io/run_error.h"
+#include "io/user_error.h"
 #include "tests/test_support.h"
 
 namespace fs = std::filesystem;

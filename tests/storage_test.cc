@@ -9,7 +9,7 @@
 
 #include "tests/test_support.h"
 
-#include "io/run_error.h"
+#include "io/user_error.h"
 
 namespace {
 
@@ -35,7 +35,7 @@ TEST(DenseStorage, AModelLargerThanMemoryIsRefusedNamingTheSize) {
   try {
     CheckMemory(1e18, "; try the sparse engine");
     FAIL() << "no error";
-  } catch (const RunError& e) {
+  } catch (const UserError& e) {
     const std::string message = e.what();
     EXPECT_EQ(message.rfind("this model needs 1000000000.00 GB of memory, but only ", 0), 0u) << message;
     EXPECT_NE(message.find("; try the sparse engine"), std::string::npos) << message;

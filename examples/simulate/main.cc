@@ -26,7 +26,7 @@ int main(int argc, char** argv) {
       return 0;
     }
     simulate::RunSimulation(parsed.options);
-  } catch (const simulate::OptionError& e) {
+  } catch (const UsageError& e) {
     std::fprintf(stderr, "repgibbs-simulate: %s\n", e.what());
     return 2;
   } catch (const std::bad_alloc&) {

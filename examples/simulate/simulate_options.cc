@@ -16,7 +16,7 @@ constexpr int kMaxRecordsPerAnimal = 1000;
 constexpr std::int64_t kMaxAnswerSeed = 2147483646;
 
 [[noreturn]] void Fail(const std::string& option, const std::string& value, const std::string& expected) {
-  throw OptionError(BadOptionValue(option, expected, value));
+  throw UsageError(BadOptionValue(option, expected, value));
 }
 
 std::int64_t ParseWhole(const std::string& option, const std::string& text, std::int64_t min, std::int64_t max,
@@ -216,18 +216,14 @@ constexpr Option<Parsing> kOptions[] = {
     {"--version", "", "  --version               show the version and exit\n",
      [](Parsing& p, const Argument&) { p.parsed.versionRequested = true; }},
     {"", "", "",
-     [](Parsing&, const Argument& a) { throw OptionError("unexpected argument '" + a.value + "' (see --help)"); }},
+     [](Parsing&, const Argument& a) { throw UsageError("unexpected argument '" + a.value + "' (see --help)"); }},
 };
 
 }  // namespace
 
 ParsedCommandLine ParseSimulateOptions(std::span<const std::string> args) {
   Parsing parsing;
-  try {
-    ApplyCommandLine(args, kOptions, parsing);
-  } catch (const UsageError& e) {
-    throw OptionError(e.what());
-  }
+  ApplyCommandLine(args, kOptions, parsing);
   ParsedCommandLine& parsed = parsing.parsed;
   SimulateOptions& o = parsed.options;
   const int herdYearSeasons = parsing.herdYearSeasons, parities = parsing.parities;
@@ -243,20 +239,20 @@ ParsedCommandLine ParseSimulateOptions(std::span<const std::string> args) {
 }
 
 void CheckSimulateOptions(const SimulateOptions& o) {
-  if (o.outDir.empty()) throw OptionError("option --out: missing; expected the output directory");
+  if (o.outDir.empty()) throw UsageError("option --out: missing; expected the output directory");
   if (o.generations > 1 && o.animals < 2 * static_cast<std::int64_t>(o.generations))
-    throw OptionError("options --animals/--generations: " + std::to_string(o.animals) + " animals in " +
+    throw UsageError("options --animals/--generations: " + std::to_string(o.animals) + " animals in " +
                       std::to_string(o.generations) +
                       " generations; expected at least 2 animals per generation "
                       "(a sire and a dam for the next)");
   const std::int64_t withRecords = std::llround(o.withRecords * static_cast<double>(o.animals));
   if (withRecords < 3)
-    throw OptionError("option --with-records: gives " + std::to_string(withRecords) +
+    throw UsageError("option --with-records: gives " + std::to_string(withRecords) +
                       " animals with records; expected at least 3");
   const std::int64_t minRecords = withRecords * o.records.min;
   for (std::size_t j = 0; j < o.effectLevels.size(); ++j)
     if (o.effectLevels[j] > minRecords)
-      throw OptionError("option --effects: effect " + std::to_string(j + 1) + " has " +
+      throw UsageError("option --effects: effect " + std::to_string(j + 1) + " has " +
                         std::to_string(o.effectLevels[j]) + " levels but there may be only " +
                         std::to_string(minRecords) +
                         " records; expected at most that many levels so every level occurs");

@@ -3,9 +3,10 @@
 #include <cstdint>
 #include <optional>
 #include <span>
-#include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "io/user_error.h"
 
 namespace simulate {
 
@@ -55,12 +56,6 @@ struct SimulateOptions {
   std::int64_t sires = 0;  // sires per generation; 0: a tenth of the males
 };
 
-// A command line the simulator cannot use; the message names the option and
-// what was expected.
-struct OptionError : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
-
 struct ParsedCommandLine {
   SimulateOptions options;
   bool helpRequested = false;
@@ -68,11 +63,11 @@ struct ParsedCommandLine {
 };
 
 // Parses the arguments after the program name. Accepts "--name value" and
-// "--name=value". Throws OptionError.
+// "--name=value". Throws UsageError.
 ParsedCommandLine ParseSimulateOptions(std::span<const std::string> args);
 
 // Checks the combination of settings (sizes large enough for the program's
-// minimums, ranges ordered, ...). Throws OptionError.
+// minimums, ranges ordered, ...). Throws UsageError.
 void CheckSimulateOptions(const SimulateOptions& options);
 
 std::string SimulateUsageText();

@@ -21,7 +21,7 @@ struct PendingFile {
   PendingFile(const std::filesystem::path& dir, const std::string& name);
 };
 
-// Flushes, closes and checks for write errors; throws FileError naming the
+// Flushes, closes and checks for write errors; throws UserError naming the
 // file.
 void FinishWriting(PendingFile& file);
 

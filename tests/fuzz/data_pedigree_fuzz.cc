@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "io/run_error.h"
+#include "io/user_error.h"
 #include "model/data_file.h"
 #include "model/equation_layout.h"
 #include "model/model_checks.h"
@@ -53,6 +53,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CheckEquationsFinite(layout, DataDiagonal(engine), rhs);
     CheckEquationDiagonals(s, layout, DataDiagonal(engine), InverseDiagonal(engine));
     WarnEmptyLevels(s, records, warnings);
-  } catch (const RunError&) {}
+  } catch (const UserError&) {}
   return 0;
 }

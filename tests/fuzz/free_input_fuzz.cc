@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "io/free_input.h"
-#include "io/run_error.h"
+#include "io/user_error.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       ReadReal(records, [] { return std::string("a number"); });
       EndRead(records);
     }
-  } catch (const RunError&) {
+  } catch (const UserError&) {
   }
   return 0;
 }

@@ -9,7 +9,7 @@
 #include "diagnostics.h"
 #include "pedigree_numbering.h"
 #include "pedigree_reader.h"
-#include "prep_error.h"
+#include "io/user_error.h"
 #include "prep_settings.h"
 #include "record_reader.h"
 #include "text_file.h"
@@ -38,6 +38,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const prep::NumberedPedigree numbered = prep::NumberPedigree(animals, set.recordedAnimals, settings.dataPath, diag);
     prep::CheckCycles(animals, numbered, settings.pedigreePath, diag);
     prep::FormatDiagnostics(diag);
-  } catch (const prep::PrepError&) {}
+  } catch (const UserError&) {}
   return 0;
 }

@@ -9,7 +9,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   try {
     ParseResultsText(std::string(reinterpret_cast<const char*>(data), size), "Results.txt");
-  } catch (const FileError&) {
+  } catch (const UserError&) {
   }
   return 0;
 }

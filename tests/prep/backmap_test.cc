@@ -9,7 +9,7 @@
 #include "formats/preparation_fingerprint.h"
 #include "formats/results_layout.h"
 #include "io/file_digest.h"
-#include "prep_error.h"
+#include "io/user_error.h"
 #include "prep_test_support.h"
 
 namespace prep {
@@ -101,7 +101,7 @@ TEST(Backmap, ChainsOfARunArePooledOverAllTheirSamples) {
   try {
     BackmapBreedingValues(FilesIn(dir));
     ADD_FAILURE() << "pooled without the samples of chain 2";
-  } catch (const PrepError& e) {
+  } catch (const UserError& e) {
     EXPECT_NE(std::string(e.what()).find("Results.chain2.txt: cannot open: the results file of"), std::string::npos)
         << e.what();
   }
@@ -127,7 +127,7 @@ TEST(Backmap, FilesFromDifferentPreparationsAreRefusedAndNothingIsWritten) {
     try {
       BackmapBreedingValues(FilesIn(dir));
       ADD_FAILURE() << "accepted: " << c.message;
-    } catch (const PrepError& error) {
+    } catch (const UserError& error) {
       EXPECT_TRUE(Contains(error.what(), c.message)) << error.what();
     }
     EXPECT_FALSE(std::filesystem::exists(dir.file("ebv/breeding_values.csv")));

@@ -3,7 +3,7 @@
 #include <map>
 
 #include "pedigree_reader.h"
-#include "prep_error.h"
+#include "io/user_error.h"
 #include "prep_test_support.h"
 #include "preparation.h"
 
@@ -136,7 +136,7 @@ TEST(PedigreeHeader, DetectedFromParentColumnNamesOrSetExplicitly) {
     try {
       PrepareTables(pedigree, kFourRecords, settings);
       ADD_FAILURE() << "column 4 of 3 accepted: " << pedigree;
-    } catch (const PrepError& error) {
+    } catch (const UserError& error) {
       EXPECT_TRUE(Contains(error.what(), "pedigree.csv: dam column 4 is past the last column (3 columns)"))
           << error.what();
     }

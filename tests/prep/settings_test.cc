@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "prep_error.h"
+#include "io/user_error.h"
 #include "prep_settings.h"
 #include "prep_test_support.h"
 
@@ -13,7 +13,7 @@ namespace {
 std::string ErrorOf(const std::function<void()>& action) {
   try {
     action();
-  } catch (const PrepError& error) {
+  } catch (const UserError& error) {
     return error.what();
   }
   return "";

@@ -61,7 +61,7 @@ TEST_P(RejectedOptions, MessageNamesTheProblem) {
   try {
     Parse(GetParam().args);
     FAIL() << "accepted";
-  } catch (const OptionError& e) {
+  } catch (const UsageError& e) {
     EXPECT_NE(std::string(e.what()).find(GetParam().mustMention), std::string::npos) << e.what();
   }
 }
@@ -96,7 +96,7 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 TEST(SimulateOptions, OutputDirectoryIsRequired) {
-  EXPECT_THROW(ParseSimulateOptions(std::vector<std::string>{"--animals", "10"}), OptionError);
+  EXPECT_THROW(ParseSimulateOptions(std::vector<std::string>{"--animals", "10"}), UsageError);
 }
 
 }  // namespace

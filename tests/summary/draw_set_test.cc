@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "input_error.h"
+#include "io/user_error.h"
 #include "summary_report.h"
 
 namespace summary {
@@ -60,7 +60,7 @@ TEST(DrawSet, ChainsWithDifferentColumnsAreRefused) {
   try {
     SelectDraws({Chain(5), other}, {});
     FAIL();
-  } catch (const InputError& e) {
+  } catch (const UserError& e) {
     EXPECT_NE(
         std::string(e.what()).find("other.txt:1: header column 8: expected no column as in chain.txt, found 'cov1'"),
         std::string::npos)

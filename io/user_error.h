@@ -1,0 +1,23 @@
+#pragma once
+// The one error a program shows its user. Its text is a whole message a user
+// can act on: the file, the line or record, the field and what was expected
+// ("file:line: " first, io/file_error.h). Readers, checks and writers of
+// every layer throw it as it is; only a program's main (repgibbs: its run
+// driver) catches it, prints it after the program's name and chooses the
+// exit status, so no layer catches it to throw it again.
+#include <stdexcept>
+#include <string>
+
+struct UserError : std::runtime_error {
+  explicit UserError(const std::string& message) : std::runtime_error(message) {}
+};
+
+// A command line the program cannot use; the message names the option and
+// what it expects. Every program prints it after its name and exits with
+// status 2.
+struct UsageError : UserError {
+  explicit UsageError(const std::string& message) : UserError(message) {}
+};
+
+// An internal invariant failed: a state that validated input cannot reach.
+[[noreturn]] void InternalError(const std::string& what);
