@@ -6,8 +6,6 @@
 
 namespace {
 
-constexpr double kEntry = 12.0;  // column index and value of a stored entry
-
 double MeminfoBytes(const std::string& wanted) {
   std::ifstream meminfo("/proc/meminfo");
   std::string key, unit;
@@ -50,11 +48,11 @@ MemoryEstimate EstimateSparseRun(const ModelShape& m) {
   // additive block of W (about 5 entries per animal); the rows of the
   // records' animals: their distinct fixed columns, in the additive and
   // permanent environmental rows and in the fixed rows of W.
-  const double records = ndata * (12.0 + 4.0 * nfix + 8.0 * ncov);
+  const double records = ndata * DataRecordBytes(nfix, ncov);
   const double vectors = 48.0 * (nped + nanimdata + 1.0 + ncov) + 16.0 * nped;
   const double building = 4.0 * ndata + 8.0 * nanimdata + 32.0 * nped;
-  const double inverse = kEntry * 5.0 * nped;
-  const double animalRows = kEntry * 4.0 * (nanimdata * (1.0 + ncov) + ndata * nfix);
+  const double inverse = kStoredEntryBytes * 5.0 * nped;
+  const double animalRows = kStoredEntryBytes * 4.0 * (nanimdata * (1.0 + ncov) + ndata * nfix);
   constexpr double kProgram = 8e6;  // the program itself and its libraries
   e.animalBytes = records + vectors + building + inverse + animalRows;
   e.bytes = kProgram + e.animalBytes;
@@ -69,7 +67,8 @@ MemoryEstimate EstimateSparseRun(const ModelShape& m) {
       const double other = double(m.effects[g].levels > 1 ? m.effects[g].levels - 1 : 0);
       if (g != k) cross += std::min(other, double(f.lastLevelRecords)) * columns;
     }
-    const double bytes = 48.0 * columns + kEntry * 4.0 * double(f.lastLevelAnimals) * columns + kEntry * 2.0 * cross;
+    const double bytes = 48.0 * columns + kStoredEntryBytes * 4.0 * double(f.lastLevelAnimals) * columns +
+                         kStoredEntryBytes * 2.0 * cross;
     e.effectBytes.push_back(bytes);
     e.bytes += bytes;
   }

@@ -6,6 +6,13 @@
 #include <string>
 #include <vector>
 
+// What the sparse engine stores, in bytes, the same to the estimate before a
+// run and to the run's own check before it stores the equations: one stored
+// entry of the equations (its column and value), and one record of data.txt
+// (animal, observation, a level per fixed effect, a value per covariate).
+inline constexpr double kStoredEntryBytes = 12.0;
+inline double DataRecordBytes(double nfix, double ncov) { return 12.0 + 4.0 * nfix + 8.0 * ncov; }
+
 struct EffectShape {
   std::string name;
   std::int64_t levels = 0;

@@ -63,19 +63,18 @@ double ExtraChainBytes(const DerivedCounts& c, bool ownWorkingMatrix) {
 
 double DataRecordsBytes(const RunSettings& s) {
   const double rows = double(Extent(s.ndata) + 1);
-  const double perRecord = 4.0 + 4.0 * double(Extent(s.nfix)) + 8.0 * double(Extent(s.ncov)) + 8.0;
+  const double perRecord = DataRecordBytes(double(Extent(s.nfix)), double(Extent(s.ncov)));
   return rows * perRecord + 8.0 * double(Extent(s.ncov) + 1);
 }
 
 double SparseStorageFloorBytes(const RunSettings& s, const DerivedCounts& c, std::int64_t storedEntries) {
-  constexpr double kEntry = 12.0;  // column index and value of a stored entry
   const double neq = double(Extent(c.neq) + 1), nped = double(Extent(s.nped) + 1);
   const double nfixcol = double(Extent(c.nfixcol) + 1);
   // Over the equations: right-hand side, solution, the two posterior
   // moments and the data diagonal, then W's row offsets; A^-1's diagonal;
   // the fixed rows' own-block bounds, value and split.
   const double vectors = 8.0 * (5.0 * neq + double(Extent(c.nrep) + 1) + nped) + 8.0 * (neq + 1.0) + 24.0 * nfixcol;
-  return DataRecordsBytes(s) + vectors + kEntry * double(storedEntries);
+  return DataRecordsBytes(s) + vectors + kStoredEntryBytes * double(storedEntries);
 }
 
 void CheckMemory(double bytesNeeded, const std::string& engineAdvice, bool floorOnly) {
