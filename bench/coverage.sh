@@ -4,7 +4,13 @@
 # HPD interval holds the truth (coverage) and the bias of the posterior mean
 # with its Monte Carlo standard error (SD over replicates / sqrt(R)).
 #
-#   bench/coverage.sh [-R REPLICATES] [-j JOBS] [-s "SIMULATE OPTIONS"] [-b BUILD] [-- REPGIBBS OPTIONS]
+#   bench/coverage.sh [-R REPLICATES] [-j JOBS] [-s "SIMULATE OPTIONS"] [-b BUILD] [-t TRAITS] [-- REPGIBBS OPTIONS]
+#
+# With -t T (T traits: repgibbs-simulate --traits T, repgibbs --traits T)
+# it reports every variance and covariance of R0, G0 and P0, h2 and rep of
+# each trait and every correlation, as truth.txt names them; the matrices
+# are the simulator's defaults unless -s gives --g0, --p0, --r0 (and
+# --missing for a share of missing observations).
 #
 # Replicate r simulates with --seed r (default: 1 000 animals over 5
 # generations, 2/3 with 3 records, one 10-level effect, one covariate;
@@ -12,17 +18,21 @@
 # lag 2 (5 000 saved samples). Compute-heavy on a shared machine: run it
 # under `flock /work/bench.lock`.
 set -euo pipefail
-replicates=100 jobs=6 build=build
+replicates=100 jobs=6 build=build traits=0
 simulate="--animals 1000 --generations 5 --with-records 2/3 --records 3 --effects 10 --covariates 1"
-while getopts "R:j:s:b:" o; do
+while getopts "R:j:s:b:t:" o; do
   case $o in
-    R) replicates=$OPTARG ;; j) jobs=$OPTARG ;; s) simulate=$OPTARG ;; b) build=$OPTARG ;;
+    R) replicates=$OPTARG ;; j) jobs=$OPTARG ;; s) simulate=$OPTARG ;; b) build=$OPTARG ;; t) traits=$OPTARG ;;
     *) exit 2 ;;
   esac
 done
 shift $((OPTIND - 1))
 [ "${1:-}" = "--" ] && shift
 options="$*"
+if [ "$traits" -gt 0 ]; then
+  simulate="$simulate --traits $traits"
+  options="--traits $traits $options"
+fi
 build=$(realpath "$build")
 work=$(mktemp -d /tmp/repgibbs-coverage.XXXXXX)
 trap 'rm -rf "$work"' EXIT
@@ -33,6 +43,17 @@ one() {  # replicate number -> "VE_true VE_mean VE_lo VE_hi VA_... VPe_... h2_..
     --answer-seed $((1000 + r)) >/dev/null
   (cd "$dir" && "$build"/repgibbs --quiet $options < answers.txt >/dev/null)
   "$build"/summary/repgibbs-summary --csv "$dir"/summary.csv "$dir"/Results.txt >/dev/null
+  if [ "$traits" -gt 0 ]; then
+    # truth.txt: the parameters are the rows of trait 0; their names are the summary's.
+    awk '
+      FNR == NR && NR > 1 && $5 == 0 {truth[$1] = $6; order[++n] = $1}
+      FNR == NR {next}
+      ($1 in truth) {mean[$1] = $3; lo[$1] = $8; hi[$1] = $9}
+      END {
+        for (k = 1; k <= n; ++k) {p = order[k]; printf "%s %.10g %.10g %.10g %.10g ", p, truth[p], mean[p], lo[p], hi[p]}
+        printf "\n"
+      }' FS='[ ,]+' "$dir"/truth.txt FS=, "$dir"/summary.csv
+  else
   awk -F, '
     FNR == NR && $1 == "VE" {ve = $5} FNR == NR && $1 == "VA" {va = $5} FNR == NR && $1 == "VPe" {vpe = $5}
     FNR == NR {next}
@@ -43,16 +64,18 @@ one() {  # replicate number -> "VE_true VE_mean VE_lo VE_hi VA_... VPe_... h2_..
       for (k = 1; k <= 4; ++k) {n = names[k]; printf "%s %.10g %.10g %.10g %.10g ", n, truth[n], mean[n], lo[n], hi[n]}
       printf "\n"
     }' FS='[ ,]+' "$dir"/truth.txt FS=, "$dir"/summary.csv
+  fi
   rm -rf "$dir"
 }
 export -f one
-export work build simulate options
+export work build simulate options traits
 
 seq 1 "$replicates" | xargs -P "$jobs" -I{} bash -c 'one {}' > "$work/all.txt"
 awk -v R="$replicates" -v opts="${options:-(default)}" '
   {
     for (f = 1; f <= NF; f += 5) {
       n = $f; t = $(f + 1); m = $(f + 2); lo = $(f + 3); hi = $(f + 4)
+      if (!(n in truth)) names[++nnames] = n
       inside[n] += (lo <= t && t <= hi); d = m - t; sum[n] += d; sq[n] += d * d; truth[n] = t
     }
     ++count
@@ -61,8 +84,7 @@ awk -v R="$replicates" -v opts="${options:-(default)}" '
     printf "options: %s; %d replicates\n", opts, count
     printf "| | true | coverage of 95 %% HPD | bias of the posterior mean | MC s.e. of the bias | bias / s.e. |\n"
     printf "| --- | --- | --- | --- | --- | --- |\n"
-    split("VE VA VPe h2", names, " ")
-    for (k = 1; k <= 4; ++k) {
+    for (k = 1; k <= nnames; ++k) {
       n = names[k]; b = sum[n] / count; se = sqrt((sq[n] / count - b * b) / (count - 1))
       printf "| %s | %.4g | %.0f %% | %+.4f | %.4f | %+.1f |\n", n, truth[n], 100 * inside[n] / count, b, se, b / se
     }

@@ -10,6 +10,7 @@
 #include "driver/checkpoint_requests.h"
 #include "io/user_error.h"
 #include "io/standard_output.h"
+#include "report/chain_output.h"
 #include "report/endless_rejection.h"
 #include "report/results_file.h"
 #include "report/solutions_file.h"
@@ -69,13 +70,13 @@ void EndOfCycle(const ChainsShared& shared, ChainRun& chain, const Source& sourc
   const bool first = k == 0;
   if (first && shared.console != nullptr) {
     ClearProgressForConsole(*shared.progress);
-    *shared.console << CycleLine(state.cycle, state.vc) << '\n';
+    *shared.console << ChainCycleLine(state) << '\n';
     if (const std::string lost = LostOutput(*shared.console); !lost.empty())
       throw UserError(lost + ": the console line of cycle " + std::to_string(state.cycle) +
                      " was lost, and the run stopped there");
   }
   if (state.cycle > counts.nburn) {
-    AppendResultsRow(chain.results, ResultsRow(state.cycle - counts.nburn, state.vc, state.report));
+    AppendResultsRow(chain.results, ChainResultsRow(state.cycle - counts.nburn, state));
     AddReportedSample(state.moments, *shared.inputs->layout, state.solution, state.report);
   }
   control.sweeps[k].store(std::int64_t(state.cycle) * shared.settings->chain.lag, std::memory_order_relaxed);
@@ -107,8 +108,7 @@ void RunOtherChain(const ChainsShared& shared, ChainView& view, ChainRun& chain,
   RunOneChain(shared, view, chain, control);
   const DerivedCounts& counts = *shared.counts;
   if (counts.nsaved > 0) {
-    const double meanVA = chain.state.sums.sumVA / counts.nsaved;
-    WriteSolutionsFile(chain.solutionsPath, SolutionsTable(*shared.inputs->layout, chain.state.moments, meanVA));
+    WriteSolutionsFile(chain.solutionsPath, ChainSolutionsTable(*shared.inputs->layout, chain.state, counts.nsaved));
   }
 }
 

@@ -16,6 +16,7 @@
 #include "io/user_error.h"
 #include "report/results_file.h"
 #include "report/results_writer.h"
+#include "report/trait_results.h"
 
 namespace {
 
@@ -24,6 +25,15 @@ constexpr const char* kEarlierMagic = "repgibbs checkpoint 1\n";
 constexpr const char* kStateLine = "state\n";
 constexpr const char* kDigestLine = "sha256 ";  // then 64 hexadecimal digits and a line end
 constexpr std::size_t kDigestLineBytes = 7 + 64 + 1;
+// The identity item of a run with several traits; its chains carry their
+// covariance matrices after the single-trait state.
+constexpr const char* kTraitsItem = "number of traits";
+
+bool HasTraits(const CheckpointIdentity& identity) {
+  for (const auto& [name, value] : identity)
+    if (name == kTraitsItem) return true;
+  return false;
+}
 
 void PutWord(std::string& out, std::uint64_t w) {
   for (int i = 0; i < 8; ++i) out.push_back(char((w >> (8 * i)) & 0xff));
@@ -36,6 +46,16 @@ void PutVector(std::string& out, const std::vector<double>& v) {
 void PutText(std::string& out, const std::string& text) {
   PutWord(out, text.size());
   out += text;
+}
+
+// R0, G0, P0 and their sums, each T x T, row by row, after T.
+void PutCovariances(std::string& out, const ChainState& c) {
+  const int t = TraitsOf(c.covariances);
+  PutWord(out, std::uint64_t(t));
+  for (const TraitCovariances* m : {&c.covariances, &c.covarianceSums})
+    for (const TraitMatrix* x : {&m->r0, &m->g0, &m->p0})
+      for (int i = 0; i < t; ++i)
+        for (int j = 0; j < t; ++j) PutDouble(out, (*x)(i, j));
 }
 
 struct Reader {
@@ -51,6 +71,17 @@ struct Reader {
     return w;
   }
   double Double() { return std::bit_cast<double>(Word()); }
+  void Covariances(ChainState& c) {
+    const std::uint64_t t = Word();
+    if (t < 1 || t > std::uint64_t(kMaxTraits)) throw UserError("cannot resume: \"" + path + "\" has a damaged state");
+    const int n = int(t);
+    c.covariances = TraitCovariances{ZeroTraitMatrix(n), ZeroTraitMatrix(n), ZeroTraitMatrix(n)};
+    c.covarianceSums = c.covariances;
+    for (TraitCovariances* m : {&c.covariances, &c.covarianceSums})
+      for (TraitMatrix* x : {&m->r0, &m->g0, &m->p0})
+        for (int i = 0; i < n; ++i)
+          for (int j = 0; j < n; ++j) (*x)(i, j) = Double();
+  }
   std::vector<double> Vector() {
     const std::uint64_t n = Word();
     if (n > (text.size() - at) / 8) throw UserError("cannot resume: \"" + path + "\" is cut short (damaged)");
@@ -93,6 +124,7 @@ std::string CheckpointBytes(const CheckpointIdentity& identity, const std::vecto
     PutWord(out, snapshot.resultsBytes);
     PutWord(out, std::uint64_t(snapshot.resultsRows));
     PutText(out, snapshot.resultsSha256);
+    if (HasTraits(identity)) PutCovariances(out, c);
   }
   out += kDigestLine + Sha256Hex(out) + '\n';
   return out;
@@ -169,6 +201,7 @@ Checkpoint ReadCheckpoint(const std::string& path) {
     snapshot.resultsBytes = r.Word();
     snapshot.resultsRows = std::int64_t(r.Word());
     snapshot.resultsSha256 = r.Text();
+    if (HasTraits(checkpoint.identity)) r.Covariances(c);
     checkpoint.chains.push_back(std::move(snapshot));
   }
   if (r.at != text.size()) throw UserError("cannot resume: \"" + path + "\" has bytes after its state (damaged)");
@@ -205,7 +238,7 @@ CheckpointIdentity IdentityOf(const RunOptions& options, const RunSettings& sett
     if (!levels.empty()) levels += ' ';  // appended, not "literal + string": g++ 12 warns wrongly (-Wrestrict)
     levels += exact(l);
   }
-  return CheckpointIdentity{
+  CheckpointIdentity identity{
       {"program version", std::string(ProgramVersion())},
       {"generator", std::string(GeneratorName(options.generator))},
       {"first stream", std::to_string(options.stream)},
@@ -229,25 +262,40 @@ CheckpointIdentity IdentityOf(const RunOptions& options, const RunSettings& sett
       {"data.txt", digest("data.txt")},
       {"pedi.txt", digest("pedi.txt")},
   };
+  // Several traits: their number, the missing number and the priors of the
+  // matrices (rows a single-trait checkpoint does not have).
+  if (options.traits > 0) {
+    const std::string priors = DescribeCovariancePriors(options.covariancePriors);
+    identity.insert(identity.begin() + 10, {{kTraitsItem, std::to_string(options.traits)},
+                                            {"missing observation", exact(options.missingObservation)},
+                                            {"priors of R0, G0 and P0", priors.empty() ? "flat" : priors}});
+  }
+  return identity;
 }
 
 namespace {
 
-// What in chain k's state does not fit a run of `counts` whose results files
-// start with `header`, or "".
-std::string StateProblem(const ChainSnapshot& snapshot, std::int32_t k, const DerivedCounts& counts,
+// What in chain k's state does not fit a run of `counts` and `traits`
+// traits (0: one, without --traits) whose results files start with
+// `header`, or "".
+std::string StateProblem(const ChainSnapshot& snapshot, std::int32_t k, const DerivedCounts& counts, int traits,
                          const std::string& header) {
   const ChainState& c = snapshot.chain;
   const std::string chain = "chain " + std::to_string(k) + "'s ";
   if (c.cycle < 0 || c.cycle > counts.ncycles)
     return chain + "cycle " + std::to_string(c.cycle) + " is outside 0 .. " + std::to_string(counts.ncycles);
-  const std::size_t values = std::size_t(counts.neq) + 1;
+  if (TraitsOf(c.covariances) != traits)
+    return chain + "state holds " + std::to_string(TraitsOf(c.covariances)) + " traits' covariances, this run " +
+           std::to_string(traits);
+  const std::size_t perPosition = std::size_t(std::max(traits, 1));
+  const std::size_t values = (std::size_t(counts.neq) + 1) * perPosition;
   if (c.solution.size() != values || c.moments.mean.size() != values || c.moments.m2.size() != values)
     return chain + "state holds " + std::to_string(c.solution.size()) + " solutions and " +
            std::to_string(c.moments.mean.size()) + " means, this model " + std::to_string(values);
-  if (c.report.size() != std::size_t(counts.nrep) + 1)
+  const std::size_t reportValues = std::size_t(counts.nrep) * perPosition + 1;
+  if (c.report.size() != reportValues)
     return chain + "report vector holds " + std::to_string(c.report.size()) + " values, this model's " +
-           std::to_string(counts.nrep + 1);
+           std::to_string(reportValues);
   for (double v : {c.vc.ve, c.vc.va, c.vc.vpe, c.sums.sumVE, c.sums.sumVA, c.sums.sumVPe})
     if (!std::isfinite(v)) return chain + "variances or their sums are not finite numbers";
   const std::int64_t saved = std::max(0, c.cycle - std::max(counts.nburn, 0));
@@ -257,8 +305,8 @@ std::string StateProblem(const ChainSnapshot& snapshot, std::int32_t k, const De
   if (c.moments.count != saved)
     return chain + "moments count " + std::to_string(c.moments.count) + " saved samples, but at cycle " +
            std::to_string(c.cycle) + " it has saved " + std::to_string(saved);
-  const std::uint64_t bytes =
-      header.size() + 1 + std::uint64_t(saved) * (ResultsRowLength(counts.nrep) + 1);
+  const std::size_t rowLength = traits > 0 ? TraitResultsRowLength(counts.nrep, traits) : ResultsRowLength(counts.nrep);
+  const std::uint64_t bytes = header.size() + 1 + std::uint64_t(saved) * (rowLength + 1);
   if (snapshot.resultsBytes != bytes)
     return chain + "results end at byte " + std::to_string(snapshot.resultsBytes) + ", not after the header and " +
            std::to_string(saved) + " whole rows (byte " + std::to_string(bytes) + ")";
@@ -281,7 +329,7 @@ std::vector<ChainSnapshot> ResumableChains(const std::string& path, const Checkp
     throw UserError(damaged + "it holds " + std::to_string(resumed.chains.size()) + " chains, this run has " +
                    std::to_string(options.chains) + " (damaged); start afresh with --start-afresh");
   for (std::int32_t k = 1; k <= options.chains; ++k) {
-    const std::string problem = StateProblem(resumed.chains[std::size_t(k - 1)], k, counts, header);
+    const std::string problem = StateProblem(resumed.chains[std::size_t(k - 1)], k, counts, options.traits, header);
     if (!problem.empty()) throw UserError(damaged + problem + " (damaged); start afresh with --start-afresh");
   }
   for (std::int32_t k = 1; k <= options.chains; ++k) {

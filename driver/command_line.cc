@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "io/command_line.h"
+#include "sampler/trait_matrix.h"
 
 namespace {
 
@@ -56,7 +57,27 @@ void FixedCodingOption(RepgibbsCommandLine& c, const Argument& a) {
 }
 
 void Prior(RepgibbsCommandLine& c, const Argument& a) {
-  if (const auto error = ParsePrior(a.value, c.options.priors)) throw UsageError(*error);
+  c.priorTexts.push_back(a.value);
+  const auto error = ParsePrior(a.value, c.options.priors);
+  if (!error) return;
+  // A scale matrix (more than one value after nu) is read once --traits is
+  // known; anything else is wrong as it stands.
+  if (std::count(a.value.begin(), a.value.end(), ',') < 2) throw UsageError(*error);
+  if (c.firstSingleTraitPriorError.empty()) c.firstSingleTraitPriorError = *error;
+}
+
+void Traits(RepgibbsCommandLine& c, const Argument& a) {
+  const auto traits = WholeOptionValue(a.value, 1, kMaxTraits);
+  if (!traits)
+    throw UsageError(BadOptionValue(a.name, "a whole number of traits from 1 to " + std::to_string(kMaxTraits), a.value));
+  c.options.traits = std::int32_t(*traits);
+}
+
+void Missing(RepgibbsCommandLine& c, const Argument& a) {
+  const auto value = NumberOptionValue(a.value);
+  if (!value) throw UsageError(BadOptionValue(a.name, "a number (the value data.txt holds for a missing observation)", a.value));
+  c.options.missingObservation = *value;
+  c.missingGiven = true;
 }
 
 void Chains(RepgibbsCommandLine& c, const Argument& a) {
@@ -170,6 +191,22 @@ constexpr Row kOptions[] = {
      "                       many levels sweeps as fast as a small one). Either way the\n"
      "                       outputs give the effect-coded levels\n",
      FixedCodingOption, "[--fixed-coding effect|reference]"},
+    {"--traits", "T",
+     "  --traits T           T traits at once (2 to 10; 1 runs the multi-trait sampler on\n"
+     "                       one trait): each record of data.txt ends with T observations;\n"
+     "                       R0, G0 and P0 (T x T) are estimated, Results.txt has their\n"
+     "                       upper triangles (VE_1, CE_1_2, ..., VA_1, CA_1_2, ..., VPe_1,\n"
+     "                       CPe_1_2, ...) and the fixed effects per trait, Solutions.txt\n"
+     "                       a column per trait. --prior VA=nu,s11,s12,...,sTT gives an\n"
+     "                       inverse Wishart prior (scale matrix row by row); flat without\n"
+     "                       it. Sampler single-site only (each position's T effects\n"
+     "                       drawn together)\n",
+     Traits, "\n[--traits T [--missing VALUE]]"},
+    {"--missing", "VALUE",
+     "  --missing VALUE      with --traits: the number that stands for a missing\n"
+     "                       observation in data.txt (default -9999); missing ones are\n"
+     "                       imputed every sweep from the record's observed traits\n",
+     Missing},
     {"--help", "", "  --help               show this text and exit\n",
      [](RepgibbsCommandLine& c, const Argument&) { c.help = true; }},
     {"--version", "", "  --version            show the version and exit\n",
@@ -199,10 +236,14 @@ bool HelpOrVersion(const RepgibbsCommandLine& c) { return c.help || c.version; }
 // exact normal deviates (the approximation's bias shows where VA mixes
 // slowly), the sampler that mixes VA and VPe fastest (the joint draw alone
 // where a prior of VA or VPe rules out parameter expansion), the generator
-// whose period no run reaches, and a chain per core up to four.
+// whose period no run reaches, and a chain per core up to four (with
+// several traits the sampler stays single-site, the only one they have).
 std::vector<CommandArgument> RecommendedOptions(const RunOptions& options, unsigned cores) {
   const bool flatVaAndVpe = !options.priors.va && !options.priors.vpe;
   const unsigned chains = std::clamp(cores, 1u, kRecommendedChains);
+  // Several traits have the single-site sampler only.
+  if (options.traits > 0)
+    return {{"--deviates", "exact"}, {"--generator", "xoshiro256"}, {"--chains", std::to_string(chains)}};
   return {{"--deviates", "exact"},
           {"--sampler", flatVaAndVpe ? "joint-expanded" : "joint"},
           {"--generator", "xoshiro256"},
@@ -242,6 +283,28 @@ void CheckCombinations(const RepgibbsCommandLine& c) {
     throw UsageError("--resume continues the checkpoint and --start-afresh removes it; give one of them");
   if (c.streamGiven && options.generator != GeneratorKind::kXoshiro256)
     throw UsageError("--stream selects a stream of the long-period generator; give --generator xoshiro256 too");
+  if (options.traits == 0) {
+    if (c.missingGiven) throw UsageError("--missing gives the missing observation of several traits; give --traits T too");
+    if (!c.firstSingleTraitPriorError.empty()) throw UsageError(c.firstSingleTraitPriorError);
+  }
+}
+
+// With several traits: the priors read as priors of covariance matrices,
+// and the options that do not apply to them refused.
+void CheckTraitOptions(RepgibbsCommandLine& c) {
+  RunOptions& options = c.options;
+  if (options.traits == 0) return;
+  const std::string with = "with --traits ";
+  if (options.sampler != SamplerKind::kSingleSite)
+    throw UsageError(with + "the sampler is single-site (each position's effects of all traits drawn together); "
+                     "--sampler " + std::string(SamplerName(options.sampler)) + " applies to one trait only");
+  if (options.fixedCoding != FixedCoding::kEffect)
+    throw UsageError(with + "the fixed effects are effect-coded; --fixed-coding reference applies to one trait only");
+  options.priors = VariancePriors{};
+  for (const std::string& text : c.priorTexts) {
+    if (const auto error = ParseCovariancePrior(text, options.traits, options.covariancePriors))
+      throw UsageError(*error);
+  }
 }
 
 }  // namespace
@@ -252,6 +315,7 @@ RepgibbsCommandLine ParseRepgibbsCommandLine(std::span<const std::string> args, 
   ApplyCommandLine(args, kOptions, c, HelpOrVersion);
   if (c.help || c.version) return c;
   if (c.recommended) ApplyRecommended(c, args, cores);
+  CheckTraitOptions(c);
   CheckCombinations(c);
   return c;
 }

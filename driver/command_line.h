@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "driver/run.h"
 
@@ -15,6 +16,11 @@ struct RepgibbsCommandLine {
   bool version = false;  // --version
   bool streamGiven = false;
   bool recommended = false;  // --recommended
+  bool missingGiven = false;
+  // Every --prior as given: with --traits they are read again as priors of
+  // covariance matrices (a scale matrix per prior instead of one number).
+  std::vector<std::string> priorTexts;
+  std::string firstSingleTraitPriorError;  // a --prior only --traits could read
 };
 
 // Parses the arguments after the program name, up to the first --help or

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <new>
+#include <sstream>
 #include <string>
 #include <system_error>
 
@@ -26,10 +27,11 @@
 #include "model/inbreeding.h"
 #include "model/model_checks.h"
 #include "model/pedigree.h"
-#include "report/console_report.h"
+#include "report/chain_output.h"
 #include "report/labels.h"
 #include "report/results_file.h"
 #include "report/solutions_file.h"
+#include "report/trait_results.h"
 #include "sampler/chain_starts.h"
 #include "sampler/dense_engine.h"
 #include "sampler/sparse_engine.h"
@@ -60,6 +62,8 @@ std::int64_t FileBytes(const std::string& path) {
 void Ask(RunContext& run) {
   FreeInput answers = MakeFreeInput(run.console, "console");
   run.settings = RunDialogue(answers, run.out, CheckAnswerFitsMemory);
+  run.settings.traits = run.options.traits;
+  run.settings.missingObservation = run.options.missingObservation;
   const SeedRule seeds = run.options.generator == GeneratorKind::kClassic ? SeedRule::kClassic : SeedRule::kAny;
   CheckSettings(run.settings, seeds);
   CheckFilesCanHoldTheRecords(run.settings, FileBytes(PathOf(run, "data.txt")), FileBytes(PathOf(run, "pedi.txt")));
@@ -92,7 +96,11 @@ void ReadAndAssemble(RunContext& run, bool dense) {
   } else {
     CheckMemory(SparseStorageFloorBytes(settings, run.model.counts) + others.bytes, others.advice, true);
   }
-  run.header = HeaderLine(BuildLabels(settings, run.model.counts.nlabel, PathOf(run, "title.txt")));
+  // Several traits name their columns in full; one trait's labels go
+  // through title.txt as they always have.
+  run.header = settings.traits > 0
+                   ? TraitHeaderLine(TraitColumnNames(run.model.layout, settings.traits))
+                   : HeaderLine(BuildLabels(settings, run.model.counts.nlabel, PathOf(run, "title.txt")));
   const auto opener = [&](const char* name) {
     return [path = PathOf(run, name)] { return std::shared_ptr<std::istream>(new std::ifstream(OpenInput(path))); };
   };
@@ -127,13 +135,74 @@ void ReleasePedigree(RunContext& run) {
   std::vector<double>().swap(run.inbreeding);
 }
 
+// The observed values of trait t (0-based) of a run with several traits,
+// as the records of a single trait (element 0 unused).
+DataRecords ObservedValuesOf(const DataRecords& records, std::int32_t ndata, int t) {
+  DataRecords observed;
+  observed.observation.push_back(0.0);
+  const std::size_t traits = std::size_t(records.traits);
+  for (std::int32_t k = 1; k <= ndata; ++k) {
+    if ((records.observedTraits[std::size_t(k)] >> t) & 1u)
+      observed.observation.push_back(records.traitObservations[std::size_t(k) * traits + std::size_t(t)]);
+  }
+  return observed;
+}
+
+// The checks of the observations of each trait, its messages naming it, and
+// of the counts: the covariance draws need more than 2T records, pedigree
+// animals and animals with data.
+void CheckTraitObservations(const RunContext& run, const DataRecords& records) {
+  const RunSettings& settings = run.settings;
+  const std::int32_t least = 2 * settings.traits + 1;
+  for (const auto& [n, what] : {std::pair{settings.ndata, "records"}, std::pair{settings.nped, "pedigree animals"},
+                                std::pair{settings.nanimdata, "animals with data"}}) {
+    if (n < least) {
+      throw UserError("with " + std::to_string(settings.traits) + " traits the model needs at least " +
+                     std::to_string(least) + " " + what +
+                     " (the draws of the covariance matrices need more than twice the number of traits); it has " +
+                     std::to_string(n));
+    }
+  }
+  for (int t = 0; t < settings.traits; ++t) {
+    const std::string trait = "trait " + std::to_string(t + 1);
+    const DataRecords observed = ObservedValuesOf(records, settings.ndata, t);
+    std::ostringstream warnings;
+    try {
+      CheckObservations(observed, std::int32_t(observed.observation.size() - 1), warnings);
+      CheckEffectBound(records.traitBounds[std::size_t(t)]);
+    } catch (const UserError& e) {
+      throw UserError(trait + " (its observed values): " + e.what());
+    }
+    std::string text = warnings.str();
+    for (std::size_t at = text.find("warning: "); at != std::string::npos; at = text.find("warning: ", at + 1))
+      text.insert(at + 9, trait + ", ");
+    run.err << text;
+  }
+}
+
+// The variance of the observed values of each trait (of the observations
+// for one trait), from which the chains beyond the first start.
+std::vector<double> ObservationVariances(const RunSettings& settings, const DataRecords& records) {
+  if (settings.traits == 0) return {ObservationVariance(records.observation, settings.ndata)};
+  std::vector<double> v;
+  for (int t = 0; t < settings.traits; ++t) {
+    const DataRecords observed = ObservedValuesOf(records, settings.ndata, t);
+    v.push_back(ObservationVariance(observed.observation, std::int32_t(observed.observation.size() - 1)));
+  }
+  return v;
+}
+
 // The checks of the equations and records before the first sweep.
 template <typename Engine>
 void CheckBeforeChain(const RunContext& run, const ModelInputs& inputs, const Engine& engine) {
   if (run.model.counts.ncycles < 1) return;
   const RunSettings& settings = run.settings;
-  CheckObservations(*inputs.records, settings.ndata, run.err);
-  CheckEffectBound(inputs.effectBound);
+  if (settings.traits > 0) {
+    CheckTraitObservations(run, *inputs.records);
+  } else {
+    CheckObservations(*inputs.records, settings.ndata, run.err);
+    CheckEffectBound(inputs.effectBound);
+  }
   CheckCovariatesVary(settings, *inputs.records);
   CheckLevelsInRange(settings, *inputs.layout, *inputs.records);
   const std::vector<double>& dataDiagonal = DataDiagonal(engine);  // a copy only for the dense engine
@@ -158,8 +227,8 @@ std::vector<ChainSnapshot> TakeUpCheckpoint(const RunContext& run, const Checkpo
     run.err << "repgibbs: resuming from \"" << kCheckpointFileName << "\" at cycle " << chains[0].chain.cycle + 1
             << " of " << ncycles << (run.options.chains > 1 ? " (chain 1)" : "") << '\n';
   } else {
-    run.err << "repgibbs: resuming from \"" << kCheckpointFileName << "\" at cycle " << slowest + 1 << " of "
-            << ncycles << " (the slowest chain)\n";
+    run.err << "repgibbs: resuming from \"" << kCheckpointFileName << "\" at cycle " << slowest + 1 << " of " << ncycles
+            << " (the slowest chain)\n";
   }
   return chains;
 }
@@ -195,7 +264,13 @@ std::vector<ChainRun> ChainRuns(const RunContext& run, const std::vector<ChainPl
     ChainRun& chain = chains[k];
     chain.plan = plans[k];
     chain.resumed = !resumed.empty();
-    chain.state = chain.resumed ? std::move(resumed[k].chain) : StartingChainState(run.model.counts, plans[k].start);
+    if (chain.resumed) {
+      chain.state = std::move(resumed[k].chain);
+    } else if (run.settings.traits > 0) {
+      chain.state = StartingTraitChainState(run.model.counts, plans[k].traitStart);
+    } else {
+      chain.state = StartingChainState(run.model.counts, plans[k].start);
+    }
     chain.results.path = PathOf(run, ChainFileName("Results", chain.plan.index));
     chain.results.header = run.header;
     chain.results.solutionsPath = PathOf(run, ChainFileName("Solutions", chain.plan.index));
@@ -289,10 +364,12 @@ void EndOfChains(RunContext& run, const ModelInputs& inputs, std::vector<ChainRu
             << ChainFileName("Results", 2) << (n == 2 ? "" : " to " + ChainFileName("Results", n))
             << (counts.nsaved > 0 ? " and the Solutions files beside them" : "") << '\n';
   }
-  const ChainSums& sums = first.state.sums;
-  WriteSummary(run.out, sums, counts, run.settings.chain.lag);
+  WriteChainSummary(run.out, first.state, counts, run.settings.chain.lag);
   if (run.diagnostics != nullptr) {
     const double m = double(counts.nsaved);
+    // Trait 1's variances for a run with several traits.
+    const TraitCovariances& c = first.state.covarianceSums;
+    const ChainSums sums = TraitsOf(c) == 0 ? first.state.sums : ChainSums{c.r0(0, 0), c.g0(0, 0), c.p0(0, 0)};
     *run.diagnostics = RunDiagnostics{
         sums.sumVE / m,     sums.sumVA / m, sums.sumVPe / m, first.finalState, first.state.stats.rejectedAttempts,
         inputs.effectBound, counts.neq,     counts.nrep};
@@ -305,9 +382,8 @@ template <typename Engine>
 ChainRun Sample(RunContext& run, const ModelInputs& inputs, const Engine& engine) {
   const RunOptions& options = run.options;
   CheckBeforeChain(run, inputs, engine);
-  const double observationVariance = ObservationVariance(inputs.records->observation, run.settings.ndata);
   const std::vector<ChainPlan> plans =
-      PlanChains(options, run.settings, run.model.counts, observationVariance, run.err);
+      PlanChains(options, run.settings, run.model.counts, ObservationVariances(run.settings, *inputs.records), run.err);
   CheckpointIdentity identity;
   if (options.resume || options.checkpointMinutes > 0.0) identity = IdentityOf(options, run.settings);
   RefuseToDiscardThisRunsCheckpoint(run, identity);
@@ -336,7 +412,9 @@ ChainRun Sample(RunContext& run, const ModelInputs& inputs, const Engine& engine
   return std::move(chains[0]);
 }
 
-SamplingChoices ChoicesOf(const RunOptions& options) { return SamplingChoices{options.priors, options.sampler}; }
+SamplingChoices ChoicesOf(const RunOptions& options) {
+  return SamplingChoices{options.priors, options.sampler, options.covariancePriors};
+}
 
 // Build the engine, then sample.
 ChainRun SampleDense(RunContext& run) {
@@ -376,8 +454,7 @@ void Finish(RunContext& run, const ChainRun& first) {
   bool solutionsWritten = false;
   try {
     if (counts.nsaved > 0) {
-      WriteSolutionsFile(first.solutionsPath, SolutionsTable(run.model.layout, first.state.moments,
-                                                             first.state.sums.sumVA / counts.nsaved));
+      WriteSolutionsFile(first.solutionsPath, ChainSolutionsTable(run.model.layout, first.state, counts.nsaved));
     }
     solutionsWritten = true;
     RecordFinished(run.record);

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "model/fixed_coding.h"
+#include "model/run_settings.h"
+#include "sampler/covariance_priors.h"
 #include "sampler/deviate_kind.h"
 #include "sampler/generators/generator_kind.h"
 #include "sampler/sampler_kind.h"
@@ -34,6 +36,12 @@ struct RunOptions {
   SamplerKind sampler = SamplerKind::kSingleSite;    // how a sweep updates the effects
   bool inbreeding = false;                           // A^-1 with inbreeding coefficients instead of ignoring them
   FixedCoding fixedCoding = FixedCoding::kEffect;    // how the fixed effects' levels are coded in the equations
+  // Several traits: each record ends with `traits` observations (0: the
+  // single-trait model), `missingObservation` standing for a missing one;
+  // the priors of R0, G0 and P0 (flat unless given).
+  std::int32_t traits = 0;
+  double missingObservation = kDefaultMissingObservation;
+  CovariancePriors covariancePriors;
   std::string directory = ".";                       // where the fixed-name files are read and written
   std::vector<std::string> arguments;                // the command line as given, for the run record
   // --recommended: the options it stood for ("--chains 4", ...), those the

@@ -19,6 +19,11 @@ RecordInProgress StartRecord(const RunOptions& options) {
   record.inbreeding = options.inbreeding;
   record.fixedCoding = std::string(FixedCodingName(options.fixedCoding));
   record.sampler = std::string(SamplerName(options.sampler));
+  record.traits = options.traits;
+  if (options.traits > 0) {
+    record.missingObservation = options.missingObservation;
+    record.covariancePriors = DescribeCovariancePriors(options.covariancePriors);
+  }
   record.started = std::chrono::system_clock::now();
   return run;
 }

@@ -185,6 +185,19 @@ std::string BackwardsNote(const std::string& first, std::int64_t count) {
          "(a run resumed from another run's state, or rows copied in); every row is summarised";
 }
 
+// VE, RSD, VA, VPe, MEAN and the labelled columns of a single-trait header.
+std::vector<std::string> SingleTraitColumns(const std::vector<std::string>& tokens, const std::string& path) {
+  for (std::size_t i = 0; i < std::size(kFixedNames); ++i) {
+    if (i >= tokens.size() || tokens[i] != kFixedNames[i])
+      throw UserError(FileLine(path, 1) + "header column " + std::to_string(i + 1) + ": expected '" + kFixedNames[i] +
+                      "', found '" + (i < tokens.size() ? tokens[i] : "end of line") +
+                      "' (is this a Results.txt written by repgibbs?)");
+  }
+  std::vector<std::string> names(std::begin(kFixedNames) + 1, std::end(kFixedNames));
+  for (const std::string& name : ParseLabels(tokens, path)) names.push_back(name);
+  return names;
+}
+
 }  // namespace
 
 ResultsTable ParseResultsText(const std::string& whole, const std::string& path) {
@@ -212,15 +225,12 @@ ResultsTable ParseResultsText(const std::string& whole, const std::string& path)
                            "passed over");
   }
   const std::vector<std::string> tokens = SplitBlanks(header);
-  for (std::size_t i = 0; i < std::size(kFixedNames); ++i) {
-    if (i >= tokens.size() || tokens[i] != kFixedNames[i])
-      throw UserError(FileLine(path, 1) + "header column " + std::to_string(i + 1) + ": expected '" + kFixedNames[i] +
-                      "', found '" + (i < tokens.size() ? tokens[i] : "end of line") +
-                      "' (is this a Results.txt written by repgibbs?)");
+  if (tokens.size() >= 2 && tokens[0] == kFixedNames[0] && tokens[1].starts_with("VE_")) {
+    // A run with several traits names every column in full.
+    result.columnNames.assign(tokens.begin() + 1, tokens.end());
+  } else {
+    result.columnNames = SingleTraitColumns(tokens, path);
   }
-  for (std::size_t i = 1; i < std::size(kFixedNames); ++i) result.columnNames.push_back(kFixedNames[i]);
-  for (const std::string& name : ParseLabels(tokens, path)) result.columnNames.push_back(name);
-
   const std::size_t ncolumns = result.columnNames.size();
   const std::size_t iterWidth = kIterWidth, valueWidth = kValueWidth;
   const std::size_t rowWidth = iterWidth + valueWidth * ncolumns;

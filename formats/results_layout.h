@@ -33,6 +33,10 @@ std::string CovariateName(std::int64_t covariate);
 // two blanks and, for every label, two blanks and its 10 characters.
 std::string HeaderLine(const std::vector<std::string>& labels);
 
+// A run with several traits (--traits) writes ITER and then every column's
+// full name (VE_1, CE_1_2, ..., MEAN_1, ef1lev1_1, ...; formats/trait_labels.h)
+// right-aligned over its field; the rows are laid out as above.
+
 // One "Results.txt" as read back.
 struct ResultsTable {
   std::string path;

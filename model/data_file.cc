@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string_view>
+#include <vector>
 
 #include "formats/dialogue_prompts.h"
 #include "io/file_error.h"
@@ -26,7 +27,7 @@ std::string Plural(std::int64_t n, const char* one, const char* many) {
 // after the last record (a trailer). The chain is the same either way.
 void WarnIfTheAnswersDoNotFit(FreeInput& input, const RunSettings& s, const DerivedCounts& counts,
                               std::int32_t extraOnEveryRecord, std::ostream& warnings) {
-  const std::int64_t values = 2 + std::int64_t(std::max(s.nfix, 0)) + std::max(s.ncov, 0);
+  const std::int64_t values = 1 + std::int64_t(std::max(s.nfix, 0)) + std::max(s.ncov, 0) + std::max(s.traits, 1);
   const std::string fitQuestion = std::string("are the answers to \"") + kPromptFixedEffects + "\" and \"" +
                                   kPromptCovariates + "\" right?";
   if (extraOnEveryRecord > 0) {
@@ -69,6 +70,59 @@ void WarnIfTheAnswersDoNotFit(FreeInput& input, const RunSettings& s, const Deri
   }
 }
 
+// Running sums of each trait's observed values.
+struct TraitSums {
+  explicit TraitSums(std::size_t traits) : count(traits), sum(traits), sumOfSquares(traits) {}
+  std::vector<std::int32_t> count;
+  std::vector<double> sum, sumOfSquares;
+};
+
+// The T observations that end a record with several traits; a value equal
+// to the missing number is missing. A record needs at least one observed
+// trait. Returns the numbers left on the line after them.
+std::int32_t ReadTraitObservations(FreeInput& input, std::int32_t i, const RunSettings& s, DataRecords& records,
+                           TraitSums& sums) {
+  std::uint32_t observed = 0;
+  for (std::int32_t t = 0; t < s.traits; ++t) {
+    const double y = ReadReal(input, [&] { return "observation " + std::to_string(t + 1) + Record(i); });
+    if (y == s.missingObservation) {
+      records.traitObservations.push_back(0.0);
+      continue;
+    }
+    observed |= 1u << t;
+    records.traitObservations.push_back(y);
+    sums.count[std::size_t(t)] += 1;
+    sums.sum[std::size_t(t)] = sums.sum[std::size_t(t)] + y;
+    sums.sumOfSquares[std::size_t(t)] = sums.sumOfSquares[std::size_t(t)] + y * y;
+  }
+  const std::int64_t line = input.lineNumber;
+  const std::int32_t extra = NumbersLeftOnLine(input);
+  EndRead(input);
+  if (observed == 0) {
+    throw UserError(FileLine(input.name, line) + "record " + std::to_string(i) + ": every one of its " +
+                   std::to_string(s.traits) + " observations is the missing number " + ExactReal(s.missingObservation) +
+                   "; a record needs at least one observed trait (leave the record out)");
+  }
+  records.observedTraits.push_back(observed);
+  return extra;
+}
+
+// Each trait's bound; a trait with fewer than 3 observed values cannot be
+// fitted.
+void FinishTraitObservations(const std::string& name, const RunSettings& s, const TraitSums& sums,
+                             DataRecords& records) {
+  for (std::int32_t t = 0; t < s.traits; ++t) {
+    const std::int32_t n = sums.count[std::size_t(t)];
+    if (n < 3) {
+      throw UserError(name + ": trait " + std::to_string(t + 1) + " is observed in " + std::to_string(n) +
+                     " record(s) (the others hold the missing number " + ExactReal(s.missingObservation) +
+                     "); a trait needs at least 3 observed values");
+    }
+    records.traitBounds[std::size_t(t)] =
+        EffectBoundFromSums(sums.sum[std::size_t(t)], sums.sumOfSquares[std::size_t(t)], n);
+  }
+}
+
 }  // namespace
 
 double EffectBoundFromSums(double sum, double sumOfSquares, std::int32_t ndata) {
@@ -86,6 +140,7 @@ void ReadDataFile(std::istream& in, const std::string& name, const RunSettings& 
   double sum = 0.0;
   double sumOfSquares = 0.0;
   std::int64_t levelsOutside = 0;
+  TraitSums traitSums(std::size_t(s.traits > 0 ? s.traits : 0));
   std::string firstOutside;
   std::int32_t extraOnEveryRecord = 0;  // numbers after the observation, when every record has as many
 
@@ -130,20 +185,27 @@ void ReadDataFile(std::istream& in, const std::string& name, const RunSettings& 
       const double value = ReadReal(input, [&] { return "covariate " + std::to_string(k) + Record(i); });
       records.covariates.push_back(value);
     }
-    const double y = ReadReal(input, [&] { return "the observation" + Record(i); });
-    const std::int32_t extra = NumbersLeftOnLine(input);
+    std::int32_t extra = 0;
+    if (s.traits > 0) {
+      extra = ReadTraitObservations(input, i, s, records, traitSums);
+      records.observation.push_back(0.0);
+    } else {
+      const double y = ReadReal(input, [&] { return "the observation" + Record(i); });
+      extra = NumbersLeftOnLine(input);
+      EndRead(input);
+      records.observation.push_back(y);
+
+      sum = sum + y;
+      sumOfSquares = sumOfSquares + y * y;
+    }
     if (i == 1) extraOnEveryRecord = extra;
     if (extra != extraOnEveryRecord) extraOnEveryRecord = 0;
-    EndRead(input);
-    records.observation.push_back(y);
-
-    sum = sum + y;
-    sumOfSquares = sumOfSquares + y * y;
     for (std::int32_t k = 1; k <= s.ncov; ++k) {
       records.covariateMeans[k] = records.covariateMeans[k] + CovariateOf(records, i, k) / n;
     }
   }
   records.effectBound = EffectBoundFromSums(sum, sumOfSquares, s.ndata);
+  if (s.traits > 0) FinishTraitObservations(name, s, traitSums, records);
   if (levelsOutside > 0) {
     warnings << "warning: " << firstOutside << "; such a level codes as 0 in every column of its effect";
     if (levelsOutside > 1) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 constexpr double kDefaultSeed = 96761279.0;
+constexpr double kDefaultMissingObservation = -9999.0;
 
 struct ChainSettings {
   std::int32_t chainLength = 0;  // sweeps asked for
@@ -24,6 +25,11 @@ struct RunSettings {
   std::int32_t ncov = 0;       // covariates on each record
   double seed = kDefaultSeed;  // starting state of the random generator
   ChainSettings chain;
+  // From the command line, not the dialogue: the number of traits each
+  // record ends with (--traits; 0 for the single-trait model) and the number
+  // that stands for a missing observation (--missing).
+  std::int32_t traits = 0;
+  double missingObservation = kDefaultMissingObservation;
 };
 
 // Counts formed once after the dialogue; 32-bit like the answers.

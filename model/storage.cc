@@ -44,6 +44,14 @@ DataRecords CreateDataRecords(const RunSettings& s) {
   d.covariates.resize(std::size_t(d.ncov), 0.0);
   d.observation.push_back(0.0);
   d.covariateMeans = MakeVector(s.ncov);
+  if (s.traits > 0) {
+    d.traits = s.traits;
+    d.traitObservations.reserve(n * std::size_t(s.traits));
+    d.traitObservations.resize(std::size_t(s.traits), 0.0);
+    d.observedTraits.reserve(n);
+    d.observedTraits.push_back(0);
+    d.traitBounds.assign(std::size_t(s.traits), 0.0);
+  }
   return d;
 }
 

@@ -44,6 +44,15 @@ struct DataRecords {
   std::vector<double> observation;
   std::vector<double> covariateMeans;  // 1 .. ncov
   double effectBound = 0.0;            // mean + 10 standard deviations of the observations
+  // With several traits (traits > 0) the observations are here instead:
+  // trait t (0-based) of record i at i * traits + t (0 where missing),
+  // which traits each record has (bit t: observed) and each trait's bound
+  // on the effects (the mean plus 10 standard deviations of its observed
+  // values).
+  std::int32_t traits = 0;
+  std::vector<double> traitObservations;
+  std::vector<std::uint32_t> observedTraits;
+  std::vector<double> traitBounds;
 };
 
 inline std::int32_t LevelOf(const DataRecords& r, std::int32_t i, std::int32_t j) {

@@ -9,7 +9,7 @@ namespace prep {
 
 ModelShape ShapeOf(const RecordSet& records, const NumberedPedigree& pedigree) {
   ModelShape shape;
-  shape.ndata = std::int64_t(records.trait.size());
+  shape.ndata = std::int64_t(RecordCount(records));
   shape.nped = std::int64_t(pedigree.nped());
   shape.nanimdata = pedigree.nanimdata;
   shape.ncov = std::int64_t(records.covariateCount);
@@ -19,7 +19,7 @@ ModelShape ShapeOf(const RecordSet& records, const NumberedPedigree& pedigree) {
     effect.name = records.effects[e].column;
     effect.levels = std::int64_t(records.effects[e].codes.size());
     std::vector<std::uint32_t> animals;
-    for (std::size_t r = 0; r < records.trait.size(); ++r) {
+    for (std::size_t r = 0; r < RecordCount(records); ++r) {
       if (records.levels[r * stride + e] != std::uint32_t(effect.levels)) continue;
       ++effect.lastLevelRecords;
       animals.push_back(records.animal[r]);

@@ -16,7 +16,8 @@ const std::vector<SettingKey>& SettingKeys() {
       {"animal", "data column holding the animal identifier"},
       {"fixed", "data columns that are fixed effects (class variables), in order"},
       {"covariates", "data columns that are covariates (regressions), in order"},
-      {"trait", "data column holding the observation"},
+      {"trait", "data column holding the observation (several columns: several traits)"},
+      {"missing_observation", "with several traits, the number written for a missing one (default -9999)"},
       {"dates",
        "fixed-effect columns holding dates (yyyy-mm-dd, dd/mm/yyyy or dd.mm.yyyy), classed as date_classes says"},
       {"date_classes", "the levels made of those dates (default year-month)", "year|year-season|year-month"},
@@ -88,6 +89,13 @@ long long WholeSetting(const std::string& value, const std::string& key, const s
   return *number;
 }
 
+double RealSetting(const std::string& value, const std::string& key, const std::string& where) {
+  double number = 0.0;
+  if (ParseReal(value, CodeSet{}, number) != ValueStatus::kOk)
+    throw UserError(where + key + " must be a number (e.g. -9999), found \"" + value + "\"");
+  return number;
+}
+
 // A path is taken as written (blanks included); one in double quotes, as
 // a column name can be, loses its quotes.
 std::string PathValue(const std::string& value, const std::string& baseDir, const std::string& key,
@@ -133,8 +141,15 @@ void ApplySetting(PrepSettings& settings, const std::string& rawKey, const std::
     settings.outDir = PathValue(value, baseDir, key, where);
   else if (key == "animal")
     settings.animalColumn = SingleValue(value, key, where);
-  else if (key == "trait")
-    settings.traitColumn = SingleValue(value, key, where);
+  else if (key == "trait") {
+    settings.traitColumns = SplitList(value);
+    if (settings.traitColumns.empty()) throw UserError(where + "trait takes one column, or several for several traits");
+    if (settings.traitColumns.size() > 10)
+      throw UserError(where + "trait takes at most 10 columns (repgibbs fits up to 10 traits), found " +
+                      std::to_string(settings.traitColumns.size()));
+  } else if (key == "missing_observation") {
+    settings.missingObservation = RealSetting(value, key, where);
+  }
   else if (key == "fixed")
     settings.fixedColumns = SplitList(value);
   else if (key == "covariates")
@@ -244,7 +259,7 @@ void ValidateSettings(const PrepSettings& settings) {
   need(!settings.pedigreePath.empty(), "pedigree");
   need(!settings.outDir.empty(), "out");
   need(!settings.animalColumn.empty(), "animal");
-  need(!settings.traitColumn.empty(), "trait");
+  need(!settings.traitColumns.empty(), "trait");
   if (!missing.empty())
     throw UserError("model description incomplete: missing " + missing +
                     " (give them in the model file or as --key value)");
@@ -282,8 +297,8 @@ void ValidateSettings(const PrepSettings& settings) {
                     "date_classes = year-season needs the seasons: give e.g. seasons = winter=12,1,2 spring=3,4,5 "
                     "summer=6,7,8 autumn=9,10,11");
   // One column in two parts of the model would make the model nonsense.
-  std::vector<std::pair<std::string, std::string>> used = {{settings.animalColumn, "animal"},
-                                                           {settings.traitColumn, "trait"}};
+  std::vector<std::pair<std::string, std::string>> used = {{settings.animalColumn, "animal"}};
+  for (const std::string& column : settings.traitColumns) used.emplace_back(column, "trait");
   for (const std::string& column : settings.fixedColumns) used.emplace_back(column, "fixed");
   for (const std::string& column : settings.covariateColumns) used.emplace_back(column, "covariates");
   for (std::size_t i = 0; i < used.size(); ++i)

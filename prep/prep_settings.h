@@ -31,7 +31,12 @@ struct PrepSettings {
   std::string animalColumn;
   std::vector<std::string> fixedColumns;
   std::vector<std::string> covariateColumns;
-  std::string traitColumn;
+  // One column per trait: one for the single-trait model, two or more
+  // for several traits (repgibbs --traits T).
+  std::vector<std::string> traitColumns;
+  // With several traits, what data.txt holds for a missing observation
+  // (repgibbs --missing reads the same number).
+  double missingObservation = -9999.0;
   // Fixed-effect columns that hold dates: their levels are the dates'
   // classes (the year, year and season, or year and month), not the dates.
   std::vector<std::string> dateColumns;

@@ -55,6 +55,21 @@ std::string ShellWord(const std::string& path) {
   return word + "'";
 }
 
+// The options repgibbs needs for the traits data.txt holds ("" for one).
+std::string TraitOptions(const PrepSettings& settings, const RecordSet& records) {
+  if (records.traitCount == 1) return "";
+  return "--traits " + std::to_string(records.traitCount) + " --missing " + FormatReal(settings.missingObservation) +
+         " ";
+}
+
+// The options of the next: line after --recommended: the traits of a
+// preparation of several (whose sampler has one coding of the fixed effects
+// only), or the coding and generator the chain's shape advises.
+std::string NextOptions(const PrepSettings& settings, const RecordSet& records, const ChainAdvice& advice) {
+  if (records.traitCount != 1) return TraitOptions(settings, records);
+  return advice.options.empty() ? "" : advice.options.substr(1) + " ";
+}
+
 std::string FormatReport(const PrepSettings& settings, const Counts& counts, const RecordSet& records,
                          const NumberedPedigree& ped, const Diagnostics& diag, const std::string& fingerprint) {
   const bool written = !fingerprint.empty();
@@ -67,10 +82,11 @@ std::string FormatReport(const PrepSettings& settings, const Counts& counts, con
   auto num = [](std::size_t n) { return std::to_string(n); };
   r += "data " + settings.dataPath + " (" + SeparatorName(counts.data.separator) + ")\n";
   row("records read", num(counts.data.linesRead));
-  row("records kept (ndata)", num(records.trait.size()));
+  row("records kept (ndata)", num(RecordCount(records)));
   row("records dropped", num(counts.data.DroppedTotal()));
   row("  trait missing", num(counts.data.droppedMissingTrait));
   row("  trait not a number", num(counts.data.droppedBadTrait));
+  if (records.traitCount > 1) row("missing observations (kept records)", num(counts.data.missingObservations));
   row("  covariate missing", num(counts.data.droppedMissingCovariate));
   row("  covariate not a number", num(counts.data.droppedBadCovariate));
   row("  fixed-effect class missing", num(counts.data.droppedMissingLevel));
@@ -90,7 +106,7 @@ std::string FormatReport(const PrepSettings& settings, const Counts& counts, con
   row("animals in pedi.txt (nped)", num(ped.nped()));
   row("pedigree animals unrelated to records (left out)", num(ped.droppedUnrelated));
   r += "model\n";
-  row("trait", records.traitColumn);
+  row(records.traitCount > 1 ? "traits" : "trait", records.traitColumn);
   for (std::size_t e = 0; e < records.effects.size(); ++e)
     row("fixed effect " + num(e + 1) + " " + records.effects[e].column,
         FormatLevelsShown(std::int32_t(e + 1), std::int32_t(records.effects[e].codes.size())) +
@@ -115,7 +131,8 @@ std::string FormatReport(const PrepSettings& settings, const Counts& counts, con
     r += "fingerprint " + fingerprint + " (of data.txt and pedi.txt, also in " + kFingerprintFileName + ")\n" +
          "written to " + settings.outDir + ": data.txt pedi.txt answers.txt animal_map.csv level_map.csv " +
          kDroppedRecordsFile + " " + kFingerprintFileName + " " + kReportFile + "\nnext: cd " +
-         ShellWord(settings.outDir) + " && repgibbs --recommended" + advice.options + " < answers.txt\n";
+         ShellWord(settings.outDir) + " && repgibbs --recommended " + NextOptions(settings, records, advice) +
+         "< answers.txt\n";
   else
     r += "stopped by the errors above: nothing was written\n";
   return r;
@@ -168,10 +185,10 @@ PreparationResult PrepareInputs(const PrepSettings& settings) {
   CheckModelColumns(records, settings.dataPath, diag);
   NumberedPedigree ped = NumberPedigree(animals, records.recordedAnimals, settings.dataPath, diag);
   CheckCycles(animals, ped, settings.pedigreePath, diag);
-  CheckProgramMinimums(records.trait.size(), ped.nanimdata, ped.nped(), diag);
+  CheckProgramMinimums(RecordCount(records), ped.nanimdata, ped.nped(), diag);
   WarnMemory(records, ped, settings, diag);
 
-  result.ndata = records.trait.size();
+  result.ndata = RecordCount(records);
   result.nped = ped.nped();
   result.nanimdata = ped.nanimdata;
   result.phantoms = ped.phantoms.size();

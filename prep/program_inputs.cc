@@ -6,7 +6,7 @@ namespace prep {
 
 DialogueAnswers MakeAnswers(const RecordSet& records, const NumberedPedigree& pedigree, const PrepSettings& settings) {
   DialogueAnswers answers;
-  answers.ndata = static_cast<std::int64_t>(records.trait.size());
+  answers.ndata = static_cast<std::int64_t>(RecordCount(records));
   answers.nped = static_cast<std::int64_t>(pedigree.nped());
   answers.nanimdata = static_cast<std::int64_t>(pedigree.nanimdata);
   for (const auto& effect : records.effects) answers.levels.push_back(static_cast<std::int64_t>(effect.codes.size()));
@@ -18,7 +18,7 @@ DialogueAnswers MakeAnswers(const RecordSet& records, const NumberedPedigree& pe
 
 std::string FormatDataFile(const RecordSet& records, const NumberedPedigree& pedigree) {
   std::string out;
-  const std::size_t n = records.trait.size();
+  const std::size_t n = RecordCount(records);
   out.reserve(n * (12 + 6 * records.effectCount + 10 * records.covariateCount));
   for (std::size_t r = 0; r < n; ++r) {
     AppendWhole(out, pedigree.numberOf[records.animal[r]]);
@@ -30,8 +30,10 @@ std::string FormatDataFile(const RecordSet& records, const NumberedPedigree& ped
       out += ' ';
       AppendReal(out, records.covariates[r * records.covariateCount + c]);
     }
-    out += ' ';
-    AppendReal(out, records.trait[r]);
+    for (std::size_t t = 0; t < records.traitCount; ++t) {
+      out += ' ';
+      AppendReal(out, records.trait[r * records.traitCount + t]);
+    }
     out += '\n';
   }
   return out;

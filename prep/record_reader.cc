@@ -68,14 +68,17 @@ DataReadSummary ReadRecords(const TextFile& file, const PrepSettings& settings, 
 
   const std::size_t animalCol =
       FindColumn(header, settings.animalColumn, file.path, "animal", GivenAt(settings, "animal"));
-  const std::size_t traitCol = FindColumn(header, settings.traitColumn, file.path, "trait", GivenAt(settings, "trait"));
+  std::vector<std::size_t> traitCols;
+  for (const auto& ref : settings.traitColumns)
+    traitCols.push_back(FindColumn(header, ref, file.path, "trait", GivenAt(settings, "trait")));
   std::vector<std::size_t> effectCols, covariateCols;
   for (const auto& ref : settings.fixedColumns)
     effectCols.push_back(FindColumn(header, ref, file.path, "fixed effect", GivenAt(settings, "fixed")));
   for (const auto& ref : settings.covariateColumns)
     covariateCols.push_back(FindColumn(header, ref, file.path, "covariate", GivenAt(settings, "covariates")));
 
-  std::vector<std::size_t> allCols = {animalCol, traitCol};
+  std::vector<std::size_t> allCols = {animalCol};
+  allCols.insert(allCols.end(), traitCols.begin(), traitCols.end());
   allCols.insert(allCols.end(), effectCols.begin(), effectCols.end());
   allCols.insert(allCols.end(), covariateCols.begin(), covariateCols.end());
   std::vector<std::size_t> sortedCols = allCols;
@@ -90,7 +93,10 @@ DataReadSummary ReadRecords(const TextFile& file, const PrepSettings& settings, 
 
   records.effectCount = effectCols.size();
   records.covariateCount = covariateCols.size();
-  records.traitColumn = columnName(traitCol);
+  records.traitCount = traitCols.size();
+  for (auto col : traitCols) records.traitColumns.push_back(columnName(col));
+  for (const std::string& name : records.traitColumns)
+    records.traitColumn += (records.traitColumn.empty() ? "" : " ") + name;
   for (auto col : covariateCols) records.covariateColumns.push_back(columnName(col));
   records.effects.resize(effectCols.size());
   for (std::size_t e = 0; e < effectCols.size(); ++e) records.effects[e].column = columnName(effectCols[e]);
@@ -117,6 +123,7 @@ DataReadSummary ReadRecords(const TextFile& file, const PrepSettings& settings, 
 
   std::vector<std::uint32_t> levelBuffer(effectCols.size());
   std::vector<double> covariateBuffer(covariateCols.size());
+  std::vector<double> traitBuffer(traitCols.size());
   while (NextLine(cursor, line)) {
     if (IsBlankLine(line)) continue;
     ++summary.linesRead;
@@ -219,10 +226,37 @@ DataReadSummary ReadRecords(const TextFile& file, const PrepSettings& settings, 
     for (std::size_t c = 0; c < covariateCols.size() && keep; ++c)
       keep = readValue(covariateCols[c], "covariate " + records.covariateColumns[c], summary.droppedMissingCovariate,
                        summary.droppedBadCovariate, covariateBuffer[c]);
-    double trait = 0.0;
-    if (keep)
-      keep = readValue(traitCol, "trait " + records.traitColumn, summary.droppedMissingTrait, summary.droppedBadTrait,
-                       trait);
+    if (keep && traitCols.size() == 1) {
+      keep = readValue(traitCols[0], "trait " + records.traitColumn, summary.droppedMissingTrait,
+                       summary.droppedBadTrait, traitBuffer[0]);
+    } else if (keep) {
+      // Several traits: a missing observation is written as the missing
+      // number; the record goes only when it has none.
+      std::size_t missing = 0;
+      for (std::size_t t = 0; t < traitCols.size() && keep; ++t) {
+        const std::string role = "trait " + records.traitColumns[t];
+        double& value = traitBuffer[t];
+        if (ParseReal(fields.fields[traitCols[t]], settings.missingValue, value, settings.decimalSeparator) ==
+            ValueStatus::kMissing) {
+          value = settings.missingObservation;
+          ++missing;
+          continue;
+        }
+        keep = readValue(traitCols[t], role, summary.droppedMissingTrait, summary.droppedBadTrait, value);
+        if (keep && value == settings.missingObservation) {
+          AddError(diag, "observation equals the missing number",
+                   where() + "animal " + std::string(id) + ", " + role + " is " + FormatReal(value) +
+                       ", the number data.txt uses for a missing observation; set missing_observation to a number "
+                       "no trait takes");
+        }
+      }
+      if (keep && missing == traitCols.size()) {
+        ++summary.droppedMissingTrait;
+        drop("every trait is missing");
+        keep = false;
+      }
+      if (keep) summary.missingObservations += missing;
+    }
     if (!keep) continue;
 
     // The record is complete: only now do its animal and levels count.
@@ -252,7 +286,7 @@ DataReadSummary ReadRecords(const TextFile& file, const PrepSettings& settings, 
     records.animal.push_back(animal);
     records.levels.insert(records.levels.end(), levelBuffer.begin(), levelBuffer.end());
     records.covariates.insert(records.covariates.end(), covariateBuffer.begin(), covariateBuffer.end());
-    records.trait.push_back(trait);
+    records.trait.insert(records.trait.end(), traitBuffer.begin(), traitBuffer.end());
   }
   // A header without records is a table without records, as an empty file
   // is; reported as such rather than as "only 0 kept records".
@@ -292,7 +326,7 @@ void CheckModelColumns(const RecordSet& records, const std::string& dataPath, Di
                             : "Leave it out, or group its levels into larger classes"));
     }
   }
-  const std::size_t n = records.trait.size();
+  const std::size_t n = RecordCount(records);
   for (std::size_t c = 0; c < records.covariateCount; ++c) {
     if (n == 0) break;
     const double first = records.covariates[c];

@@ -30,10 +30,12 @@ struct RecordSet {
   std::vector<std::uint32_t> animal;  // register index, per record
   std::vector<std::uint32_t> levels;  // level number (1..), effectCount per record
   std::vector<double> covariates;     // covariateCount per record
-  std::vector<double> trait;
+  std::size_t traitCount = 1;
+  std::vector<double> trait;  // traitCount per record (the missing number for a missing one)
   std::vector<FixedEffectLevels> effects;
   std::vector<std::string> covariateColumns;
-  std::string traitColumn;
+  std::string traitColumn;  // the trait columns' names, blank-separated
+  std::vector<std::string> traitColumns;
   std::vector<std::uint32_t> recordedAnimals;  // register indexes, by first record
 };
 
@@ -44,6 +46,7 @@ struct DataReadSummary {
   std::size_t droppedMissingLevel = 0;
   std::size_t droppedMissingTrait = 0;
   std::size_t droppedBadTrait = 0;
+  std::size_t missingObservations = 0;  // with several traits: cells written as missing
   std::size_t droppedMissingCovariate = 0;
   std::size_t droppedBadCovariate = 0;
   std::size_t DroppedTotal() const {
@@ -51,6 +54,9 @@ struct DataReadSummary {
            droppedMissingCovariate + droppedBadCovariate;
   }
 };
+
+// Records kept.
+inline std::size_t RecordCount(const RecordSet& records) { return records.animal.size(); }
 
 // Reads every record; levels of each effect are numbered 1..n in sorted
 // order of their codes (numerically when all codes are numbers).

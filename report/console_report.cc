@@ -10,6 +10,10 @@ void WriteSummary(std::ostream& out, const ChainSums& sums, const DerivedCounts&
   out << " ve=    " << mean(sums.sumVE) << '\n';
   out << " va=    " << mean(sums.sumVA) << '\n';
   out << " vpe=   " << mean(sums.sumVPe) << '\n';
+  WriteChainLengths(out, counts, lag);
+}
+
+void WriteChainLengths(std::ostream& out, const DerivedCounts& counts, std::int32_t lag) {
   out << " Chain length = " << FreeWhole(std::int64_t(lag) * counts.ncycles) << '\n';
   out << " Burn-in  = " << FreeWhole(std::int64_t(lag) * counts.nburn) << '\n';
   out << " Saved chain length = " << FreeWhole(counts.nsaved) << '\n';

@@ -9,3 +9,7 @@
 // ("no saved samples" when there are none), then the sweeps run, the
 // burn-in sweeps, the saved samples and the lag.
 void WriteSummary(std::ostream& out, const ChainSums& sums, const DerivedCounts& counts, std::int32_t lag);
+
+// Its last four lines: the sweeps run, the burn-in sweeps, the saved samples
+// and the lag.
+void WriteChainLengths(std::ostream& out, const DerivedCounts& counts, std::int32_t lag);

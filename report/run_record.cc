@@ -78,6 +78,11 @@ std::string RunRecordJson(const RunRecord& r) {
                       {"priors", Json{{"VE", prior(r.priors.ve)}, {"VA", prior(r.priors.va)}, {"VPe", prior(r.priors.vpe)}}},
                       {"inbreeding", r.inbreeding},
                       {"fixed_coding", r.fixedCoding}};
+  if (r.traits > 0) {
+    j["traits"] = Json{{"count", r.traits},
+                       {"missing_observation", r.missingObservation},
+                       {"priors", r.covariancePriors.empty() ? Json(nullptr) : Json(r.covariancePriors)}};
+  }
   j["answers"] = r.answers ? AnswersJson(*r.answers) : Json(nullptr);
   j["inputs"] = Json{{"data.txt", InputJson(r.data)}, {"pedi.txt", InputJson(r.pedigree)}};
   j["preparation"] = PreparationJson(r.preparation);

@@ -58,6 +58,11 @@ struct RunRecord {
   VariancePriors priors;                   // flat unless given
   bool inbreeding = false;                 // A^-1 with inbreeding coefficients
   std::string fixedCoding = "effect";      // how the fixed effects' levels are coded in the equations
+  // Several traits (--traits; 0: one): the missing number and the priors of
+  // R0, G0 and P0 ("VE=nu,s11,..." as DescribeCovariancePriors, "" flat).
+  std::int32_t traits = 0;
+  double missingObservation = 0.0;
+  std::string covariancePriors;
   std::optional<RecordedAnswers> answers;  // once the dialogue is done
   FileDigest data, pedigree;               // data.txt and pedi.txt as the run found them
   RecordedPreparation preparation;

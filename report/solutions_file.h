@@ -17,6 +17,13 @@
 // variance of the breeding value and VA the posterior mean of VA.
 std::string SolutionsTable(const EquationLayout& layout, const SolutionMoments& moments, double meanVA);
 
+// The same for several traits: "mean_t sd_t reliability_t" of every trait
+// t = 1 .. traits on each row, from the moments of the effects held trait by
+// trait (position i, trait t at i * traits + t - 1) and each trait's
+// posterior mean of VA.
+std::string TraitSolutionsTable(const EquationLayout& layout, const SolutionMoments& moments, int traits,
+                                const std::vector<double>& meanVA);
+
 // Writes the table through a temporary file renamed into place, so that a
 // failed write never leaves a partial "Solutions.txt" behind.
 void WriteSolutionsFile(const std::string& path, const std::string& table);

@@ -16,16 +16,22 @@
 #include "sampler/location_sweep.h"
 #include "sampler/parameter_expansion.h"
 #include "sampler/report_vector.h"
+#include "sampler/trait_chain.h"
 #include "sampler/variance_draws.h"
 
 // `onCycle(state)` is called after the last sweep of every cycle, with the
 // state as that sweep left it and the sums of the saved cycles up to it.
 //
 // Continues `state` from the cycle after state.cycle (0 for a chain that
-// starts, a checkpoint's cycle for one resumed) to the last.
+// starts, a checkpoint's cycle for one resumed) to the last. A model with
+// several traits runs the chain of sampler/trait_chain.h instead.
 template <EngineKernels Engine, typename Generator, typename OnCycle>
 void ContinueChain(const ModelInputs& in, const DerivedCounts& counts, std::int32_t lag, Engine& engine,
                    ChainState& state, Generator& generator, OnCycle&& onCycle) {
+  if (in.records->traits > 0) {
+    ContinueTraitChain(in, counts, lag, engine, state, generator, onCycle);
+    return;
+  }
   const bool joint = DrawsPairsJointly(in.choices.sampler);
   const bool expanded = ExpandsParameters(in.choices.sampler);
   const std::vector<double> recordsPerAnimal = joint ? RecordsPerAnimal(in) : std::vector<double>{};

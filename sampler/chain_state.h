@@ -20,6 +20,7 @@
 #include "model/storage.h"
 #include "sampler/model_inputs.h"
 #include "sampler/solution_moments.h"
+#include "sampler/trait_covariances.h"
 
 // The variances of the saved cycles, added up in the order of the cycles.
 struct ChainSums {
@@ -40,7 +41,27 @@ struct ChainState {
   // many it took (see sampler/generator_words.h); set at every cycle's end.
   std::array<std::uint64_t, 4> generator{};
   std::uint64_t consumed = 0;
+  // With several traits (--traits T): R0, G0 and P0 as the last sweep left
+  // them and their sums over the saved cycles (vc and sums are unused); the
+  // solution holds the effects trait by trait, x[i * T + t], the report the
+  // traits' report vectors one after the other, the moments those of x.
+  // Empty matrices for one trait.
+  TraitCovariances covariances;
+  TraitCovariances covarianceSums;
 };
+
+// A chain with T traits before its first cycle: zero effects, `start`
+// covariances.
+inline ChainState StartingTraitChainState(const DerivedCounts& counts, const TraitCovariances& start) {
+  const int traits = TraitsOf(start);
+  ChainState state;
+  state.covariances = start;
+  state.covarianceSums = TraitCovariances{ZeroTraitMatrix(traits), ZeroTraitMatrix(traits), ZeroTraitMatrix(traits)};
+  state.solution = std::vector<double>((std::size_t(counts.neq) + 1) * std::size_t(traits), 0.0);
+  state.report = std::vector<double>(std::size_t(counts.nrep) * std::size_t(traits) + 1, 0.0);
+  state.moments = MakeSolutionMoments((counts.neq + 1) * traits - 1);
+  return state;
+}
 
 // A chain before its first cycle: zero solutions, `start` variances.
 inline ChainState StartingChainState(const DerivedCounts& counts, const VarianceComponents& start) {

@@ -89,3 +89,66 @@ inline std::vector<double> DataDiagonal(const DenseChain& chain) { return DataDi
 inline std::vector<double> InverseDiagonal(const DenseChain& chain) { return InverseDiagonal(*chain.engine); }
 
 static_assert(EngineKernels<DenseChain>);
+
+// Kernels of the chain with several traits. The effects of every position i
+// are held trait by trait: x[i * T + t], t = 0 .. T-1; each kernel runs the
+// single-trait sum of its row once per trait, with one running value per
+// trait, in the same increasing order.
+
+// u(t) + C(i, j) x(j, t) over j = 1 .. neq, j != i (the data part of row i;
+// zero in the additive block of an additive row).
+inline void AddDataRowProducts(const DenseEngine& engine, const double* x, int traits, std::int32_t i, double* u) {
+  const double* c = engine.c->Row(i);
+  const std::int32_t neq = engine.layout->neq;
+  for (std::int32_t j = 1; j <= neq; ++j) {
+    if (j == i) continue;
+    for (int t = 0; t < traits; ++t) u[t] = u[t] + c[j] * x[std::size_t(j) * std::size_t(traits) + std::size_t(t)];
+  }
+}
+
+// v(t) + A^-1(a, j) x(nfixcol + j, t) over j = 1 .. nped, j != a, for the
+// additive row i = nfixcol + a.
+inline void AddRelationshipRowProducts(const DenseEngine& engine, const double* x, int traits, std::int32_t i,
+                                       double* v) {
+  const std::int32_t f = engine.layout->nfixcol, a = i - f;
+  const double* row = engine.ainv->Row(a);
+  const std::int32_t nped = engine.layout->nped;
+  for (std::int32_t j = 1; j <= nped; ++j) {
+    if (j == a) continue;
+    const double* xj = x + std::size_t(f + j) * std::size_t(traits);
+    for (int t = 0; t < traits; ++t) v[t] = v[t] + row[j] * xj[t];
+  }
+}
+
+// m(t) + X(k, j) x(j, t) over the fixed columns j = 2 .. nfixcol of record k.
+inline void AddFixedParts(const DenseEngine& engine, std::int32_t k, const double* x, int traits, double* m) {
+  const double* row = engine.design->Row(k);
+  const std::int32_t nfixcol = engine.layout->nfixcol;
+  for (std::int32_t j = 2; j <= nfixcol; ++j) {
+    for (int t = 0; t < traits; ++t) m[t] = m[t] + row[j] * x[std::size_t(j) * std::size_t(traits) + std::size_t(t)];
+  }
+}
+
+// r(j, t) + X(k, j) y(t) over j = 2 .. nfixcol: record k's part of X'y.
+inline void AddDesignProducts(const DenseEngine& engine, std::int32_t k, const double* y, int traits, double* r) {
+  const double* row = engine.design->Row(k);
+  const std::int32_t nfixcol = engine.layout->nfixcol;
+  for (std::int32_t j = 2; j <= nfixcol; ++j) {
+    double* rj = r + std::size_t(j) * std::size_t(traits);
+    for (int t = 0; t < traits; ++t) rj[t] = rj[t] + row[j] * y[t];
+  }
+}
+
+// A chain's view reads the shared engine.
+inline void AddDataRowProducts(const DenseChain& chain, const double* x, int traits, std::int32_t i, double* u) {
+  AddDataRowProducts(*chain.engine, x, traits, i, u);
+}
+inline void AddRelationshipRowProducts(const DenseChain& chain, const double* x, int traits, std::int32_t i, double* v) {
+  AddRelationshipRowProducts(*chain.engine, x, traits, i, v);
+}
+inline void AddFixedParts(const DenseChain& chain, std::int32_t k, const double* x, int traits, double* m) {
+  AddFixedParts(*chain.engine, k, x, traits, m);
+}
+inline void AddDesignProducts(const DenseChain& chain, std::int32_t k, const double* y, int traits, double* r) {
+  AddDesignProducts(*chain.engine, k, y, traits, r);
+}

@@ -7,6 +7,7 @@
 
 #include "model/equation_layout.h"
 #include "model/storage.h"
+#include "sampler/covariance_priors.h"
 #include "sampler/sampler_kind.h"
 #include "sampler/variance_priors.h"
 
@@ -14,6 +15,7 @@
 struct SamplingChoices {
   VariancePriors priors;  // flat unless given
   SamplerKind sampler = SamplerKind::kSingleSite;
+  CovariancePriors covariancePriors;  // of R0, G0 and P0 with several traits; flat unless given
 };
 
 struct ModelInputs {

@@ -61,6 +61,31 @@ double FixedRowNumerator(const SparseEngine& engine, const std::vector<double>& 
   return SubtractEntries(t, w, b, split, w.start[i + 1]);
 }
 
+void AddDataRowProducts(const SparseEngine& engine, const double* x, int traits, std::int32_t i, double* u) {
+  const SparseRows& w = engine.working;
+  const EquationLayout& l = *engine.layout;
+  if (i > l.nfixcol && i <= l.nfixcol + l.nped) {
+    const std::int32_t a = i - l.nfixcol;
+    AddEntryProducts(w, x, traits, w.start[i], w.start[i] + engine.fixedEntries[std::size_t(a)], u);
+    AddEntryProducts(w, x, traits, AdditiveBlockEnd(engine, a), w.start[i + 1], u);
+    return;
+  }
+  if (i > l.nfixcol) {
+    AddEntryProducts(w, x, traits, w.start[i], w.start[i + 1], u);
+    return;
+  }
+  const std::int64_t split = engine.levelSplit[std::size_t(i)];
+  AddEntryProducts(w, x, traits, w.start[i], split, u);
+  const double v = engine.levelValue[std::size_t(i)];
+  const auto level = [&](std::int32_t j) {
+    const double* xj = x + std::size_t(j) * std::size_t(traits);
+    for (int t = 0; t < traits; ++t) u[t] = u[t] + v * xj[t];
+  };
+  for (std::int32_t j = engine.levelFirst[std::size_t(i)]; j < i; ++j) level(j);
+  for (std::int32_t j = i + 1; j <= engine.levelLast[std::size_t(i)]; ++j) level(j);
+  AddEntryProducts(w, x, traits, split, w.start[i + 1], u);
+}
+
 double WorkingElement(const SparseChain& chain, std::int32_t i, std::int32_t j) {
   if (i == j) return WorkingDiagonal(chain, i);
   const SparseEngine& engine = *chain.engine;

@@ -229,3 +229,60 @@ inline const std::vector<double>& DataDiagonal(const SparseChain& chain) { retur
 inline const std::vector<double>& InverseDiagonal(const SparseChain& chain) { return chain.engine->inverseDiagonal; }
 
 static_assert(EngineKernels<SparseChain>);
+
+// Kernels of the chain with several traits (see sampler/dense_engine.h):
+// the dense engine's sums over the stored entries only, in the same order.
+// In an additive row the entries of its additive block hold A^-1 and the
+// others C; a fixed row's own effect block lies between the entries before
+// and after levelSplit; the fixed part of a record is coded from its levels
+// and covariates.
+inline void AddEntryProducts(const SparseRows& w, const double* x, int traits, std::int64_t from, std::int64_t to,
+                             double* u) {
+  const std::int32_t* column = w.column.data();
+  const double* value = w.value.data();
+  for (std::int64_t k = from; k < to; ++k) {
+    const double* xj = x + std::size_t(column[k]) * std::size_t(traits);
+    for (int t = 0; t < traits; ++t) u[t] = u[t] + value[k] * xj[t];
+  }
+}
+
+void AddDataRowProducts(const SparseEngine& engine, const double* x, int traits, std::int32_t i, double* u);
+
+inline void AddRelationshipRowProducts(const SparseEngine& engine, const double* x, int traits, std::int32_t i,
+                                       double* v) {
+  const std::int32_t a = i - engine.layout->nfixcol;
+  const std::int64_t blockBegin = engine.working.start[i] + engine.fixedEntries[std::size_t(a)];
+  AddEntryProducts(engine.working, x, traits, blockBegin, AdditiveBlockEnd(engine, a), v);
+}
+
+inline void AddFixedParts(const SparseEngine& engine, std::int32_t k, const double* x, int traits, double* m) {
+  const LoadedModel& model = *engine.model;
+  ForEachDesignValue<true>(model.settings, model.layout, model.records, k, [&](std::int32_t j, double value) {
+    if (j < 2) return;
+    const double* xj = x + std::size_t(j) * std::size_t(traits);
+    for (int t = 0; t < traits; ++t) m[t] = m[t] + value * xj[t];
+  });
+}
+
+inline void AddDesignProducts(const SparseEngine& engine, std::int32_t k, const double* y, int traits, double* r) {
+  const LoadedModel& model = *engine.model;
+  ForEachDesignValue<true>(model.settings, model.layout, model.records, k, [&](std::int32_t j, double value) {
+    if (j < 2) return;
+    double* rj = r + std::size_t(j) * std::size_t(traits);
+    for (int t = 0; t < traits; ++t) rj[t] = rj[t] + value * y[t];
+  });
+}
+
+// A chain's view reads the shared engine.
+inline void AddDataRowProducts(const SparseChain& chain, const double* x, int traits, std::int32_t i, double* u) {
+  AddDataRowProducts(*chain.engine, x, traits, i, u);
+}
+inline void AddRelationshipRowProducts(const SparseChain& chain, const double* x, int traits, std::int32_t i, double* v) {
+  AddRelationshipRowProducts(*chain.engine, x, traits, i, v);
+}
+inline void AddFixedParts(const SparseChain& chain, std::int32_t k, const double* x, int traits, double* m) {
+  AddFixedParts(*chain.engine, k, x, traits, m);
+}
+inline void AddDesignProducts(const SparseChain& chain, std::int32_t k, const double* y, int traits, double* r) {
+  AddDesignProducts(*chain.engine, k, y, traits, r);
+}

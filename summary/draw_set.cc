@@ -6,6 +6,7 @@
 #include <tuple>
 
 #include "derived_parameters.h"
+#include "formats/trait_labels.h"
 #include "io/user_error.h"
 #include "io/file_error.h"
 
@@ -29,7 +30,52 @@ std::pair<std::int64_t, std::int64_t> LevelOf(const std::string& name) {
   }
 }
 
+// "VE_1", "CA_1_2", ...: a variance or covariance of a run with several traits.
+bool IsCovarianceName(const std::string& name) {
+  for (CovarianceKind kind : kCovarianceKinds) {
+    const std::string letters = CovarianceKindLetters(kind) + "_";
+    if ((name.starts_with("V" + letters) || name.starts_with("C" + letters)) &&
+        name.find_first_not_of("0123456789_", letters.size() + 1) == std::string::npos)
+      return true;
+  }
+  return false;
+}
+
+bool IsTraitRun(const std::vector<std::string>& names) { return !names.empty() && names.front() == "VE_1"; }
+
+std::string KindMeaning(CovarianceKind kind) {
+  return kind == CovarianceKind::kResidual   ? "residual"
+         : kind == CovarianceKind::kAdditive ? "additive genetic"
+                                             : "permanent environmental";
+}
+
+std::string CorrelationMeaning(CovarianceKind kind, int i, int j) {
+  return KindMeaning(kind) + " correlation of traits " + std::to_string(i) + " and " + std::to_string(j);
+}
+
+double Correlation(double covariance, double vi, double vj) { return covariance / std::sqrt(vi * vj); }
+
+std::string MeaningOf(const std::string& name);
+
+// The meaning of a column of a run with several traits: a variance or
+// covariance, or a single-trait column name with "_t" added.
+std::string TraitMeaning(const std::string& name) {
+  for (CovarianceKind kind : kCovarianceKinds) {
+    const std::string letters = CovarianceKindLetters(kind) + "_";
+    if (!IsCovarianceName(name) || name.compare(1, letters.size(), letters) != 0) continue;
+    const std::string traits = name.substr(1 + letters.size());
+    const std::size_t cut = traits.find('_');
+    if (name[0] == 'V') return KindMeaning(kind) + " variance of trait " + traits;
+    return KindMeaning(kind) + " covariance of traits " + traits.substr(0, cut) + " and " + traits.substr(cut + 1);
+  }
+  const std::size_t cut = name.rfind('_');
+  if (cut == std::string::npos) return "";
+  const std::string single = MeaningOf(name.substr(0, cut));
+  return single.empty() ? "" : single + ", trait " + name.substr(cut + 1);
+}
+
 std::string MeaningOf(const std::string& name) {
+  if (name.find('_') != std::string::npos) return TraitMeaning(name);
   if (name == "VE") return "residual variance";
   if (name == "RSD") return "residual standard deviation, sqrt(VE)";
   if (name == "VA") return "additive genetic variance";
@@ -129,61 +175,122 @@ DrawSet SelectDraws(std::vector<ResultsTable> files, const DrawSelection& select
   const auto find = [&](const std::string& name) -> const ParameterDraws& {
     return *std::find_if(columns.begin(), columns.end(), [&](const auto& p) { return p.name == name; });
   };
-  const ParameterDraws& ve = find("VE");
-  const ParameterDraws& va = find("VA");
-  const ParameterDraws& vpe = find("VPe");
+  // A parameter computed draw by draw from others: f of their values, NaN
+  // where one is unreadable. `undefinedCause` says why readable values can
+  // still leave it undefined (a ratio 0/0).
   const auto derive = [&](const std::string& name, const std::string& meaning,
-                          const std::function<double(const VarianceDraw&)>& f) {
+                          const std::vector<const ParameterDraws*>& sources,
+                          const std::function<double(const std::vector<double>&)>& f,
+                          const std::string& undefinedCause) {
     ParameterDraws p{name, meaning, true, {}, ""};
     std::size_t undefined = 0;  // readable components, but a ratio 0/0
     std::string firstUndefined;
+    std::vector<double> values(sources.size());
     for (std::size_t c = 0; c < files.size(); ++c) {
-      std::vector<double> chain(ve.chains[c].size());
+      std::vector<double> chain(sources.front()->chains[c].size());
       for (std::size_t i = 0; i < chain.size(); ++i) {
-        chain[i] = f({ve.chains[c][i], va.chains[c][i], vpe.chains[c][i]});
-        if (std::isnan(chain[i]) && !std::isnan(ve.chains[c][i]) && !std::isnan(va.chains[c][i]) &&
-            !std::isnan(vpe.chains[c][i]) && undefined++ == 0)
+        bool readable = true;
+        for (std::size_t k = 0; k < sources.size(); ++k) {
+          values[k] = sources[k]->chains[c][i];
+          readable = readable && !std::isnan(values[k]);
+        }
+        chain[i] = f(values);
+        if (std::isnan(chain[i]) && readable && undefined++ == 0)
           firstUndefined = files[c].path + ", line " + std::to_string(files[c].rowLines[kept[c][i]]);
       }
       p.chains.push_back(std::move(chain));
     }
-    for (const ParameterDraws* source : {&ve, &va, &vpe})
+    for (const ParameterDraws* source : sources)
       if (!source->unreadableNote.empty())
         p.unreadableNote = name + ": NA because " + source->name + " has unreadable values";
-    // VA, VPe and VE all printed as 0.0000 leave the ratio undefined; its
-    // statistics would rest on NaN draws, so they are NA, with the cause.
+    // Its statistics would rest on NaN draws, so they are NA, with the cause.
     if (p.unreadableNote.empty() && undefined > 0)
-      p.unreadableNote = name + ": " + std::to_string(undefined) +
-                         " kept draw(s) have VA, VPe and VE all 0.0000 in Results.txt, where the ratio is "
-                         "undefined, first at " +
-                         firstUndefined +
+      p.unreadableNote = name + ": " + std::to_string(undefined) + " kept draw(s) have " + undefinedCause +
+                         " in Results.txt, where the ratio is undefined, first at " + firstUndefined +
                          "; its statistics are NA (the observations are probably on too small a scale: "
                          "rescale them, e.g. to other units)";
     return p;
   };
+  std::vector<ParameterDraws>& out = set.parameters;
+  const auto ratio = [](ParameterDraws p) {
+    p.lowerBound = 0.0;
+    p.upperBound = 1.0;
+    return p;
+  };
 
-  // The derived parameters first, while VE, VA and VPe are in `columns`;
-  // then every column is moved, not copied, into its place.
+  if (IsTraitRun(reference.columnNames)) {
+    // Several traits: every variance and covariance, then per trait VP, h2,
+    // rep and c2, then the correlations of each pair in each matrix.
+    int traits = 0;
+    for (const ParameterDraws& p : columns) {
+      if (!IsCovarianceName(p.name)) continue;
+      out.push_back(p);
+      out.back().plotted = true;
+      if (p.name[0] == 'V') out.back().lowerBound = 0.0;
+      if (p.name.starts_with("VE_")) ++traits;
+    }
+    const auto named = [&](CovarianceKind kind, int i, int j) { return &find(CovarianceLabel(kind, i, j)); };
+    using K = CovarianceKind;
+    for (int t = 1; t <= traits; ++t) {
+      const std::vector<const ParameterDraws*> v{named(K::kResidual, t, t), named(K::kAdditive, t, t),
+                                                 named(K::kPermanent, t, t)};
+      const auto draw = [](const std::vector<double>& x) { return VarianceDraw{x[0], x[1], x[2]}; };
+      const std::string of = " of trait " + std::to_string(t);
+      const std::string zeros = "VA_" + std::to_string(t) + ", VPe_" + std::to_string(t) + " and VE_" +
+                                std::to_string(t) + " all 0.0000";
+      out.push_back(derive(TraitColumnName("VP", t), "phenotypic variance" + of, v,
+                           [&](const auto& x) { return PhenotypicVariance(draw(x)); }, zeros));
+      out.back().lowerBound = 0.0;
+      out.push_back(ratio(derive(TraitColumnName("h2", t), "heritability" + of, v,
+                                 [&](const auto& x) { return Heritability(draw(x)); }, zeros)));
+      out.push_back(ratio(derive(TraitColumnName("rep", t), "repeatability" + of, v,
+                                 [&](const auto& x) { return Repeatability(draw(x)); }, zeros)));
+      out.push_back(ratio(derive(TraitColumnName("c2", t), "permanent environmental ratio" + of, v,
+                                 [&](const auto& x) { return PermanentRatio(draw(x)); }, zeros)));
+    }
+    for (K kind : kCovarianceKinds) {
+      for (int i = 1; i <= traits; ++i) {
+        for (int j = i + 1; j <= traits; ++j) {
+          const std::vector<const ParameterDraws*> v{named(kind, i, j), named(kind, i, i), named(kind, j, j)};
+          ParameterDraws r =
+              derive(CorrelationName(kind, i, j), CorrelationMeaning(kind, i, j), v,
+                     [](const auto& x) { return Correlation(x[0], x[1], x[2]); },
+                     v[1]->name + " or " + v[2]->name + " 0.0000");
+          r.lowerBound = -1.0;
+          r.upperBound = 1.0;
+          out.push_back(std::move(r));
+        }
+      }
+    }
+    for (const ParameterDraws& p : columns)
+      if (!IsCovarianceName(p.name)) out.push_back(p);
+    return set;
+  }
+
+  // Single trait: the derived parameters first, while VE, VA and VPe are in
+  // `columns`; then every column is moved, not copied, into its place.
+  const std::vector<const ParameterDraws*> v{&find("VE"), &find("VA"), &find("VPe")};
+  const auto draw = [](const std::vector<double>& x) { return VarianceDraw{x[0], x[1], x[2]}; };
+  // VA, VPe and VE all printed as 0.0000 leave the ratios undefined.
+  const std::string zeros = "VA, VPe and VE all 0.0000";
+  const auto of = [&](double (*f)(const VarianceDraw&)) {
+    return [&, f](const std::vector<double>& x) { return f(draw(x)); };
+  };
   const auto isVariance = [](const ParameterDraws& p) {
     return p.name == "VE" || p.name == "RSD" || p.name == "VA" || p.name == "VPe";
   };
   std::vector<bool> varianceColumn;
   for (const ParameterDraws& p : columns) varianceColumn.push_back(isVariance(p));
   std::vector<ParameterDraws> derived;
-  derived.push_back(derive("VP", "phenotypic variance VA+VPe+VE", PhenotypicVariance));
-  derived.push_back(derive("h2", "heritability VA/VP", Heritability));
-  derived.push_back(derive("rep", "repeatability (VA+VPe)/VP", Repeatability));
-  derived.push_back(derive("c2", "permanent environmental ratio VPe/VP", PermanentRatio));
-  std::vector<ParameterDraws>& out = set.parameters;
+  derived.push_back(derive("VP", "phenotypic variance VA+VPe+VE", v, of(PhenotypicVariance), zeros));
+  derived.push_back(derive("h2", "heritability VA/VP", v, of(Heritability), zeros));
+  derived.push_back(derive("rep", "repeatability (VA+VPe)/VP", v, of(Repeatability), zeros));
+  derived.push_back(derive("c2", "permanent environmental ratio VPe/VP", v, of(PermanentRatio), zeros));
   for (const char* name : {"VE", "RSD", "VA", "VPe"})
     out.push_back(std::move(*std::find_if(columns.begin(), columns.end(), [&](const auto& p) { return p.name == name; })));
   out.push_back(std::move(derived[0]));
   for (ParameterDraws& p : out) p.lowerBound = 0.0;  // variances and the residual SD
-  for (std::size_t i = 1; i < derived.size(); ++i) {
-    derived[i].lowerBound = 0.0;
-    derived[i].upperBound = 1.0;
-    out.push_back(std::move(derived[i]));
-  }
+  for (std::size_t i = 1; i < derived.size(); ++i) out.push_back(ratio(std::move(derived[i])));
   // (The four moved above are left empty in `columns`.)
   for (std::size_t j = 0; j < columns.size(); ++j)
     if (!varianceColumn[j]) out.push_back(std::move(columns[j]));

@@ -2,7 +2,8 @@
 # Checkpoint and resume under SIGKILL: runs killed at random moments (with a
 # checkpoint every 30 ms some kills land while one is written) and resumed,
 # killed again, until one ends; its files must be those of a run never
-# interrupted, for both engines and with one and three chains.
+# interrupted, for both engines and with one and three chains, and for two
+# traits (--traits 2, on the two-trait fixture) with two chains.
 # Usage: checkpoint_kill.sh REPGIBBS GOLDEN_DIR SIMULATE
 set -uo pipefail
 repgibbs=$(realpath "$1") golden=$(realpath "$2") simulate=$(realpath "$3")
@@ -26,16 +27,20 @@ ended() { ! kill -0 "$1" 2>/dev/null; }
 written_or_ended() { [ -e "$1" ] || ended "$2"; }  # FILE PID
 removed_or_ended() { [ ! -e "$1" ] || ended "$2"; }
 sed 's/^105$/150000/' "$golden/answers.txt" > "$work/answers.txt"
+traits=$(realpath "$golden/../../two_traits")
+sed 's/^400$/30000/' "$traits/answers.txt" > "$work/traits_answers.txt"
 
-for setup in "--engine sparse --chains 3" "--engine dense --chains 3" "--engine sparse" "--generator xoshiro256 --chains 2" \
-  "--fixed-coding reference --chains 2"; do
-  ref="$work/ref" run="$work/run"
+# (The last setup's folder serves the checks after the loop.)
+for setup in "--traits 2 --chains 2" "--engine sparse --chains 3" "--engine dense --chains 3" "--engine sparse" \
+             "--generator xoshiro256 --chains 2" "--fixed-coding reference --chains 2"; do
+  ref="$work/ref" run="$work/run" inputs=$golden answers=$work/answers.txt
+  case "$setup" in --traits*) inputs=$traits answers=$work/traits_answers.txt ;; esac
   rm -rf "$ref" "$run" && mkdir -p "$ref" "$run"
-  cp "$golden/data.txt" "$golden/pedi.txt" "$ref/" && cp "$golden/data.txt" "$golden/pedi.txt" "$run/"
-  (cd "$ref" && "$repgibbs" $setup --quiet < "$work/answers.txt" > console.txt 2>/dev/null) || { echo "FAILED: $setup reference"; failed=1; continue; }
+  cp "$inputs/data.txt" "$inputs/pedi.txt" "$ref/" && cp "$inputs/data.txt" "$inputs/pedi.txt" "$run/"
+  (cd "$ref" && "$repgibbs" $setup --quiet < "$answers" > console.txt 2>/dev/null) || { echo "FAILED: $setup reference"; failed=1; continue; }
   kills=0 partial=0 resume="" finished=0
   for attempt in $(seq 1 40); do
-    (cd "$run" && exec "$repgibbs" $setup --quiet --checkpoint-every 0.0005 $resume < "$work/answers.txt" > console.txt 2> err.txt) &
+    (cd "$run" && exec "$repgibbs" $setup --quiet --checkpoint-every 0.0005 $resume < "$answers" > console.txt 2> err.txt) &
     pid=$!
     sleep "0.$(( RANDOM % 5 + 1 ))$(( RANDOM % 10 ))"
     if kill -9 "$pid" 2>/dev/null; then
@@ -53,7 +58,7 @@ for setup in "--engine sparse --chains 3" "--engine dense --chains 3" "--engine 
   # A slow build (sanitizers, a loaded machine) can be killed 40 times before
   # it ends: the last resume then runs to its end unkilled.
   if [ "$finished" = 0 ]; then
-    (cd "$run" && "$repgibbs" $setup --quiet --checkpoint-every 0.0005 $resume < "$work/answers.txt" > console.txt 2> err.txt) ||
+    (cd "$run" && "$repgibbs" $setup --quiet --checkpoint-every 0.0005 $resume < "$answers" > console.txt 2> err.txt) ||
       { echo "FAILED: $setup $resume: $(cat "$run/err.txt")"; failed=1; }
   fi
   [ -e "$run/checkpoint.repgibbs" ] && { echo "FAILED: $setup left its checkpoint"; failed=1; }

@@ -39,7 +39,15 @@ std::vector<std::pair<std::int64_t, std::int32_t>> PlaceEveryLevel(int levels, s
 }  // namespace
 
 void WriteDataFile(PendingFile& file, const SimulateOptions& options, const SimulatedPedigree& pedigree,
-                   const TrueEffects& truth, RandomSource& rng) {
+                   const TrueEffects& truth, RandomSource& rng, const TraitTruth* traits) {
+  // One observation per trait; the single-trait model is one trait of its own.
+  const std::size_t ntraits = traits != nullptr ? std::size_t(options.traits) : 1;
+  const auto effectsOf = [&](std::size_t t) -> const TrueEffects& {
+    return traits != nullptr ? traits->traits[t] : truth;
+  };
+  TraitMatrix residualFactor;
+  if (traits != nullptr) CholeskyLower(traits->covariances.r0, residualFactor);
+  std::vector<double> y(ntraits);
   const std::size_t nfix = options.effectLevels.size();
   const std::size_t ncov = truth.slopes.size();
 
@@ -59,9 +67,13 @@ void WriteDataFile(PendingFile& file, const SimulateOptions& options, const Simu
     for (std::size_t j = 0; j < nfix; ++j)
       if (pattern(j) == LevelPattern::kHerdYearSeason)
         start[j] = static_cast<std::int64_t>(UniformIndex(rng, options.effectLevels[j]));
-    const double animalPart = pedigree.breedingValue[BirthIndexOf(pedigree, number)] + truth.permanent[number - 1];
+    const auto animalPart = [&](std::size_t t) {
+      const std::int64_t i = BirthIndexOf(pedigree, number);
+      return traits != nullptr ? traits->breedingValues[t][i] + traits->traits[t].permanent[number - 1]
+                               : pedigree.breedingValue[i] + truth.permanent[number - 1];
+    };
     for (std::int32_t r = 0; r < truth.recordCount[number - 1]; ++r, ++record) {
-      double y = truth.mean + animalPart;
+      for (std::size_t t = 0; t < ntraits; ++t) y[t] = effectsOf(t).mean + animalPart(t);
       AppendWhole(file, number);
       for (std::size_t j = 0; j < nfix; ++j) {
         std::int32_t level;
@@ -74,7 +86,7 @@ void WriteDataFile(PendingFile& file, const SimulateOptions& options, const Simu
         } else {
           level = 1 + static_cast<std::int32_t>(UniformIndex(rng, options.effectLevels[j]));
         }
-        y += truth.levelEffects[j][level - 1];
+        for (std::size_t t = 0; t < ntraits; ++t) y[t] += effectsOf(t).levelEffects[j][level - 1];
         AppendChar(file, ' ');
         AppendWhole(file, level);
       }
@@ -82,13 +94,34 @@ void WriteDataFile(PendingFile& file, const SimulateOptions& options, const Simu
         const double x = RoundToDecimals(NormalWithVariance(rng, kCovariateMean, kCovariateVariance), kDecimals);
         covMin[k] = std::min(covMin[k], x);
         covMax[k] = std::max(covMax[k], x);
-        y += truth.slopes[k] * x;
+        for (std::size_t t = 0; t < ntraits; ++t) y[t] += effectsOf(t).slopes[k] * x;
         AppendChar(file, ' ');
         AppendFixed(file, x, kDecimals);
       }
-      y += NormalWithVariance(rng, 0.0, options.ve);
-      AppendChar(file, ' ');
-      AppendFixed(file, y, kDecimals);
+      if (traits == nullptr) {
+        y[0] += NormalWithVariance(rng, 0.0, options.ve);
+        AppendChar(file, ' ');
+        AppendFixed(file, y[0], kDecimals);
+        AppendChar(file, '\n');
+        continue;
+      }
+      const std::vector<double> e = CorrelatedNormals(residualFactor, rng);
+      // Each observation is missing with the share asked for; a record that
+      // would lose them all keeps one, chosen at random.
+      std::vector<bool> missing(ntraits, false);
+      std::size_t nmissing = 0;
+      if (options.missingShare > 0.0) {
+        for (std::size_t t = 0; t < ntraits; ++t) nmissing += (missing[t] = Uniform01(rng) < options.missingShare);
+        if (nmissing == ntraits) missing[UniformIndex(rng, ntraits)] = false;
+      }
+      for (std::size_t t = 0; t < ntraits; ++t) {
+        AppendChar(file, ' ');
+        if (missing[t]) {
+          AppendExact(file, options.missingCode);
+        } else {
+          AppendFixed(file, y[t] + e[t], kDecimals);
+        }
+      }
       AppendChar(file, '\n');
     }
   }

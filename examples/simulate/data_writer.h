@@ -6,6 +6,7 @@
 #include "simulate_options.h"
 #include "simulated_pedigree.h"
 #include "text_output.h"
+#include "trait_truth.h"
 #include "true_effects.h"
 
 namespace simulate {
@@ -17,7 +18,11 @@ namespace simulate {
 // Covariates ~ N(30, 5^2); covariates and observations are written with 4
 // decimals, and the observation is computed from the covariate value as
 // written. Throws std::runtime_error if a covariate came out constant.
+//
+// With `traits` (--traits T) each record ends with T observations, from the
+// traits' own effects, correlated residuals N(0, R0), and the missing code
+// for the observations the share of --missing leaves out.
 void WriteDataFile(PendingFile& file, const SimulateOptions& options, const SimulatedPedigree& pedigree,
-                   const TrueEffects& truth, RandomSource& rng);
+                   const TrueEffects& truth, RandomSource& rng, const TraitTruth* traits = nullptr);
 
 }  // namespace simulate

@@ -2,8 +2,10 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "io/command_line.h"
+#include "trait_truth.h"
 
 namespace simulate {
 
@@ -142,6 +144,15 @@ double Variance(const Argument& a) {
   return ParseReal(a.name, a.value, 0.0, "a variance from 0 to 1e15", kLargestVariance);
 }
 
+// The upper triangle of a covariance matrix, row by row: "2,0.5,1".
+std::vector<double> UpperTriangle(const Argument& a) {
+  std::vector<double> values;
+  for (const std::string& part : Split(a.value, ','))
+    values.push_back(ParseReal(a.name, part, -std::numeric_limits<double>::max(),
+                               "the upper triangle of a covariance matrix row by row, e.g. 2,0.5,1 for two traits"));
+  return values;
+}
+
 // In the order of --help.
 constexpr Option<Parsing> kOptions[] = {
     {"--out", "DIR", "  --out DIR               output directory, created if missing (required)\n", Out},
@@ -189,6 +200,35 @@ constexpr Option<Parsing> kOptions[] = {
      [](Parsing& p, const Argument& a) { Of(p).va = Variance(a); }},
     {"--vpe", "X", "", [](Parsing& p, const Argument& a) { Of(p).vpe = Variance(a); }},
     {"--ve", "X", "", [](Parsing& p, const Argument& a) { Of(p).ve = Variance(a); }},
+    {"--traits", "T",
+     "  --traits T              T traits per record (1 to 10), correlated by G0, P0\n"
+     "                          and R0; without it one trait of --va, --vpe, --ve\n",
+     [](Parsing& p, const Argument& a) {
+       Of(p).traits = static_cast<int>(ParseWhole(a.name, a.value, 1, 10, "a whole number of traits from 1 to 10"));
+     }},
+    {"--g0", "S11,S12,...,STT",
+     "  --g0 S11,S12,...,STT    with --traits: the additive genetic covariance matrix\n"
+     "                          G0, its upper triangle row by row [VA on the\n"
+     "                          diagonal, genetic correlations 0.5]\n",
+     [](Parsing& p, const Argument& a) { Of(p).g0 = UpperTriangle(a); }},
+    {"--p0", "S11,...", "  --p0 S11,...  --r0 S11,...  permanent environmental and residual\n"
+                        "                          covariance matrices [VPe, correlations 0.3; VE, 0.2]\n",
+     [](Parsing& p, const Argument& a) { Of(p).p0 = UpperTriangle(a); }},
+    {"--r0", "S11,...", "", [](Parsing& p, const Argument& a) { Of(p).r0 = UpperTriangle(a); }},
+    {"--missing", "SHARE",
+     "  --missing SHARE         with --traits: share of observations missing, each\n"
+     "                          independently (a record keeps at least one) [0]\n",
+     [](Parsing& p, const Argument& a) {
+       const double share = ParseReal(a.name, a.value, 0.0, "a share from 0 to below 1");
+       if (!(share < 1.0)) Fail(a.name, a.value, "a share from 0 to below 1");
+       Of(p).missingShare = share;
+     }},
+    {"--missing-code", "X",
+     "  --missing-code X        the number written for a missing observation [-9999],\n"
+     "                          as repgibbs --missing reads it\n",
+     [](Parsing& p, const Argument& a) {
+       Of(p).missingCode = ParseReal(a.name, a.value, -std::numeric_limits<double>::max(), "a real number");
+     }},
     {"--mean", "X", "  --mean X                overall mean [50]\n",
      [](Parsing& p, const Argument& a) {
        Of(p).mean = ParseReal(a.name, a.value, -kLargestMean, "a real number from -1e15 to 1e15", kLargestMean);
@@ -249,6 +289,17 @@ void CheckSimulateOptions(const SimulateOptions& o) {
   if (withRecords < 3)
     throw UsageError("option --with-records: gives " + std::to_string(withRecords) +
                       " animals with records; expected at least 3");
+  const bool matrices = !o.g0.empty() || !o.p0.empty() || !o.r0.empty() || o.missingShare > 0.0;
+  if (o.traits == 0 && matrices)
+    throw UsageError("options --g0, --p0, --r0 and --missing describe several traits; give --traits T too");
+  const std::size_t values = std::size_t(o.traits) * std::size_t(o.traits + 1) / 2;
+  for (const auto& [name, m] : {std::pair{"--g0", &o.g0}, std::pair{"--p0", &o.p0}, std::pair{"--r0", &o.r0}}) {
+    if (!m->empty() && m->size() != values)
+      throw UsageError(std::string("option ") + name + ": " + std::to_string(m->size()) + " values; expected the " +
+                        std::to_string(values) + " of the upper triangle of a " + std::to_string(o.traits) + " x " +
+                        std::to_string(o.traits) + " matrix, row by row");
+  }
+  if (o.traits > 0) CovariancesOf(o);  // each matrix positive definite
   const std::int64_t minRecords = withRecords * o.records.min;
   for (std::size_t j = 0; j < o.effectLevels.size(); ++j)
     if (o.effectLevels[j] > minRecords)
@@ -273,6 +324,14 @@ pe ~ N(0, VPe) per animal with records; e ~ N(0, VE) per record.
 Options (defaults in brackets):
 )" + OptionsHelp(kOptions) +
          R"(
+With --traits T each record ends with T observations, the additive effects
+of an animal are N(0, G0) correlated through the pedigree, its permanent
+effects N(0, P0) and a record's residuals N(0, R0); every trait has its own
+fixed effects and slopes. truth.txt then names each variance and covariance
+as repgibbs labels them (VE_1, CE_1_2, VA_1, CA_1_2, VPe_1, CPe_1_2, ...) with
+h2_t, rep_t and the correlations rA_t_s, rPe_t_s, rE_t_s, and has a trait
+column before the value.
+
 Numbering: animals with records are 1..nanimdata, the others nanimdata+1..nped.
 The same options and seed give byte-identical files.
 

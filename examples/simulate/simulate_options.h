@@ -54,6 +54,14 @@ struct SimulateOptions {
   std::optional<std::int64_t> answerSeed;  // none: answer "use the default seed"
   PedigreeOrder pedigreeOrder = PedigreeOrder::kShuffled;
   std::int64_t sires = 0;  // sires per generation; 0: a tenth of the males
+  // Several traits (--traits T; 0: the single-trait model of --va, --vpe,
+  // --ve): the covariance matrices as their upper triangles row by row
+  // (empty: the defaults of --help), the share of observations missing and
+  // the number data.txt holds in their place.
+  int traits = 0;
+  std::vector<double> g0, p0, r0;
+  double missingShare = 0.0;
+  double missingCode = -9999.0;
 };
 
 struct ParsedCommandLine {

@@ -9,6 +9,7 @@
 #include "simulated_pedigree.h"
 #include "small_files.h"
 #include "text_output.h"
+#include "trait_truth.h"
 #include "true_effects.h"
 
 namespace simulate {
@@ -24,17 +25,25 @@ void RunSimulation(const SimulateOptions& options) {
 
   RandomSource rng = MakeRandomSource(options.seed);
   const std::int64_t nanimdata = std::llround(options.withRecords * static_cast<double>(options.animals));
-  const SimulatedPedigree pedigree =
-      SimulatePedigree(options.animals, options.generations, nanimdata, options.va, rng, options.sires);
-  const TrueEffects truth = DrawTrueEffects(options, nanimdata, rng);
+  // With several traits the pedigree's breeding values are standard ones,
+  // which G0 then correlates.
+  const bool traits = options.traits > 0;
+  const SimulatedPedigree pedigree = SimulatePedigree(options.animals, options.generations, nanimdata,
+                                                      traits ? 1.0 : options.va, rng, options.sires);
+  const TraitTruth traitTruth = traits ? DrawTraitTruth(options, pedigree, rng) : TraitTruth{};
+  const TrueEffects truth = traits ? traitTruth.traits[0] : DrawTrueEffects(options, nanimdata, rng);
 
   PendingFile data(dir, "data.txt");
   PendingFile pedi(dir, "pedi.txt");
   PendingFile truthFile(dir, "truth.txt");
   PendingFile answers(dir, "answers.txt");
-  WriteDataFile(data, options, pedigree, truth, rng);
+  WriteDataFile(data, options, pedigree, truth, rng, traits ? &traitTruth : nullptr);
   WritePedigreeFile(pedi, pedigree, options.pedigreeOrder, rng);
-  WriteTruthFile(truthFile, options, pedigree, truth);
+  if (traits) {
+    WriteTraitTruthFile(truthFile, options, pedigree, traitTruth);
+  } else {
+    WriteTruthFile(truthFile, options, pedigree, truth);
+  }
   WriteAnswersFile(answers, options, pedigree, truth);
   for (PendingFile* file : {&data, &pedi, &truthFile, &answers}) FinishWriting(*file);
   // answers.txt last: its presence tells that the set is complete.

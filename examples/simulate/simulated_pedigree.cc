@@ -12,6 +12,26 @@ namespace {
 // Share of a generation's males that become sires of the next.
 constexpr double kSireShare = 0.1;
 
+// F of every animal, indexed by birth index + 1.
+std::vector<double> PedigreeInbreeding(const SimulatedPedigree& ped) {
+  std::vector<PedigreeRecord> records(static_cast<std::size_t>(ped.nped));
+  for (std::int64_t i = 0; i < ped.nped; ++i)
+    records[i] = {static_cast<std::int32_t>(i + 1), ped.sire[i] + 1, ped.dam[i] + 1};
+  return InbreedingCoefficients(records, static_cast<std::int32_t>(ped.nped), "the simulated pedigree");
+}
+
+// The breeding values of every animal after the founders: the parent
+// average plus a Mendelian sampling deviate N(0, va (1/2 - (F_s + F_d)/4)).
+void DrawDescendants(const SimulatedPedigree& ped, double va, const std::vector<double>& f, RandomSource& rng,
+                     std::vector<double>& values) {
+  for (std::int64_t i = ped.generationStart[1]; i < ped.nped; ++i) {
+    const std::int32_t s = ped.sire[i], d = ped.dam[i];
+    const double parentAverage = 0.5 * (values[s] + values[d]);
+    const double mendelian = va * (0.5 - (f[s + 1] + f[d + 1]) * 0.25);
+    values[i] = NormalWithVariance(rng, parentAverage, mendelian);
+  }
+}
+
 }  // namespace
 
 SimulatedPedigree SimulatePedigree(std::int64_t nped, int generations, std::int64_t nanimdata, double va,
@@ -52,20 +72,17 @@ SimulatedPedigree SimulatePedigree(std::int64_t nped, int generations, std::int6
       ped.breedingValue[i] = NormalWithVariance(rng, parentAverage, 0.5 * va);
     }
   }
-  if (sires > 0) {
-    std::vector<PedigreeRecord> records(static_cast<std::size_t>(nped));
-    for (std::int64_t i = 0; i < nped; ++i)
-      records[i] = {static_cast<std::int32_t>(i + 1), ped.sire[i] + 1, ped.dam[i] + 1};
-    const std::vector<double> f =
-        InbreedingCoefficients(records, static_cast<std::int32_t>(nped), "the simulated pedigree");
-    for (std::int64_t i = ped.generationStart[1]; i < nped; ++i) {
-      const std::int32_t s = ped.sire[i], d = ped.dam[i];
-      const double parentAverage = 0.5 * (ped.breedingValue[s] + ped.breedingValue[d]);
-      const double mendelian = va * (0.5 - (f[s + 1] + f[d + 1]) * 0.25);
-      ped.breedingValue[i] = NormalWithVariance(rng, parentAverage, mendelian);
-    }
-  }
+  if (sires > 0) DrawDescendants(ped, va, PedigreeInbreeding(ped), rng, ped.breedingValue);
   return ped;
+}
+
+std::vector<double> StandardBreedingValues(const SimulatedPedigree& ped, bool inbred, RandomSource& rng) {
+  std::vector<double> values(static_cast<std::size_t>(ped.nped), 0.0);
+  for (std::int64_t i = 0; i < ped.generationStart[1]; ++i) values[i] = StandardNormal(rng);
+  const std::vector<double> f =
+      inbred ? PedigreeInbreeding(ped) : std::vector<double>(static_cast<std::size_t>(ped.nped) + 1, 0.0);
+  DrawDescendants(ped, 1.0, f, rng, values);
+  return values;
 }
 
 std::int64_t ProgramNumber(const SimulatedPedigree& ped, std::int64_t birthIndex) {

@@ -36,6 +36,11 @@ struct SimulatedPedigree {
 SimulatedPedigree SimulatePedigree(std::int64_t nped, int generations, std::int64_t nanimdata, double va,
                                    RandomSource& rng, std::int64_t sires = 0);
 
+// One more vector of breeding values on the same pedigree with VA 1:
+// founders N(0, 1), the others as above (with the parents' inbreeding when
+// `inbred`), for traits correlated with the first.
+std::vector<double> StandardBreedingValues(const SimulatedPedigree& pedigree, bool inbred, RandomSource& rng);
+
 // Number used in the files: animals with records (the youngest) get
 // 1..nanimdata, the others nanimdata+1..nped, each group in birth order.
 std::int64_t ProgramNumber(const SimulatedPedigree& pedigree, std::int64_t birthIndex);

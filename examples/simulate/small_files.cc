@@ -4,7 +4,10 @@
 #include <string_view>
 #include <vector>
 
+#include <cmath>
+
 #include "formats/answers_file.h"
+#include "formats/trait_labels.h"
 
 namespace simulate {
 
@@ -56,6 +59,61 @@ void WriteTruthFile(PendingFile& file, const SimulateOptions& options, const Sim
     TruthRow(file, "additive", 0, 0, number, pedigree.breedingValue[BirthIndexOf(pedigree, number)]);
   for (std::int64_t number = 1; number <= pedigree.nanimdata; ++number)
     TruthRow(file, "permanent", 0, 0, number, truth.permanent[number - 1]);
+}
+
+namespace {
+
+void TraitTruthRow(PendingFile& file, std::string_view kind, std::int64_t effect, std::int64_t level,
+                   std::int64_t animal, int trait, double value) {
+  AppendText(file, kind);
+  for (std::int64_t field : {effect, level, animal, std::int64_t(trait)}) {
+    AppendChar(file, ' ');
+    AppendWhole(file, field);
+  }
+  AppendChar(file, ' ');
+  AppendExact(file, value);
+  AppendChar(file, '\n');
+}
+
+}  // namespace
+
+void WriteTraitTruthFile(PendingFile& file, const SimulateOptions& options, const SimulatedPedigree& pedigree,
+                         const TraitTruth& truth) {
+  AppendText(file, "kind effect level animal trait value\n");
+  const int traits = options.traits;
+  const TraitCovariances& c = truth.covariances;
+  const auto matrix = [&](CovarianceKind kind) -> const TraitMatrix& {
+    return kind == CovarianceKind::kResidual ? c.r0 : kind == CovarianceKind::kAdditive ? c.g0 : c.p0;
+  };
+  for (CovarianceKind kind : kCovarianceKinds)
+    for (int i = 1; i <= traits; ++i)
+      for (int j = i; j <= traits; ++j) TraitTruthRow(file, CovarianceLabel(kind, i, j), 0, 0, 0, 0, matrix(kind)(i - 1, j - 1));
+  for (int t = 1; t <= traits; ++t) {
+    const double va = c.g0(t - 1, t - 1), vpe = c.p0(t - 1, t - 1), ve = c.r0(t - 1, t - 1);
+    const double vp = va + vpe + ve;
+    TraitTruthRow(file, TraitColumnName("h2", t), 0, 0, 0, 0, va / vp);
+    TraitTruthRow(file, TraitColumnName("rep", t), 0, 0, 0, 0, (va + vpe) / vp);
+  }
+  for (CovarianceKind kind : kCovarianceKinds)
+    for (int i = 1; i <= traits; ++i)
+      for (int j = i + 1; j <= traits; ++j) {
+        const TraitMatrix& m = matrix(kind);
+        TraitTruthRow(file, CorrelationName(kind, i, j), 0, 0, 0, 0,
+                      m(i - 1, j - 1) / std::sqrt(m(i - 1, i - 1) * m(j - 1, j - 1)));
+      }
+  for (int t = 1; t <= traits; ++t) {
+    const TrueEffects& e = truth.traits[std::size_t(t - 1)];
+    TraitTruthRow(file, "mean", 0, 0, 0, t, e.mean);
+    for (std::size_t j = 0; j < e.levelEffects.size(); ++j)
+      for (std::size_t k = 0; k < e.levelEffects[j].size(); ++k)
+        TraitTruthRow(file, "level", j + 1, k + 1, 0, t, e.levelEffects[j][k]);
+    for (std::size_t k = 0; k < e.slopes.size(); ++k) TraitTruthRow(file, "covariate", k + 1, 0, 0, t, e.slopes[k]);
+    for (std::int64_t number = 1; number <= pedigree.nped; ++number)
+      TraitTruthRow(file, "additive", 0, 0, number, t,
+                    truth.breedingValues[std::size_t(t - 1)][BirthIndexOf(pedigree, number)]);
+    for (std::int64_t number = 1; number <= pedigree.nanimdata; ++number)
+      TraitTruthRow(file, "permanent", 0, 0, number, t, e.permanent[number - 1]);
+  }
 }
 
 void WriteAnswersFile(PendingFile& file, const SimulateOptions& options, const SimulatedPedigree& pedigree,

@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   settings.animalColumn = "cow";
   settings.fixedColumns = {"herd"};
   settings.covariateColumns = {"dim"};
-  settings.traitColumn = "milk";
+  settings.traitColumns = {"milk"};
   const prep::TextFile pedigree{"pedigree.csv", text.substr(0, split)};
   const prep::TextFile records{"records.csv", split == std::string::npos ? std::string() : text.substr(split + 4)};
   try {

@@ -46,7 +46,7 @@ inline PrepSettings BasicSettings(const TempDir& dir) {
   settings.animalColumn = "animal";
   settings.fixedColumns = {"herd"};
   settings.covariateColumns = {"age"};
-  settings.traitColumn = "y";
+  settings.traitColumns = {"y"};
   return settings;
 }
 

@@ -162,7 +162,7 @@ TEST(Records, TableFaultsStopNamingTheFileLineAndAnimal) {
   TempDir dir;
 
   PrepSettings settings = BasicSettings(dir);
-  settings.traitColumn = "milk";
+  settings.traitColumns = {"milk"};
   WriteFile(settings.pedigreePath, kPedigree);
   WriteFile(settings.dataPath, "animal,herd,age,y\nA1,H1,1,1\n");
   try {
@@ -176,7 +176,7 @@ TEST(Records, TableFaultsStopNamingTheFileLineAndAnimal) {
 
   // Two columns of one name: refused when the model uses the name, never
   // silently the first; among unused columns they do not matter.
-  settings.traitColumn = "y";
+  settings.traitColumns = {"y"};
   WriteFile(settings.dataPath, "animal,herd,age,y,y\nA1,H1,1,1,2\nA2,H2,2,2,3\nA3,H1,3,3,4\nA1,H2,4,4,5\n");
   try {
     PrepareInputs(settings);
@@ -198,7 +198,7 @@ TEST(Records, WindowsLineEndsSemicolonsAndColumnPositionsAreRead) {
   settings.animalColumn = "1";
   settings.fixedColumns = {"2"};
   settings.covariateColumns = {};
-  settings.traitColumn = "4";
+  settings.traitColumns = {"4"};
   WriteFile(settings.pedigreePath, kPedigree);
   settings.decimalSeparator = ',';
   WriteFile(settings.dataPath,

@@ -140,7 +140,7 @@ TEST(ValidateSettings, RejectsIncompleteOrImpossibleModels) {
     const char* expected;
   };
   const Case cases[] = {
-      {[](PrepSettings& s) { s.traitColumn.clear(); }, "missing trait"},
+      {[](PrepSettings& s) { s.traitColumns.clear(); }, "missing trait"},
       {[](PrepSettings& s) {
          s.chain = ChainSettings{1000, -1, 10};
        },

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "io/user_error.h"
@@ -120,6 +121,52 @@ TEST(DrawSet, RatiosOfThreeZeroVariancesAreNaWithTheCause) {
     named |= note.rfind("h2: 1 kept draw(s) have VA, VPe and VE all 0.0000", 0) == 0 &&
              note.find("chain.txt, line 14") != std::string::npos;
   EXPECT_TRUE(named);
+}
+
+}  // namespace
+}  // namespace summary
+
+namespace summary {
+namespace {
+
+// A run with two traits: every variance and covariance, VP, h2, rep and c2
+// of each trait and the three correlations, then the fixed part, each with
+// its meaning and the range its plots are cut to.
+TEST(DrawSet, SeveralTraitsGiveEachTraitsRatiosAndTheCorrelations) {
+  const std::string text =
+      "    ITER        VE_1      CE_1_2        VE_2        VA_1      CA_1_2        VA_2       VPe_1     CPe_1_2"
+      "       VPe_2      MEAN_1      MEAN_2\n"
+      "       1      1.0000      0.5000      4.0000      2.0000     -1.0000      2.0000      1.0000      0.0000"
+      "      2.0000     10.0000     20.0000\n"
+      "       2      1.0000      0.0000      1.0000      0.0000      0.0000      1.0000      0.0000      0.0000"
+      "      0.0000     11.0000     21.0000\n";
+  const DrawSet set = SelectDraws({ParseResultsText(text, "Results.txt")}, {});
+  std::vector<std::string> names;
+  for (const ParameterDraws& p : set.parameters) names.push_back(p.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"VE_1",   "CE_1_2", "VE_2",  "VA_1",    "CA_1_2", "VA_2",
+                                             "VPe_1",  "CPe_1_2", "VPe_2", "VP_1",    "h2_1",   "rep_1",
+                                             "c2_1",   "VP_2",   "h2_2",  "rep_2",   "c2_2",   "rE_1_2",
+                                             "rA_1_2", "rPe_1_2", "MEAN_1", "MEAN_2"}));
+  const auto find = [&](const std::string& name) -> const ParameterDraws& {
+    return *std::find_if(set.parameters.begin(), set.parameters.end(), [&](const auto& p) { return p.name == name; });
+  };
+  EXPECT_EQ(find("h2_1").chains[0][0], 2.0 / 4.0);
+  EXPECT_EQ(find("rep_2").chains[0][0], 4.0 / 8.0);
+  EXPECT_EQ(find("rE_1_2").chains[0][0], 0.5 / 2.0);
+  EXPECT_EQ(find("rA_1_2").chains[0][0], -0.5);
+  EXPECT_EQ(find("rPe_1_2").chains[0][0], 0.0);
+  EXPECT_EQ(find("rA_1_2").lowerBound, -1.0);
+  EXPECT_EQ(find("h2_2").upperBound, 1.0);
+  EXPECT_EQ(find("VA_2").lowerBound, 0.0);
+  EXPECT_TRUE(std::isinf(find("CA_1_2").lowerBound));
+  EXPECT_EQ(find("CA_1_2").meaning, "additive genetic covariance of traits 1 and 2");
+  EXPECT_EQ(find("rPe_1_2").meaning, "permanent environmental correlation of traits 1 and 2");
+  EXPECT_EQ(find("MEAN_2").meaning, "overall mean, trait 2");
+  EXPECT_TRUE(find("CE_1_2").plotted);
+  // Sample 2: VA_1 is 0 and VPe_1 too, so rA and rPe are 0/0: NA with the cause.
+  EXPECT_NE(find("rA_1_2").unreadableNote.find("VA_1 or VA_2 0.0000"), std::string::npos)
+      << find("rA_1_2").unreadableNote;
+  EXPECT_TRUE(find("h2_2").unreadableNote.empty());
 }
 
 }  // namespace

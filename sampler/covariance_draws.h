@@ -1,0 +1,74 @@
+#pragma once
+// Draws of a covariance matrix from an inverse Wishart distribution, made
+// from the deviates every chain already draws: chi-square variables from the
+// scaled inverse chi-square routine CHIN and standard normals from XNOR, so
+// the draw follows the chain's generator and its normal deviates (exact with
+// --deviates exact).
+//
+// Construction (Bartlett 1933; e.g. Sawyer's or Odell & Feiveson's
+// algorithm). For X ~ inverse Wishart with scale S and nu degrees of freedom
+// (density |X|^-((nu + T + 1)/2) exp(-tr(X^-1 S)/2), nu > T - 1):
+//  1. S = U U', U the lower Cholesky factor.
+//  2. A lower triangular: A(i, i) = sqrt(c_i), c_i ~ chi2(nu - i) for
+//     i = 0 .. T-1, then A(i, j) ~ N(0, 1) for j < i, row by row. Then
+//     A A' ~ Wishart(nu, I).
+//  3. W = U^-T A A' U^-1 ~ Wishart(nu, S^-1) (any M with M M' = S^-1 gives
+//     M A A' M' ~ Wishart(nu, S^-1); M = U^-T), so
+//     X = W^-1 = U A^-T A^-1 U' = V V' with V = U A^-T.
+// chi2(k) comes from CHIN with scale 1: CHIN(1, k) is k / chi2(k), so
+// chi2(k) = k / CHIN(1, k). For one trait X = S / chi2(nu), the scaled
+// inverse chi-square draw of the single-trait chain, with its one
+// approximation: CHIN proposes within 14 / sqrt(k) of its scale, so
+// chi2(k) below about k / (1 + 14 / sqrt(k)) is never drawn. For the degrees
+// of freedom of a model (records and animals, hundreds and more) that trims
+// nothing measurable (k = 100: chi2 below 42, probability 2e-9); below
+// about 30 it thins the upper tail of the inverse Wishart, which shows in
+// its variance first (k = 12: 10 % too small).
+#include <cmath>
+#include <string>
+
+#include "io/run_error.h"
+#include "sampler/deviates.h"
+#include "sampler/trait_matrix.h"
+
+// One chi-square deviate with k > 0 degrees of freedom.
+template <typename Generator>
+double ChiSquareDeviate(double k, Generator& generator) {
+  double x = 0.0;
+  CHIN(1.0, k, generator, x);
+  return k / x;
+}
+
+// X ~ inverse Wishart(scale, nu). `what` names the matrix in the message
+// when the scale is not positive definite (a trait without variation).
+template <typename Generator>
+TraitMatrix DrawInverseWishart(const TraitMatrix& scale, double nu, Generator& generator, const std::string& what) {
+  const int t = scale.n;
+  TraitMatrix u;
+  if (!CholeskyLower(scale, u)) {
+    throw UserError("the sums of cross-products behind " + what +
+                   " are not positive definite, so its draw is not defined: a trait whose effects or residuals do "
+                   "not vary, or two traits that are copies of each other; leave such a trait out");
+  }
+  if (!(nu > double(t) - 1.0)) {
+    InternalError("inverse Wishart draw with " + std::to_string(nu) + " degrees of freedom for " +
+                  std::to_string(t) + " traits");
+  }
+  TraitMatrix a = ZeroTraitMatrix(t);
+  for (int i = 0; i < t; ++i) a(i, i) = std::sqrt(ChiSquareDeviate(nu - double(i), generator));
+  for (int i = 1; i < t; ++i) {
+    for (int j = 0; j < i; ++j) a(i, j) = XNOR(generator);
+  }
+  const TraitMatrix ainv = InverseLower(a);
+  // V = U A^-T: lower times upper triangular, V(i, j) = sum over
+  // k <= min(i, j) of U(i, k) A^-1(j, k).
+  TraitMatrix v = ZeroTraitMatrix(t);
+  for (int i = 0; i < t; ++i) {
+    for (int j = 0; j < t; ++j) {
+      double s = 0.0;
+      for (int k = 0; k <= i && k <= j; ++k) s = s + u(i, k) * ainv(j, k);
+      v(i, j) = s;
+    }
+  }
+  return TimesOwnTranspose(v);
+}

@@ -1,0 +1,107 @@
+#include "sampler/covariance_priors.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <sstream>
+#include <vector>
+
+namespace {
+
+// A finite number written whole (nothing before or after it).
+std::optional<double> Number(const std::string& text) {
+  if (text.empty() || std::isspace(static_cast<unsigned char>(text[0]))) return std::nullopt;
+  char* end = nullptr;
+  errno = 0;
+  const double v = std::strtod(text.c_str(), &end);
+  if (*end != '\0' || errno != 0 || !std::isfinite(v)) return std::nullopt;
+  return v;
+}
+
+std::vector<std::string> SplitCommas(std::string_view text) {
+  std::vector<std::string> parts;
+  std::size_t from = 0;
+  for (;;) {
+    const std::size_t comma = text.find(',', from);
+    parts.emplace_back(text.substr(from, comma == std::string_view::npos ? std::string_view::npos : comma - from));
+    if (comma == std::string_view::npos) return parts;
+    from = comma + 1;
+  }
+}
+
+}  // namespace
+
+std::optional<std::string> ParseCovariancePrior(std::string_view text, int traits, CovariancePriors& priors) {
+  const int values = traits * (traits + 1) / 2;
+  const std::string usage =
+      "with --traits " + std::to_string(traits) +
+      ", --prior takes NAME=nu,S with NAME one of VE (or R0), VA (or G0), VPe (or P0), nu above 0 and S the " +
+      std::to_string(values) + " values of the upper triangle of a positive definite scale matrix, row by row (" +
+      (traits == 2 ? std::string("s11,s12,s22") : std::string("s11,s12,...,s1T,s22,...,sTT")) +
+      "), e.g. --prior VA=" + std::to_string(traits + 2) + "," +
+      (traits == 2 ? std::string("2,0.5,1") : std::string("2,...")) + "; not '" + std::string(text) + "'";
+  const std::size_t equals = text.find('=');
+  if (equals == std::string_view::npos) return usage;
+  const std::string_view name = text.substr(0, equals);
+  std::optional<InverseWishartPrior>* slot = (name == "VE" || name == "R0")    ? &priors.residual
+                                             : (name == "VA" || name == "G0")  ? &priors.additive
+                                             : (name == "VPe" || name == "P0") ? &priors.permanent
+                                                                               : nullptr;
+  if (slot == nullptr) return usage;
+  const std::vector<std::string> parts = SplitCommas(text.substr(equals + 1));
+  if (int(parts.size()) != values + 1) return usage;
+  const auto nu = Number(parts[0]);
+  if (!nu || !(*nu > 0.0)) return usage;
+  InverseWishartPrior prior;
+  prior.nu = *nu;
+  prior.scale = ZeroTraitMatrix(traits);
+  std::size_t k = 1;
+  for (int i = 0; i < traits; ++i) {
+    for (int j = i; j < traits; ++j) {
+      const auto v = Number(parts[k++]);
+      if (!v) return usage;
+      prior.scale(i, j) = *v;
+      prior.scale(j, i) = *v;
+    }
+  }
+  TraitMatrix l;
+  if (!CholeskyLower(prior.scale, l)) {
+    return "--prior " + std::string(name) + ": the scale matrix " + std::string(text.substr(equals + 1 + parts[0].size() + 1)) +
+           " is not positive definite (every variance above 0 and every correlation it implies within -1 .. 1)";
+  }
+  if (slot->has_value()) return "--prior " + std::string(name) + " is given twice";
+  *slot = prior;
+  return std::nullopt;
+}
+
+std::string DescribeCovariancePriors(const CovariancePriors& priors) {
+  std::ostringstream out;
+  out.precision(17);
+  const auto one = [&](const char* name, const std::optional<InverseWishartPrior>& p) {
+    if (!p) return;
+    if (out.tellp() > 0) out << ' ';
+    out << name << '=' << p->nu;
+    for (int i = 0; i < p->scale.n; ++i) {
+      for (int j = i; j < p->scale.n; ++j) out << ',' << p->scale(i, j);
+    }
+  };
+  one("VE", priors.residual);
+  one("VA", priors.additive);
+  one("VPe", priors.permanent);
+  return out.str();
+}
+
+InverseWishartParameters CovarianceFullConditional(const TraitMatrix& s, std::int32_t n,
+                                                   const std::optional<InverseWishartPrior>& prior) {
+  InverseWishartParameters p;
+  p.scale = s;
+  if (!prior) {
+    p.nu = double(n) - double(s.n) - 1.0;
+    return p;
+  }
+  p.nu = double(n) + prior->nu;
+  for (int i = 0; i < s.n; ++i) {
+    for (int j = 0; j < s.n; ++j) p.scale(i, j) = s(i, j) + prior->nu * prior->scale(i, j);
+  }
+  return p;
+}

@@ -1,0 +1,238 @@
+// The mathematics of several traits: small matrices, the inverse Wishart
+// draw, the draw of one position's T effects and the imputation of missing
+// traits. The draws are checked against their known moments, within a few
+// standard errors of the Monte Carlo mean (the generator is seeded, so the
+// figures are the same at every run).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "sampler/covariance_draws.h"
+#include "sampler/covariance_priors.h"
+#include "sampler/deviate_buffer.h"
+#include "sampler/generators/xoshiro256.h"
+#include "sampler/missing_traits.h"
+#include "sampler/trait_block_draw.h"
+#include "sampler/trait_matrix.h"
+
+namespace {
+
+TraitMatrix Symmetric(const std::vector<std::vector<double>>& rows) {
+  TraitMatrix m = ZeroTraitMatrix(int(rows.size()));
+  for (int i = 0; i < m.n; ++i)
+    for (int j = 0; j < m.n; ++j) m(i, j) = rows[std::size_t(i)][std::size_t(j)];
+  return m;
+}
+
+auto ExactSource(std::uint64_t stream) { return MakeDeviateBuffer(LongPeriodStream(2024.0, stream), 2048, DeviateKind::kExact); }
+
+// Means and covariances of vectors, accumulated in one pass.
+struct Moments {
+  int n = 0;
+  std::size_t count = 0;
+  std::vector<double> sum, cross;
+  explicit Moments(int dims) : n(dims), sum(std::size_t(dims)), cross(std::size_t(dims * dims)) {}
+  void Add(const double* x) {
+    ++count;
+    for (int i = 0; i < n; ++i) {
+      sum[std::size_t(i)] += x[i];
+      for (int j = 0; j < n; ++j) cross[std::size_t(i * n + j)] += x[i] * x[j];
+    }
+  }
+  double Mean(int i) const { return sum[std::size_t(i)] / double(count); }
+  double Covariance(int i, int j) const { return cross[std::size_t(i * n + j)] / double(count) - Mean(i) * Mean(j); }
+};
+
+TEST(TraitMatrix, CholeskyInverseAndSolvesOfAWorkedMatrix) {
+  const TraitMatrix a = Symmetric({{4, 2}, {2, 3}});
+  TraitMatrix l;
+  ASSERT_TRUE(CholeskyLower(a, l));
+  EXPECT_EQ(l(0, 0), 2.0);
+  EXPECT_EQ(l(1, 0), 1.0);
+  EXPECT_EQ(l(0, 1), 0.0);
+  EXPECT_EQ(l(1, 1), std::sqrt(2.0));
+  const TraitMatrix inv = InverseFromCholesky(l);  // [3 -2; -2 4] / 8
+  EXPECT_NEAR(inv(0, 0), 0.375, 1e-15);
+  EXPECT_NEAR(inv(0, 1), -0.25, 1e-15);
+  EXPECT_EQ(inv(0, 1), inv(1, 0));
+  EXPECT_NEAR(inv(1, 1), 0.5, 1e-15);
+  TraitVector c{6.0, 5.0};  // a x = c for x = (1, 1)
+  SolveLower(l, c);
+  SolveLowerTransposed(l, c);
+  EXPECT_NEAR(c[0], 1.0, 1e-15);
+  EXPECT_NEAR(c[1], 1.0, 1e-15);
+  TraitMatrix singular = Symmetric({{1, 1}, {1, 1}});
+  EXPECT_FALSE(CholeskyLower(singular, l));
+  EXPECT_FALSE(CholeskyLower(Symmetric({{-1}}), l));
+}
+
+// Mean S / (nu - T - 1) and the element variances of the inverse Wishart
+// [(nu-T+1) S_ij^2 + (nu-T-1) S_ii S_jj] / [(nu-T)(nu-T-1)^2 (nu-T-3)].
+void CheckInverseWishartMoments(const TraitMatrix& s, double nu, int draws, std::uint64_t stream) {
+  const int t = s.n;
+  auto source = ExactSource(stream);
+  Moments m(t * t);
+  for (int k = 0; k < draws; ++k) {
+    const TraitMatrix x = DrawInverseWishart(s, nu, source, "a test matrix");
+    double flat[kMaxTraits * kMaxTraits];
+    for (int i = 0; i < t; ++i)
+      for (int j = 0; j < t; ++j) flat[i * t + j] = x(i, j);
+    m.Add(flat);
+    for (int i = 0; i < t; ++i)
+      for (int j = 0; j < t; ++j) ASSERT_EQ(x(i, j), x(j, i));
+  }
+  const double p = t;
+  for (int i = 0; i < t; ++i) {
+    for (int j = 0; j < t; ++j) {
+      const double mean = s(i, j) / (nu - p - 1);
+      const double variance = ((nu - p + 1) * s(i, j) * s(i, j) + (nu - p - 1) * s(i, i) * s(j, j)) /
+                              ((nu - p) * (nu - p - 1) * (nu - p - 1) * (nu - p - 3));
+      const double se = std::sqrt(variance / draws);
+      EXPECT_NEAR(m.Mean(i * t + j), mean, 4.5 * se) << "element " << i << "," << j << " of " << t << " traits";
+      // The variance of a sample variance is about 2 variance^2 / draws for
+      // normal-ish draws; these are skewed, so a looser 10 %.
+      EXPECT_NEAR(m.Covariance(i * t + j, i * t + j), variance, 0.1 * variance) << "element " << i << "," << j;
+    }
+  }
+}
+
+TEST(InverseWishart, MomentsForOneTwoAndThreeTraits) {
+  // (Degrees of freedom of 30 and more, as every model has: for small nu the
+  // chi-square deviates of CHIN trim the far upper tail, see
+  // sampler/covariance_draws.h, which shows in the variance first.)
+  CheckInverseWishartMoments(Symmetric({{90.0}}), 32.0, 100000, 1);
+  CheckInverseWishartMoments(Symmetric({{60.0, -24.0}, {-24.0, 45.0}}), 33.0, 100000, 2);
+  CheckInverseWishartMoments(Symmetric({{60.0, 18.0, 9.0}, {18.0, 30.0, 6.0}, {9.0, 6.0, 15.0}}), 34.0, 100000, 3);
+}
+
+TEST(InverseWishart, OneTraitIsTheScaledInverseChiSquareOfTheSingleTraitChain) {
+  // X = S / chi2(nu): the draw CHIN(S / nu, nu) gives, to rounding, from
+  // the same numbers.
+  auto a = ExactSource(7);
+  auto b = ExactSource(7);
+  for (int k = 0; k < 1000; ++k) {
+    const double x = DrawInverseWishart(Symmetric({{30.0}}), 10.0, a, "VE")(0, 0);
+    double y = 0.0;
+    CHIN(3.0, 10.0, b, y);
+    EXPECT_NEAR(x, y, 1e-12 * y);
+  }
+}
+
+TEST(InverseWishart, ScaleThatIsNotPositiveDefiniteSaysWhichMatrix) {
+  auto source = ExactSource(1);
+  try {
+    DrawInverseWishart(Symmetric({{1, 1}, {1, 1}}), 10.0, source, "G0");
+    FAIL() << "no error";
+  } catch (const UserError& e) {
+    EXPECT_NE(std::string(e.what()).find("G0"), std::string::npos) << e.what();
+  }
+}
+
+TEST(TraitBlockDraw, MeanAndCovarianceAreThoseOfTheFullConditional) {
+  const TraitMatrix q = Symmetric({{5.0, 1.5, -1.0}, {1.5, 3.0, 0.5}, {-1.0, 0.5, 2.0}});
+  const TraitVector c{2.0, -1.0, 0.5};
+  TraitMatrix l;
+  ASSERT_TRUE(CholeskyLower(q, l));
+  const TraitMatrix covariance = InverseFromCholesky(l);
+  const TraitVector mean = MultiplyTraits(covariance, c);
+  const TraitVector bound{1e9, 1e9, 1e9};
+  auto source = ExactSource(4);
+  SamplerStats stats;
+  Moments m(3);
+  const int draws = 200000;
+  for (int k = 0; k < draws; ++k) m.Add(DrawTraitBlock(q, c, bound, source, stats, 1).data());
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_NEAR(m.Mean(i), mean[std::size_t(i)], 4.5 * std::sqrt(covariance(i, i) / draws));
+    for (int j = 0; j < 3; ++j) {
+      const double sd = std::sqrt(covariance(i, i) * covariance(j, j));
+      EXPECT_NEAR(m.Covariance(i, j), covariance(i, j), 0.01 * sd) << i << "," << j;
+    }
+  }
+  EXPECT_EQ(stats.rejectedAttempts, 0);
+}
+
+TEST(TraitBlockDraw, DrawsOutsideABoundAreDrawnAgainWhole) {
+  const TraitMatrix q = Symmetric({{1.0, 0.0}, {0.0, 1.0}});
+  const TraitVector bound{0.5, 1e9};
+  auto source = ExactSource(5);
+  SamplerStats stats;
+  for (int k = 0; k < 2000; ++k) {
+    const TraitVector x = DrawTraitBlock(q, TraitVector{0.0, 0.0}, bound, source, stats, 1);
+    ASSERT_LE(std::abs(x[0]), 0.5);
+  }
+  EXPECT_GT(stats.rejectedAttempts, 2000);  // P(|z| > 0.5) = 0.62
+}
+
+TEST(MissingTraits, ImputedValuesFollowTheConditionalNormalOfTheirPattern) {
+  const TraitMatrix r0 = Symmetric({{2.0, 0.8, 0.5}, {0.8, 1.0, 0.3}, {0.5, 0.3, 1.5}});
+  const double mu[3] = {1.0, -2.0, 0.5};
+  const double observedY[3] = {2.5, 0.0, -1.0};
+  // Pattern: trait 0 observed, traits 1 and 2 missing. The conditional mean
+  // is mu_m + R_m0 / R_00 (y_0 - mu_0), the covariance R_mm - R_m0 R_0m / R_00.
+  MissingPattern p = MakeMissingPattern(0b001, 3);
+  EXPECT_EQ(p.nobserved, 1);
+  EXPECT_EQ(p.nmissing, 2);
+  PrepareMissingPattern(p, r0);
+  auto source = ExactSource(6);
+  Moments m(2);
+  const int draws = 200000;
+  for (int k = 0; k < draws; ++k) {
+    double y[3] = {observedY[0], 99.0, 99.0};
+    ImputeMissing(p, mu, y, source);
+    ASSERT_EQ(y[0], observedY[0]);
+    m.Add(y + 1);
+  }
+  const double d = observedY[0] - mu[0];
+  const double mean1 = mu[1] + 0.8 / 2.0 * d, mean2 = mu[2] + 0.5 / 2.0 * d;
+  const double v11 = 1.0 - 0.8 * 0.8 / 2.0, v22 = 1.5 - 0.5 * 0.5 / 2.0, v12 = 0.3 - 0.8 * 0.5 / 2.0;
+  EXPECT_NEAR(m.Mean(0), mean1, 4.5 * std::sqrt(v11 / draws));
+  EXPECT_NEAR(m.Mean(1), mean2, 4.5 * std::sqrt(v22 / draws));
+  EXPECT_NEAR(m.Covariance(0, 0), v11, 0.01 * v11);
+  EXPECT_NEAR(m.Covariance(1, 1), v22, 0.01 * v22);
+  EXPECT_NEAR(m.Covariance(0, 1), v12, 0.01 * std::sqrt(v11 * v22));
+
+  // Two observed, one missing: a regression on both.
+  MissingPattern q = MakeMissingPattern(0b101, 3);
+  PrepareMissingPattern(q, r0);
+  // R_1o = (0.8, 0.3), R_oo = [2 0.5; 0.5 1.5]: beta = R_1o R_oo^-1.
+  const double det = 2.0 * 1.5 - 0.25;
+  const double b0 = (0.8 * 1.5 - 0.3 * 0.5) / det, b2 = (0.3 * 2.0 - 0.8 * 0.5) / det;
+  EXPECT_NEAR(q.regression(0, 0), b0, 1e-15);
+  EXPECT_NEAR(q.regression(0, 1), b2, 1e-15);
+  const double v = 1.0 - (b0 * 0.8 + b2 * 0.3);
+  EXPECT_NEAR(q.conditionalFactor(0, 0), std::sqrt(v), 1e-15);
+}
+
+TEST(CovariancePriors, ReadsUpperTrianglesAndRefusesWhatIsNotAScaleMatrix) {
+  CovariancePriors priors;
+  EXPECT_EQ(ParseCovariancePrior("VA=5,2,0.5,1", 2, priors), std::nullopt);
+  ASSERT_TRUE(priors.additive);
+  EXPECT_EQ(priors.additive->nu, 5.0);
+  EXPECT_EQ(priors.additive->scale(0, 1), 0.5);
+  EXPECT_EQ(priors.additive->scale(1, 0), 0.5);
+  EXPECT_EQ(priors.additive->scale(1, 1), 1.0);
+  EXPECT_EQ(ParseCovariancePrior("R0=4,1,0,1", 2, priors), std::nullopt);
+  ASSERT_TRUE(priors.residual);
+  EXPECT_EQ(DescribeCovariancePriors(priors), "VE=4,1,0,1 VA=5,2,0.5,1");
+  struct Case {
+    const char* text;
+    const char* expected;
+  };
+  for (const Case& c : {Case{"VA=5,2,0.5", "upper triangle"}, Case{"VA=0,1,0,1", "nu above 0"},
+                        Case{"VX=5,1,0,1", "NAME one of"}, Case{"VPe=5,1,2,1", "not positive definite"},
+                        Case{"VPe=5,1,x,1", "upper triangle"}, Case{"VA=5,1,0,1", "given twice"}}) {
+    const auto error = ParseCovariancePrior(c.text, 2, priors);
+    ASSERT_TRUE(error) << c.text;
+    EXPECT_NE(error->find(c.expected), std::string::npos) << c.text << ": " << *error;
+  }
+  // The full conditional: flat n - T - 1; with the prior n + nu and S + nu S0.
+  const TraitMatrix s = Symmetric({{10, 1}, {1, 8}});
+  EXPECT_EQ(CovarianceFullConditional(s, 50, std::nullopt).nu, 47.0);
+  const InverseWishartParameters p = CovarianceFullConditional(s, 50, priors.additive);
+  EXPECT_EQ(p.nu, 55.0);
+  EXPECT_EQ(p.scale(0, 1), 1.0 + 5.0 * 0.5);
+}
+
+}  // namespace
