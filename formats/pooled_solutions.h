@@ -10,7 +10,8 @@
 // pooled PEV and the mean of VA over all samples. A chain's number of
 // samples n_k and its mean of VA come from its results file beside the
 // Solutions file (VA as Results.txt prints it, to 4 decimals: the mean of
-// 5 000 such values is within about 10^-6 of the exact one).
+// 5 000 such values is within about 10^-6 of the exact one). With several
+// traits each trait is pooled so, its reliability with its own VA_t.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -20,8 +21,8 @@
 struct ChainSolutions {
   std::string path;  // the Solutions file
   std::vector<SolutionRow> rows;
-  std::int64_t samples = 0;  // saved samples behind its moments
-  double meanVA = 0.0;       // posterior mean of VA over them
+  std::int64_t samples = 0;    // saved samples behind its moments
+  std::vector<double> meanVA;  // posterior mean of VA (of VA_t per trait t) over them
 };
 
 // The chains to pool for `solutionsPath`: chain 1's file of a run

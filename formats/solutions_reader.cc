@@ -10,8 +10,23 @@
 
 namespace {
 
+constexpr const char* kKey = "position kind effect level animal";
 constexpr const char* kHeader = "position kind effect level animal mean sd reliability";
 constexpr const char* kFieldNames[] = {"position", "kind", "effect", "level", "animal", "mean", "sd", "reliability"};
+
+// The traits of a header: 0 for the single-trait one, T for the one of a
+// run with --traits T (mean_t sd_t reliability_t for t = 1 .. T), -1 for
+// any other.
+int HeaderTraits(const std::string& header) {
+  if (header == kHeader) return 0;
+  std::string expected = kKey;
+  for (int t = 1; expected.size() < header.size(); ++t) {
+    const std::string n = std::to_string(t);
+    expected.append(" mean_").append(n).append(" sd_").append(n).append(" reliability_").append(n);
+    if (expected == header) return t;
+  }
+  return -1;
+}
 
 bool ParseWhole(const std::string& text, long* value) {
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), *value);
@@ -34,10 +49,16 @@ bool ParseSolutionRows(const std::string& text, const std::string& path, std::ve
   std::istringstream in(text);
   std::string line;
   std::size_t number = 1;
-  if (!std::getline(in, line) || (line.empty() ? line : line.substr(0, line.find_last_not_of(" \r") + 1)) != kHeader) {
-    *error = path + ":1: expected the header \"" + kHeader + "\" of a Solutions.txt written by repgibbs";
+  const int traits = std::getline(in, line)
+                         ? HeaderTraits(line.empty() ? line : line.substr(0, line.find_last_not_of(" \r") + 1))
+                         : -1;
+  if (traits < 0) {
+    *error = path + ":1: expected the header \"" + kHeader +
+             "\" (or with mean_t sd_t reliability_t for every trait t) of a Solutions.txt written by repgibbs";
     return false;
   }
+  const std::size_t estimates = std::size_t(traits == 0 ? 1 : traits);
+  const std::size_t expectedFields = 5 + 3 * estimates;
   while (std::getline(in, line)) {
     ++number;
     std::istringstream fields(line);
@@ -45,12 +66,15 @@ bool ParseSolutionRows(const std::string& text, const std::string& path, std::ve
     for (std::string field; fields >> field;) f.push_back(field);
     if (f.empty()) continue;
     const std::string where = path + ":" + std::to_string(number) + ": ";
-    if (f.size() != 8) {
-      *error = where + "expected 8 fields (" + kHeader + "), found " + std::to_string(f.size());
+    if (f.size() != expectedFields) {
+      *error = where + "expected " + std::to_string(expectedFields) + " fields (as the header), found " +
+               std::to_string(f.size());
       return false;
     }
     SolutionRow row;
     row.kind = f[1];
+    row.traits = traits;
+    row.laterTraits.resize(estimates - 1);
     long* const whole[] = {&row.position, nullptr, &row.effect, &row.level, &row.animal};
     for (std::size_t i = 0; i < 5; ++i) {
       if (whole[i] != nullptr && !ParseWhole(f[i], whole[i])) {
@@ -58,13 +82,20 @@ bool ParseSolutionRows(const std::string& text, const std::string& path, std::ve
         return false;
       }
     }
-    double* const real[] = {&row.mean, &row.sd, &row.reliability};
-    for (std::size_t i = 0; i < 3; ++i) {
-      if (!ParseReal(f[5 + i], i > 0, real[i])) {
-        *error = where + "field " + kFieldNames[5 + i] + ": expected a number" + (i > 0 ? " or NA" : "") + ", found '" +
-                 f[5 + i] + "'";
-        return false;
+    for (std::size_t t = 0; t < estimates; ++t) {
+      SolutionEstimate e;
+      double* const real[] = {&e.mean, &e.sd, &e.reliability};
+      for (std::size_t i = 0; i < 3; ++i) {
+        const std::string& field = f[5 + 3 * t + i];
+        if (!ParseReal(field, i > 0, real[i])) {
+          std::string name = kFieldNames[5 + i];
+          if (traits > 0) name.append(1, '_').append(std::to_string(t + 1));
+          *error =
+              where + "field " + name + ": expected a number" + (i > 0 ? " or NA" : "") + ", found '" + field + "'";
+          return false;
+        }
       }
+      SetEstimate(row, int(t), e);
     }
     rows->push_back(std::move(row));
   }

@@ -43,13 +43,37 @@ struct MappedAnimal {
   bool seen = false;  // listed in the map
 };
 
-struct AnimalSolution {
-  bool hasAdditive = false;
+// An animal's estimates of one trait (the only one, or one of a run with
+// several traits).
+struct TraitSolution {
   double ebv = 0.0;
   std::string ebvText, sdText, reliabilityText;
-  bool hasPermanent = false;
   std::string peText, peSdText;
 };
+
+struct AnimalSolution {
+  bool hasAdditive = false;
+  bool hasPermanent = false;
+  std::vector<TraitSolution> traits;
+};
+
+// The columns of the estimates in Solutions.txt: "mean sd reliability" of
+// a single-trait run (suffix ""), "mean_t sd_t reliability_t" of every
+// trait t of a run with several (suffix "_t").
+// "name" followed by `suffix`.
+std::string Suffixed(const char* name, const std::string& suffix) {
+  std::string text(name);
+  text.append(suffix);
+  return text;
+}
+
+std::vector<std::string> TraitSuffixes(const std::vector<std::string>& header) {
+  if (std::find(header.begin(), header.end(), "mean") != header.end()) return {""};
+  std::vector<std::string> suffixes;
+  const auto next = [&] { return Suffixed("_", std::to_string(suffixes.size() + 1)); };
+  while (std::find(header.begin(), header.end(), Suffixed("mean", next())) != header.end()) suffixes.push_back(next());
+  return suffixes.empty() ? std::vector<std::string>{""} : suffixes;
+}
 
 std::size_t HeaderColumn(const std::vector<std::string>& header, const std::string& name, const std::string& path) {
   auto it = std::find(header.begin(), header.end(), name);
@@ -103,7 +127,9 @@ std::vector<MappedAnimal> ReadAnimalMap(const std::string& path) {
   return map;
 }
 
-void ReadSolutions(const std::string& path, const std::string& mapPath, std::vector<AnimalSolution>& solutions) {
+// Returns the suffixes of the traits' columns (TraitSuffixes).
+std::vector<std::string> ReadSolutions(const std::string& path, const std::string& mapPath,
+                                       std::vector<AnimalSolution>& solutions) {
   TextFile file = ReadTextFile(path);
   LineCursor cursor = StartLines(file.content);
   std::string_view line;
@@ -114,9 +140,13 @@ void ReadSolutions(const std::string& path, const std::string& mapPath, std::vec
   std::vector<std::string> header(fields.fields.begin(), fields.fields.end());
   const std::size_t kindCol = HeaderColumn(header, "kind", path);
   const std::size_t animalCol = HeaderColumn(header, "animal", path);
-  const std::size_t meanCol = HeaderColumn(header, "mean", path);
-  const std::size_t sdCol = HeaderColumn(header, "sd", path);
-  const std::size_t reliabilityCol = HeaderColumn(header, "reliability", path);
+  const std::vector<std::string> suffixes = TraitSuffixes(header);
+  std::vector<std::size_t> meanCol, sdCol, reliabilityCol;
+  for (const std::string& suffix : suffixes) {
+    meanCol.push_back(HeaderColumn(header, Suffixed("mean", suffix), path));
+    sdCol.push_back(HeaderColumn(header, Suffixed("sd", suffix), path));
+    reliabilityCol.push_back(HeaderColumn(header, Suffixed("reliability", suffix), path));
+  }
   static const CodeSet noMissing{};
   while (NextLine(cursor, line)) {
     if (IsBlankLine(line)) continue;
@@ -137,21 +167,29 @@ void ReadSolutions(const std::string& path, const std::string& mapPath, std::vec
                       std::to_string(solutions.size()) +
                       " animals): the solutions and the map come from different preparations");
     AnimalSolution& solution = solutions[static_cast<std::size_t>(*number - 1)];
+    solution.traits.resize(suffixes.size());
     if (additive) {
       if (solution.hasAdditive) throw UserError(where + "second additive row for animal " + std::to_string(*number));
-      if (ParseReal(fields.fields[meanCol], noMissing, solution.ebv) != ValueStatus::kOk)
-        throw UserError(where + "mean must be a number, found \"" + std::string(fields.fields[meanCol]) + "\"");
       solution.hasAdditive = true;
-      solution.ebvText = std::string(fields.fields[meanCol]);
-      solution.sdText = std::string(fields.fields[sdCol]);
-      solution.reliabilityText = std::string(fields.fields[reliabilityCol]);
+      for (std::size_t t = 0; t < suffixes.size(); ++t) {
+        TraitSolution& trait = solution.traits[t];
+        if (ParseReal(fields.fields[meanCol[t]], noMissing, trait.ebv) != ValueStatus::kOk)
+          throw UserError(where + Suffixed("mean", suffixes[t]) + " must be a number, found \"" +
+                          std::string(fields.fields[meanCol[t]]) + "\"");
+        trait.ebvText = std::string(fields.fields[meanCol[t]]);
+        trait.sdText = std::string(fields.fields[sdCol[t]]);
+        trait.reliabilityText = std::string(fields.fields[reliabilityCol[t]]);
+      }
     } else {
       if (solution.hasPermanent) throw UserError(where + "second permanent row for animal " + std::to_string(*number));
       solution.hasPermanent = true;
-      solution.peText = std::string(fields.fields[meanCol]);
-      solution.peSdText = std::string(fields.fields[sdCol]);
+      for (std::size_t t = 0; t < suffixes.size(); ++t) {
+        solution.traits[t].peText = std::string(fields.fields[meanCol[t]]);
+        solution.traits[t].peSdText = std::string(fields.fields[sdCol[t]]);
+      }
     }
   }
+  return suffixes;
 }
 
 // The run that wrote the solutions must have read the data.txt and
@@ -217,14 +255,18 @@ std::vector<std::string> PoolChains(const BackmapSettings& settings, std::vector
   for (const SolutionRow& row : PoolSolutions(chains)) {
     if (row.animal < 1 || std::size_t(row.animal) > solutions.size()) continue;
     AnimalSolution& s = solutions[std::size_t(row.animal - 1)];
-    if (row.kind == "additive") {
-      s.ebv = row.mean;
-      s.ebvText = SolutionText(row.mean);
-      s.sdText = SolutionText(row.sd);
-      s.reliabilityText = SolutionText(row.reliability);
-    } else if (row.kind == "permanent") {
-      s.peText = SolutionText(row.mean);
-      s.peSdText = SolutionText(row.sd);
+    for (std::size_t t = 0; t < s.traits.size(); ++t) {
+      const SolutionEstimate e = EstimateOf(row, int(t));
+      TraitSolution& trait = s.traits[t];
+      if (row.kind == "additive") {
+        trait.ebv = e.mean;
+        trait.ebvText = SolutionText(e.mean);
+        trait.sdText = SolutionText(e.sd);
+        trait.reliabilityText = SolutionText(e.reliability);
+      } else if (row.kind == "permanent") {
+        trait.peText = SolutionText(e.mean);
+        trait.peSdText = SolutionText(e.sd);
+      }
     }
   }
   return files;
@@ -241,7 +283,7 @@ BackmapResult BackmapBreedingValues(const BackmapSettings& settings) {
       {settings.solutionsPath, settings.animalMapPath, RunRecordPath(settings), FingerprintPath(settings)});
   const std::vector<MappedAnimal> map = ReadAnimalMap(settings.animalMapPath);
   std::vector<AnimalSolution> solutions(map.size());
-  ReadSolutions(settings.solutionsPath, settings.animalMapPath, solutions);
+  const std::vector<std::string> suffixes = ReadSolutions(settings.solutionsPath, settings.animalMapPath, solutions);
   if (settings.checkFingerprint) CheckSamePreparation(settings);
 
   BackmapResult result;
@@ -259,22 +301,25 @@ BackmapResult BackmapBreedingValues(const BackmapSettings& settings) {
     if (settings.recordedOnly && map[k].kind != AnimalKind::kRecorded) continue;
     order.push_back(static_cast<std::uint32_t>(k));
   }
-  std::stable_sort(order.begin(), order.end(),
-                   [&](std::uint32_t a, std::uint32_t b) { return solutions[a].ebv > solutions[b].ebv; });
+  // With several traits, best breeding value of trait 1 first.
+  std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+    return solutions[a].traits.front().ebv > solutions[b].traits.front().ebv;
+  });
 
-  std::string out = "id,number,ebv,sd,reliability,pe,pe_sd\n";
+  std::string out = "id,number";
+  for (const std::string& suffix : suffixes)
+    for (const char* name : {",ebv", ",sd", ",reliability", ",pe", ",pe_sd"}) out += Suffixed(name, suffix);
+  out += '\n';
   for (std::uint32_t k : order) {
     const AnimalSolution& s = solutions[k];
     AppendCsvField(out, map[k].id);
     out += ',';
     AppendWhole(out, k + 1);
-    out += ',' + s.ebvText + ',' + s.sdText + ',' + s.reliabilityText + ',';
-    if (s.hasPermanent) {
-      out += s.peText + ',' + s.peSdText;
-      ++result.withPermanentEffect;
-    } else {
-      out += ',';
+    for (const TraitSolution& trait : s.traits) {
+      out += ',' + trait.ebvText + ',' + trait.sdText + ',' + trait.reliabilityText + ',';
+      out += s.hasPermanent ? trait.peText + ',' + trait.peSdText : std::string(",");
     }
+    result.withPermanentEffect += s.hasPermanent;
     out += '\n';
   }
   result.animalsWritten = order.size();

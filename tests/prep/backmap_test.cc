@@ -107,6 +107,53 @@ TEST(Backmap, ChainsOfARunArePooledOverAllTheirSamples) {
   }
 }
 
+// A run with two traits: each trait's estimates under its own columns, best
+// breeding value of trait 1 first; chains pooled trait by trait, each
+// reliability with its trait's VA (VA_1 2 and VA_2 4 in every sample:
+// animal 1 has the pooled variance 0.5 in both traits, so 0.75 and 0.875).
+TEST(Backmap, SeveralTraitsGiveEachTraitItsColumnsAndArePooledTraitByTrait) {
+  const std::string solutions =
+      "position kind effect level animal mean_1 sd_1 reliability_1 mean_2 sd_2 reliability_2\n"
+      "1 mean 0 0 0 25.1 0.3 NA 3.2 0.1 NA\n"
+      "2 additive 0 0 1 0.5 0.5 0.875 0.5 0.5 0.9375\n"
+      "3 additive 0 0 2 1.75 0.8 0.42 -0.3 0.2 0.5\n"
+      "4 additive 0 0 3 -0.25 1.1 0.12 0.7 0.9 0.1\n"
+      "5 additive 0 0 4 0.1 1.2 0.01 0 1 0\n"
+      "6 permanent 0 0 1 0.33 0.5 NA 0.1 0.5 NA\n"
+      "7 permanent 0 0 2 -0.2 0.6 NA 0.2 0.6 NA\n";
+  TempDir dir;
+  WriteFile(dir.file("animal_map.csv"), kMap);
+  WriteFile(dir.file("Solutions.txt"), solutions);
+  BackmapBreedingValues(FilesIn(dir));
+  EXPECT_EQ(ReadFile(dir.file("ebv/breeding_values.csv")),
+            "id,number,ebv_1,sd_1,reliability_1,pe_1,pe_sd_1,ebv_2,sd_2,reliability_2,pe_2,pe_sd_2\n"
+            "\"Smith, Daisy\",2,1.75,0.8,0.42,-0.2,0.6,-0.3,0.2,0.5,0.2,0.6\n"
+            "COW-1,1,0.5,0.5,0.875,0.33,0.5,0.5,0.5,0.9375,0.1,0.5\n"
+            "BULL-7,3,-0.25,1.1,0.12,,,0.7,0.9,0.1,,\n");
+
+  std::string chain2 = solutions;
+  chain2.replace(chain2.find("2 additive 0 0 1 0.5 0.5 0.875 0.5 0.5 0.9375"), 45,
+                 "2 additive 0 0 1 1.5 0.5 0.875 1.5 0.5 0.9375");
+  WriteFile(dir.file("Solutions.chain2.txt"), chain2);
+  std::string results = "    ITER";
+  for (const char* name : {"VE_1", "CE_1_2", "VE_2", "VA_1", "CA_1_2", "VA_2", "VPe_1", "CPe_1_2", "VPe_2"})
+    results += std::string(12 - std::string(name).size(), ' ') + name;
+  results += '\n';
+  for (int i = 1; i <= 4; ++i) {
+    char row[160];
+    std::snprintf(row, sizeof row, "%8d%12.4f%12.4f%12.4f%12.4f%12.4f%12.4f%12.4f%12.4f%12.4f\n", i, 1.0, 0.0, 1.0, 2.0,
+                  0.5, 4.0, 1.0, 0.0, 1.0);
+    results += row;
+  }
+  WriteFile(dir.file("Results.txt"), results);
+  WriteFile(dir.file("Results.chain2.txt"), results);
+  EXPECT_EQ(BackmapBreedingValues(FilesIn(dir)).chainFiles.size(), 2u);
+  const std::string csv = ReadFile(dir.file("ebv/breeding_values.csv"));
+  EXPECT_NE(csv.find("\nCOW-1,1,1,0.7071067812,0.75,0.33,0.4629100499,1,0.7071067812,0.875,0.1,0.4629100499\n"),
+            std::string::npos)
+      << csv;
+}
+
 TEST(Backmap, FilesFromDifferentPreparationsAreRefusedAndNothingIsWritten) {
   struct Case {
     std::string solutions;
