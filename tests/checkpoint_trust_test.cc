@@ -9,10 +9,12 @@
 
 #include <sys/wait.h>
 
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
 
 #include "driver/checkpoint.h"
 #include "tests/test_support.h"
@@ -27,12 +29,30 @@ std::string Answers(const std::string& chainLength) {
   return "6\n5\n3\n1\n2\n1\n2\n1\n" + chainLength + "\n0\n10\n\n";
 }
 
+// Waits until `file` holds a checkpoint whose first chain is past cycle 1
+// (on a busy machine the first one can be written at cycle 1); false when
+// none comes within minutes.
+bool WaitForCheckpointPastCycleOne(const fs::path& file) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (!WaitForFileText(file, "sha256 ")) return false;
+    try {
+      const Checkpoint c = ReadCheckpoint(file.string());
+      if (!c.chains.empty() && c.chains[0].chain.cycle > 1) return true;
+    } catch (const std::exception&) {
+      // Replaced while it was read: read the next one.
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return false;
+}
+
 // A folder holding the checkpoint of a run of 10^9 sweeps killed at work.
 struct KilledRun : FixtureCopy {
   std::string checkpoint, results, record;
   KilledRun() : FixtureCopy("checkpoint-trust", "small_model") {
     const pid_t run = StartBinary(path, Answers("1000000000"), "--checkpoint-every=0.001");
-    const bool written = WaitForFileText(path / "checkpoint.repgibbs", "sha256 ");
+    const bool written = WaitForCheckpointPastCycleOne(path / "checkpoint.repgibbs");
     ::kill(run, SIGKILL);
     ::waitpid(run, nullptr, 0);
     EXPECT_TRUE(written);
