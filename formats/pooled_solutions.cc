@@ -51,15 +51,11 @@ ChainSolutions ReadChain(const std::filesystem::path& solutions, std::int32_t ch
 std::vector<ChainSolutions> ReadChainSolutions(const std::string& solutionsPath) {
   const std::filesystem::path given(solutionsPath);
   std::vector<ChainSolutions> chains;
-  if (given.filename() != ChainFileName(kSolutionsStem, 1)) {
-    ChainSolutions alone;
-    alone.path = solutionsPath;
-    std::string error;
-    if (!ReadSolutionRows(solutionsPath, &alone.rows, &error)) throw UserError(error);
-    chains.push_back(std::move(alone));
-    return chains;
-  }
-  const std::vector<std::filesystem::path> others = OtherChainFiles(given.parent_path(), kSolutionsStem);
+  // A file of another name, or chain 1's with no other chain beside it, is
+  // read alone.
+  std::vector<std::filesystem::path> others;
+  if (given.filename() == ChainFileName(kSolutionsStem, 1))
+    others = OtherChainFiles(given.parent_path(), kSolutionsStem);
   if (others.empty()) {
     ChainSolutions alone;
     alone.path = solutionsPath;
