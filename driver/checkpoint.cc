@@ -259,8 +259,8 @@ CheckpointIdentity IdentityOf(const RunOptions& options, const RunSettings& sett
       {"chain length", std::to_string(settings.chain.chainLength)},
       {"burn-in", std::to_string(settings.chain.burnIn)},
       {"lag", std::to_string(settings.chain.lag)},
-      {"data.txt", digest("data.txt")},
-      {"pedi.txt", digest("pedi.txt")},
+      {kDataFileName, digest(kDataFileName)},
+      {kPedigreeFileName, digest(kPedigreeFileName)},
   };
   // Several traits: their number, the missing number and the priors of the
   // matrices (rows a single-trait checkpoint does not have).
@@ -334,7 +334,7 @@ std::vector<ChainSnapshot> ResumableChains(const std::string& path, const Checkp
   }
   for (std::int32_t k = 1; k <= options.chains; ++k) {
     const ChainSnapshot& snapshot = resumed.chains[std::size_t(k - 1)];
-    const std::string results = InRunFolder(options.directory, ChainFileName("Results", k));
+    const std::string results = InRunFolder(options.directory, ChainFileName(kResultsStem, k));
     const std::string problem = ResumeProblem(results, snapshot.resultsBytes, snapshot.resultsSha256);
     if (!problem.empty()) throw UserError(problem);
   }

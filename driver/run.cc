@@ -15,6 +15,7 @@
 #include "driver/dialogue.h"
 #include "driver/run_context.h"
 #include "driver/run_recording.h"
+#include "formats/atomic_file.h"
 #include "formats/chain_files.h"
 #include "formats/run_folder.h"
 #include "formats/run_record_reader.h"
@@ -66,7 +67,8 @@ void Ask(RunContext& run) {
   run.settings.missingObservation = run.options.missingObservation;
   const SeedRule seeds = run.options.generator == GeneratorKind::kClassic ? SeedRule::kClassic : SeedRule::kAny;
   CheckSettings(run.settings, seeds);
-  CheckFilesCanHoldTheRecords(run.settings, FileBytes(PathOf(run, "data.txt")), FileBytes(PathOf(run, "pedi.txt")));
+  CheckFilesCanHoldTheRecords(run.settings, FileBytes(PathOf(run, kDataFileName)),
+                              FileBytes(PathOf(run, kPedigreeFileName)));
   RecordAnswers(run.record, run.settings, run.options);
 }
 
@@ -100,11 +102,11 @@ void ReadAndAssemble(RunContext& run, bool dense) {
   // through title.txt as they always have.
   run.header = settings.traits > 0
                    ? TraitHeaderLine(TraitColumnNames(run.model.layout, settings.traits))
-                   : HeaderLine(BuildLabels(settings, run.model.counts.nlabel, PathOf(run, "title.txt")));
+                   : HeaderLine(BuildLabels(settings, run.model.counts.nlabel, PathOf(run, kTitleFileName)));
   const auto opener = [&](const char* name) {
     return [path = PathOf(run, name)] { return std::shared_ptr<std::istream>(new std::ifstream(OpenInput(path))); };
   };
-  ReadModelFiles(run.model, opener("data.txt"), opener("pedi.txt"), run.err, [&](const LoadedModel& m) {
+  ReadModelFiles(run.model, opener(kDataFileName), opener(kPedigreeFileName), run.err, [&](const LoadedModel& m) {
     if (dense) run.dense = AssembleDenseEquations(m);
   });
 }
@@ -117,7 +119,7 @@ void Prepare(RunContext& run) {
   if (run.options.inbreeding) {
     // F of every pedigree animal, and a line on what they are; without
     // --inbreeding it stays empty and inbreeding is ignored.
-    run.inbreeding = InbreedingCoefficients(run.model.pedigree, run.settings.nped, "pedi.txt");
+    run.inbreeding = InbreedingCoefficients(run.model.pedigree, run.settings.nped, kPedigreeFileName);
     run.out << InbreedingLine(run.inbreeding) << '\n';
   }
   ProgressMeter& progress = run.progress;
@@ -271,9 +273,9 @@ std::vector<ChainRun> ChainRuns(const RunContext& run, const std::vector<ChainPl
     } else {
       chain.state = StartingChainState(run.model.counts, plans[k].start);
     }
-    chain.results.path = PathOf(run, ChainFileName("Results", chain.plan.index));
+    chain.results.path = PathOf(run, ChainFileName(kResultsStem, chain.plan.index));
     chain.results.header = run.header;
-    chain.results.solutionsPath = PathOf(run, ChainFileName("Solutions", chain.plan.index));
+    chain.results.solutionsPath = PathOf(run, ChainFileName(kSolutionsStem, chain.plan.index));
     chain.solutionsPath = chain.results.solutionsPath;
     if (chain.resumed) {
       chain.results.completeBytes = resumed[k].resultsBytes;
@@ -292,7 +294,7 @@ void ReplaceEarlierOutput(const RunContext& run, std::vector<ChainRun>& chains) 
   if (const std::string lost = LostOutput(run.out); !lost.empty())
     throw UserError(lost + ": the console lost the prompts; no file was changed");
   const std::int32_t n = std::int32_t(chains.size());
-  for (const std::string stem : {"Results", "Solutions"}) {
+  for (const std::string stem : {kResultsStem, kSolutionsStem}) {
     for (const auto& path : OtherChainFiles(run.options.directory, stem)) {
       if (ChainOfFileName(stem, path.filename().string()) > n) std::filesystem::remove(path);
     }
@@ -331,9 +333,9 @@ std::string FinalFilesState(const RunContext& run, bool recordFailed) {
   std::string whole, missing;
   const auto add = [](std::string& list, const std::string& name) { list += (list.empty() ? "" : ", ") + name; };
   for (std::int32_t k = 1; k <= run.options.chains; ++k) {
-    add(whole, ChainFileName("Results", k));
+    add(whole, ChainFileName(kResultsStem, k));
     if (run.model.counts.nsaved <= 0) continue;
-    const std::string solutions = ChainFileName("Solutions", k);
+    const std::string solutions = ChainFileName(kSolutionsStem, k);
     std::error_code error;
     add(std::filesystem::exists(PathOf(run, solutions), error) ? whole : missing, solutions);
   }
@@ -356,12 +358,12 @@ void EndOfChains(RunContext& run, const ModelInputs& inputs, std::vector<ChainRu
   } catch (const UserError& e) {
     throw UserError(std::string(e.what()) + "; " + FinalFilesState(run, false));
   }
-  std::remove((PathOf(run, kCheckpointFileName) + ".partial").c_str());
+  std::remove((PathOf(run, kCheckpointFileName) + kPartialSuffix).c_str());
   const DerivedCounts& counts = run.model.counts;
   const std::int32_t n = run.options.chains;
   if (n > 1) {
     run.err << "repgibbs: " << (n == 2 ? "chain 2 wrote " : "chains 2 to " + std::to_string(n) + " wrote ")
-            << ChainFileName("Results", 2) << (n == 2 ? "" : " to " + ChainFileName("Results", n))
+            << ChainFileName(kResultsStem, 2) << (n == 2 ? "" : " to " + ChainFileName(kResultsStem, n))
             << (counts.nsaved > 0 ? " and the Solutions files beside them" : "") << '\n';
   }
   WriteChainSummary(run.out, first.state, counts, run.settings.chain.lag);

@@ -34,8 +34,8 @@ void RecordAnswers(RecordInProgress& run, const RunSettings& settings, const Run
                       settings.ncov,     settings.seed, settings.chain.chainLength, settings.chain.burnIn,
                       settings.chain.lag};
   run.path = InRunFolder(options.directory, kRunRecordFileName);
-  run.dataPath = InRunFolder(options.directory, "data.txt");
-  run.pedigreePath = InRunFolder(options.directory, "pedi.txt");
+  run.dataPath = InRunFolder(options.directory, kDataFileName);
+  run.pedigreePath = InRunFolder(options.directory, kPedigreeFileName);
   run.fingerprintPath = InRunFolder(options.directory, kFingerprintFileName);
 }
 
@@ -44,7 +44,7 @@ std::vector<RecordedChain> RecordedChains(const std::vector<ChainPlan>& plans) {
   for (const ChainPlan& plan : plans) {
     RecordedChain c;
     c.index = plan.index;
-    c.results = ChainFileName("Results", plan.index);
+    c.results = ChainFileName(kResultsStem, plan.index);
     if (plan.generator == GeneratorKind::kXoshiro256) {
       c.stream = plan.stream;
     } else {

@@ -15,7 +15,7 @@ namespace {
 // A fixed name, so that the next run can remove one a killed run left.
 std::filesystem::path TemporaryBeside(const std::filesystem::path& target) {
   std::filesystem::path temporary = target;
-  temporary += ".partial";
+  temporary += kPartialSuffix;
   return temporary;
 }
 

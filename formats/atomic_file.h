@@ -9,6 +9,9 @@
 #include <string_view>
 #include <vector>
 
+// What the temporary name adds to the target's.
+inline constexpr const char* kPartialSuffix = ".partial";
+
 // A file being written under its temporary name. Destroying it before
 // CommitStagedFile deletes the temporary file.
 struct StagedFile {

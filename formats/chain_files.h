@@ -8,6 +8,10 @@
 #include <string>
 #include <vector>
 
+// The stems of the chains' files.
+inline constexpr const char* kResultsStem = "Results";
+inline constexpr const char* kSolutionsStem = "Solutions";
+
 // "Results.txt" for chain 1, "Results.chain<k>.txt" otherwise; the same for
 // "Solutions".
 std::string ChainFileName(const std::string& stem, std::int32_t chain);

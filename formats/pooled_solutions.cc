@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr const char* kSolutionsStem = "Solutions";
-constexpr const char* kResultsStem = "Results";
 
 // The number of samples and the mean of VA (VA_t of each trait t of a run
 // with several traits) of the chain whose results file is `path` (NaN when

@@ -2,6 +2,7 @@
 
 #include <sstream>
 
+#include "formats/run_folder.h"
 #include "io/file_digest.h"
 
 namespace {
@@ -16,9 +17,11 @@ bool IsSha256Hex(const std::string& text) {
 }  // namespace
 
 std::string FingerprintOfInputs(std::string_view dataSha256, std::string_view pedigreeSha256) {
-  std::string both = "data.txt ";
+  std::string both = std::string(kDataFileName) + ' ';
   both += dataSha256;
-  both += "\npedi.txt ";
+  both += '\n';
+  both += kPedigreeFileName;
+  both += ' ';
   both += pedigreeSha256;
   both += '\n';
   return Sha256Hex(both);
@@ -35,8 +38,9 @@ PreparationFingerprint FingerprintOfTexts(std::string_view dataText, std::string
 }
 
 std::string FormatFingerprintFile(const PreparationFingerprint& f) {
-  return "fingerprint " + f.fingerprint + "\ndata.txt " + std::to_string(f.dataBytes) + ' ' + f.dataSha256 +
-         "\npedi.txt " + std::to_string(f.pedigreeBytes) + ' ' + f.pedigreeSha256 + '\n';
+  return "fingerprint " + f.fingerprint + '\n' + kDataFileName + ' ' + std::to_string(f.dataBytes) + ' ' +
+         f.dataSha256 + '\n' + kPedigreeFileName + ' ' + std::to_string(f.pedigreeBytes) + ' ' + f.pedigreeSha256 +
+         '\n';
 }
 
 bool ParseFingerprintFile(std::string_view text, PreparationFingerprint* f, std::string* error) {
@@ -53,7 +57,8 @@ bool ParseFingerprintFile(std::string_view text, PreparationFingerprint* f, std:
     } else {
       std::uint64_t& bytes = k == 1 ? f->dataBytes : f->pedigreeBytes;
       std::string& sha = k == 1 ? f->dataSha256 : f->pedigreeSha256;
-      ok = bool(fields >> name >> bytes >> sha) && name == (k == 1 ? "data.txt" : "pedi.txt") && IsSha256Hex(sha);
+      const char* file = k == 1 ? kDataFileName : kPedigreeFileName;
+      ok = bool(fields >> name >> bytes >> sha) && name == file && IsSha256Hex(sha);
     }
     if (!ok || (fields >> rest)) {
       *error = "line " + std::to_string(k + 1) + ": expected \"" + expected[k] + "\", found \"" + line + "\"";

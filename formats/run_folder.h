@@ -9,6 +9,11 @@
 #include <string>
 #include <vector>
 
+// The inputs of a run.
+inline constexpr const char* kDataFileName = "data.txt";
+inline constexpr const char* kPedigreeFileName = "pedi.txt";
+inline constexpr const char* kTitleFileName = "title.txt";      // column titles, optional
+inline constexpr const char* kAnswersFileName = "answers.txt";  // the answers, written by repgibbs-prep
 inline constexpr const char* kCheckpointFileName = "checkpoint.repgibbs";
 inline constexpr const char* kLockFileName = "repgibbs.lock";  // held while a run works in the folder
 

@@ -4,6 +4,8 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "formats/chain_files.h"
+#include "formats/run_folder.h"
 #include "io/file_error.h"
 
 bool ReadRunRecordInputs(const std::string& path, RunRecordInputs* inputs, std::string* error) {
@@ -27,8 +29,8 @@ bool ReadRunRecordInputs(const std::string& path, RunRecordInputs* inputs, std::
                ? digest["sha256"].get<std::string>()
                : std::string();
   };
-  inputs->dataSha256 = sha("data.txt");
-  inputs->pedigreeSha256 = sha("pedi.txt");
+  inputs->dataSha256 = sha(kDataFileName);
+  inputs->pedigreeSha256 = sha(kPedigreeFileName);
   const auto answer = [&](const char* name) {
     const auto answers = record.find("answers");
     if (answers == record.end() || !answers->is_object() || !answers->contains(name)) return -1L;
@@ -57,7 +59,7 @@ bool ReadRunRecordInputs(const std::string& path, RunRecordInputs* inputs, std::
     if (g->contains("seed") && (*g)["seed"].is_number()) inputs->seed = (*g)["seed"].get<double>();
     // A record without a list of chains has one chain: the seed (and stream) alone.
     RecordedChainOrigin single;
-    single.results = "Results.txt";
+    single.results = ChainFileName(kResultsStem, 1);
     if (g->contains("stream") && (*g)["stream"].is_number_unsigned()) {
       single.hasStream = true;
       single.stream = (*g)["stream"].get<unsigned long long>();

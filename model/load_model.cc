@@ -1,5 +1,6 @@
 #include "model/load_model.h"
 
+#include "formats/run_folder.h"
 #include "model/data_file.h"
 #include "model/design.h"
 
@@ -16,11 +17,11 @@ void ReadModelFiles(LoadedModel& m, const OpenModelFile& openData, const OpenMod
   m.records = CreateDataRecords(m.settings);
   {
     const std::shared_ptr<std::istream> data = openData();
-    ReadDataFile(*data, "data.txt", m.settings, m.counts, m.records, warnings);
+    ReadDataFile(*data, kDataFileName, m.settings, m.counts, m.records, warnings);
   }
   if (afterData) afterData(m);
   const std::shared_ptr<std::istream> pedigree = openPedigree();
-  m.pedigree = ReadPedigree(*pedigree, "pedi.txt", m.settings.nped, warnings);
+  m.pedigree = ReadPedigree(*pedigree, kPedigreeFileName, m.settings.nped, warnings);
 }
 
 LoadedModel LoadModel(const RunSettings& settings, std::istream& data, std::istream& pedigree, std::ostream& warnings,

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "formats/dialogue_prompts.h"
+#include "formats/run_folder.h"
 #include "io/user_error.h"
 
 namespace {
@@ -120,9 +121,9 @@ void CheckFilesCanHoldTheRecords(const RunSettings& s, std::int64_t dataBytes, s
   };
   const double values = 2.0 + double(Extent(s.nfix)) + double(Extent(s.ncov));
   const File files[] = {
-      {"data.txt", dataBytes, double(Extent(s.ndata)), values, 8.0 * values,
+      {kDataFileName, dataBytes, double(Extent(s.ndata)), values, 8.0 * values,
        std::string("\"") + kPromptData + "\", \"" + kPromptFixedEffects + "\" and \"" + kPromptCovariates + "\""},
-      {"pedi.txt", pedigreeBytes, double(Extent(s.nped)), 3.0, 12.0, std::string("\"") + kPromptPedigree + "\""},
+      {kPedigreeFileName, pedigreeBytes, double(Extent(s.nped)), 3.0, 12.0, std::string("\"") + kPromptPedigree + "\""},
   };
   for (const File& f : files) {
     if (f.bytes < 0) continue;

@@ -9,11 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "formats/chain_files.h"
+#include "formats/preparation_maps.h"
+
 namespace prep {
 
 struct BackmapSettings {
-  std::string solutionsPath = "Solutions.txt";
-  std::string animalMapPath = "animal_map.csv";
+  std::string solutionsPath = ChainFileName(kSolutionsStem, 1);
+  std::string animalMapPath = kAnimalMapFileName;
   std::string outPath = "breeding_values.csv";
   bool recordedOnly = false;  // leave out ancestors without records
   // Refuse solutions whose run (run.json beside them) did not read the

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "backmap.h"
+#include "formats/chain_files.h"
 #include "io/command_line.h"
 #include "io/standard_output.h"
 #include "io/write_limits.h"
@@ -139,8 +140,8 @@ int RunBackmap(const std::vector<std::string>& args) {
     if (!given.empty()) return given;
     return c.dir.empty() ? fallback : c.dir + "/" + fallback;
   };
-  settings.solutionsPath = inDir(c.solutions, "Solutions.txt");
-  settings.animalMapPath = inDir(c.map, "animal_map.csv");
+  settings.solutionsPath = inDir(c.solutions, ChainFileName(kSolutionsStem, 1));
+  settings.animalMapPath = inDir(c.map, kAnimalMapFileName);
   settings.outPath = inDir(c.out, "breeding_values.csv");
   prep::BackmapResult result = prep::BackmapBreedingValues(settings);
   std::cout << "wrote " << result.animalsWritten << " animals to " << settings.outPath << " ("

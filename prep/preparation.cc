@@ -7,7 +7,9 @@
 #include "chain_advice.h"
 #include "formats/answers_file.h"
 #include "formats/preparation_fingerprint.h"
+#include "formats/preparation_maps.h"
 #include "formats/results_layout.h"
+#include "formats/run_folder.h"
 #include "identifier_maps.h"
 #include "memory_warning.h"
 #include "model/run_settings.h"
@@ -165,7 +167,8 @@ PreparationResult PrepareInputs(const PrepSettings& settings) {
   ValidateSettings(settings);
   CheckOutputsApart(
       settings.outDir,
-      {"data.txt", "pedi.txt", "answers.txt", "animal_map.csv", "level_map.csv", kDroppedRecordsFile, kReportFile},
+      {kDataFileName, kPedigreeFileName, kAnswersFileName, kAnimalMapFileName, kLevelMapFileName, kDroppedRecordsFile,
+       kReportFile},
       {settings.dataPath, settings.pedigreePath});
   PreparationResult result;
   Diagnostics& diag = result.diagnostics;
@@ -198,13 +201,13 @@ PreparationResult PrepareInputs(const PrepSettings& settings) {
     return result;
   }
   std::vector<OutputFile> files;
-  files.push_back({"data.txt", FormatDataFile(records, ped)});
-  files.push_back({"pedi.txt", FormatPedigreeFile(ped)});
+  files.push_back({kDataFileName, FormatDataFile(records, ped)});
+  files.push_back({kPedigreeFileName, FormatPedigreeFile(ped)});
   const PreparationFingerprint fingerprint = FingerprintOfTexts(files[0].content, files[1].content);
   result.report = FormatReport(settings, counts, records, ped, diag, fingerprint.fingerprint);
-  files.push_back({"answers.txt", AnswersText(MakeAnswers(records, ped, settings))});
-  files.push_back({"animal_map.csv", FormatAnimalMap(animals, ped)});
-  files.push_back({"level_map.csv", FormatLevelMap(records)});
+  files.push_back({kAnswersFileName, AnswersText(MakeAnswers(records, ped, settings))});
+  files.push_back({kAnimalMapFileName, FormatAnimalMap(animals, ped)});
+  files.push_back({kLevelMapFileName, FormatLevelMap(records)});
   files.push_back({kDroppedRecordsFile, FormatDroppedRecords(diag)});
   // Renamed into place after every file it vouches for: a preparation cut
   // off half-way leaves an old fingerprint beside new inputs, which the run

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "formats/atomic_file.h"
 #include "io/file_digest.h"
 #include "io/user_error.h"
 
@@ -34,7 +35,7 @@ void WriteWhole(ResultsWriter& w, const std::string& line) {
 
 void StartResults(ResultsWriter& w) {
   std::remove(w.solutionsPath.c_str());
-  std::remove((w.solutionsPath + ".partial").c_str());
+  std::remove((w.solutionsPath + kPartialSuffix).c_str());
   w.file.open(w.path, std::ios::trunc | std::ios::binary);
   if (!w.file) {
     throw UserError("cannot create \"" + std::filesystem::path(w.path).filename().string() +
@@ -89,7 +90,7 @@ void ResumeResults(ResultsWriter& w, std::uintmax_t bytes, std::int64_t rows) {
     left -= std::uintmax_t(want);
   }
   std::remove(w.solutionsPath.c_str());
-  std::remove((w.solutionsPath + ".partial").c_str());
+  std::remove((w.solutionsPath + kPartialSuffix).c_str());
   w.file.open(w.path, std::ios::app | std::ios::binary);
   if (!w.file) throw UserError("cannot resume: cannot open \"" + name + "\": " + std::strerror(errno));
   w.completeBytes = bytes;

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "formats/atomic_file.h"
+#include "formats/run_folder.h"
 #include "io/file_error.h"
 #include "io/user_error.h"
 
@@ -28,8 +29,8 @@ Json PreparationJson(const RecordedPreparation& p) {
   if (!p.present) return nullptr;
   if (!p.problem.empty()) return Json{{"problem", p.problem}};
   return Json{{"fingerprint", p.fingerprint.fingerprint},
-              {"data.txt", p.fingerprint.dataSha256},
-              {"pedi.txt", p.fingerprint.pedigreeSha256},
+              {kDataFileName, p.fingerprint.dataSha256},
+              {kPedigreeFileName, p.fingerprint.pedigreeSha256},
               {"matches_inputs", p.matchesInputs}};
 }
 
@@ -84,7 +85,7 @@ std::string RunRecordJson(const RunRecord& r) {
                        {"priors", r.covariancePriors.empty() ? Json(nullptr) : Json(r.covariancePriors)}};
   }
   j["answers"] = r.answers ? AnswersJson(*r.answers) : Json(nullptr);
-  j["inputs"] = Json{{"data.txt", InputJson(r.data)}, {"pedi.txt", InputJson(r.pedigree)}};
+  j["inputs"] = Json{{kDataFileName, InputJson(r.data)}, {kPedigreeFileName, InputJson(r.pedigree)}};
   j["preparation"] = PreparationJson(r.preparation);
   j["chains"] = ChainsJson(r.chains);
   j["checkpoint_every_minutes"] = r.checkpointMinutes > 0.0 ? Json(r.checkpointMinutes) : Json(nullptr);

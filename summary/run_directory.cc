@@ -16,13 +16,13 @@ std::vector<std::string> ExpandRunDirectories(const std::vector<std::string>& op
       files.push_back(operand);
       continue;
     }
-    const fs::path first = fs::path(operand) / ChainFileName("Results", 1);
+    const fs::path first = fs::path(operand) / ChainFileName(kResultsStem, 1);
     if (!fs::exists(first, error)) {
-      throw UserError(operand + ": a directory without " + ChainFileName("Results", 1) +
+      throw UserError(operand + ": a directory without " + ChainFileName(kResultsStem, 1) +
                        " (give a run's directory or its result files)");
     }
     files.push_back(first.string());
-    for (const fs::path& chain : OtherChainFiles(operand, "Results")) files.push_back(chain.string());
+    for (const fs::path& chain : OtherChainFiles(operand, kResultsStem)) files.push_back(chain.string());
   }
   return files;
 }

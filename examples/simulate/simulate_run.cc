@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "data_writer.h"
+#include "formats/run_folder.h"
 #include "random_source.h"
 #include "simulated_pedigree.h"
 #include "small_files.h"
@@ -33,10 +34,10 @@ void RunSimulation(const SimulateOptions& options) {
   const TraitTruth traitTruth = traits ? DrawTraitTruth(options, pedigree, rng) : TraitTruth{};
   const TrueEffects truth = traits ? traitTruth.traits[0] : DrawTrueEffects(options, nanimdata, rng);
 
-  PendingFile data(dir, "data.txt");
-  PendingFile pedi(dir, "pedi.txt");
+  PendingFile data(dir, kDataFileName);
+  PendingFile pedi(dir, kPedigreeFileName);
   PendingFile truthFile(dir, "truth.txt");
-  PendingFile answers(dir, "answers.txt");
+  PendingFile answers(dir, kAnswersFileName);
   WriteDataFile(data, options, pedigree, truth, rng, traits ? &traitTruth : nullptr);
   WritePedigreeFile(pedi, pedigree, options.pedigreeOrder, rng);
   if (traits) {
