@@ -1,13 +1,13 @@
 #include "driver/command_line.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstdint>
 #include <iterator>
 #include <limits>
 #include <vector>
 
 #include "io/command_line.h"
+#include "io/strict_number.h"
 #include "sampler/trait_matrix.h"
 
 namespace {
@@ -35,11 +35,10 @@ void Generator(RepgibbsCommandLine& c, const Argument& a) {
 
 void Stream(RepgibbsCommandLine& c, const Argument& a) {
   const std::string& value = a.value;
-  const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), c.options.stream);
-  if (error == std::errc::result_out_of_range)
+  if (StartsWithTooLarge<std::uint64_t>(value))
     throw UsageError("--stream " + value + " is too large; the streams are numbered 0 to " +
                      std::to_string(std::numeric_limits<std::uint64_t>::max()));
-  if (value.empty() || error != std::errc() || end != value.data() + value.size())
+  if (ReadNumberText(value, c.options.stream) != NumberText::kNumber)
     throw UsageError(BadOptionValue(a.name, "a whole number 0 or more", value));
   c.streamGiven = true;
 }

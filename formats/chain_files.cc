@@ -1,9 +1,10 @@
 #include "formats/chain_files.h"
 
 #include <algorithm>
-#include <charconv>
 #include <system_error>
 #include <utility>
+
+#include "io/strict_number.h"
 
 std::string ChainFileName(const std::string& stem, std::int32_t chain) {
   return chain <= 1 ? stem + ".txt" : stem + ".chain" + std::to_string(chain) + ".txt";
@@ -19,8 +20,9 @@ std::int32_t ChainOfFileName(const std::string& stem, const std::string& name) {
   const char* first = name.data() + prefix.size();
   const char* last = name.data() + name.size() - suffix.size();
   std::int32_t chain = 0;
-  const auto [end, error] = std::from_chars(first, last, chain);
-  if (error != std::errc() || end != last || *first == '0' || chain < 2) return 0;
+  if (ReadNumberText(std::string_view(first, std::size_t(last - first)), chain) != NumberText::kNumber ||
+      *first == '0' || chain < 2)
+    return 0;
   return chain;
 }
 

@@ -1,7 +1,6 @@
 #include "formats/preparation_maps.h"
 
 #include <algorithm>
-#include <charconv>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -10,6 +9,7 @@
 #include "formats/preparation_fingerprint.h"
 #include "formats/run_record_reader.h"
 #include "io/file_error.h"
+#include "io/strict_number.h"
 
 namespace {
 
@@ -57,8 +57,7 @@ Table ReadTable(const std::string& path, const std::vector<std::string>& columns
 
 std::int64_t Whole(const std::string& text, const std::string& path, std::size_t line, const char* field) {
   std::int64_t value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size() || value < 1)
+  if (ReadNumberText(text, value) != NumberText::kNumber || value < 1)
     throw UserError(FileLine(path, std::int64_t(line)) + "field " + field + ": expected a whole number >= 1, found \"" +
                     text + "\"");
   return value;

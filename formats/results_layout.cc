@@ -14,6 +14,7 @@
 
 #include "io/file_error.h"
 #include "io/input_paths.h"
+#include "io/strict_number.h"
 
 namespace {
 
@@ -175,8 +176,7 @@ bool ParseField(std::string_view raw, double& value) {
     value = std::numeric_limits<double>::quiet_NaN();
     return true;
   }
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  return error == std::errc() && end == text.data() + text.size() && std::isfinite(value);
+  return ReadNumberText(text, value) == NumberText::kNumber;
 }
 
 std::string BackwardsNote(const std::string& first, std::int64_t count) {

@@ -1,12 +1,11 @@
 #include "formats/solutions_reader.h"
 
-#include <charconv>
-#include <cmath>
 #include <fstream>
 #include <limits>
 #include <sstream>
 
 #include "io/file_error.h"
+#include "io/strict_number.h"
 
 namespace {
 
@@ -28,18 +27,14 @@ int HeaderTraits(const std::string& header) {
   return -1;
 }
 
-bool ParseWhole(const std::string& text, long* value) {
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), *value);
-  return error == std::errc() && end == text.data() + text.size();
-}
-
-bool ParseReal(const std::string& text, bool na_allowed, double* value) {
-  if (na_allowed && text == "NA") {
+// A number, or "NA" where `naAllowed` (an sd or a reliability, which
+// Solutions.txt writes as NA where it is undefined), read as NaN.
+bool ParseEstimate(const std::string& text, bool naAllowed, double* value) {
+  if (naAllowed && text == "NA") {
     *value = std::numeric_limits<double>::quiet_NaN();
     return true;
   }
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), *value);
-  return error == std::errc() && end == text.data() + text.size() && std::isfinite(*value);
+  return ReadNumberText(text, *value) == NumberText::kNumber;
 }
 
 }  // namespace
@@ -77,7 +72,7 @@ bool ParseSolutionRows(const std::string& text, const std::string& path, std::ve
     row.laterTraits.resize(estimates - 1);
     long* const whole[] = {&row.position, nullptr, &row.effect, &row.level, &row.animal};
     for (std::size_t i = 0; i < 5; ++i) {
-      if (whole[i] != nullptr && !ParseWhole(f[i], whole[i])) {
+      if (whole[i] != nullptr && ReadNumberText(f[i], *whole[i]) != NumberText::kNumber) {
         *error = where + "field " + kFieldNames[i] + ": expected a whole number, found '" + f[i] + "'";
         return false;
       }
@@ -87,7 +82,7 @@ bool ParseSolutionRows(const std::string& text, const std::string& path, std::ve
       double* const real[] = {&e.mean, &e.sd, &e.reliability};
       for (std::size_t i = 0; i < 3; ++i) {
         const std::string& field = f[5 + 3 * t + i];
-        if (!ParseReal(field, i > 0, real[i])) {
+        if (!ParseEstimate(field, i > 0, real[i])) {
           std::string name = kFieldNames[5 + i];
           if (traits > 0) name.append(1, '_').append(std::to_string(t + 1));
           *error =

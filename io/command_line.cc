@@ -1,10 +1,9 @@
 #include "io/command_line.h"
 
 #include <algorithm>
-#include <charconv>
-#include <cmath>
 
 #include "io/short_value.h"
+#include "io/strict_number.h"
 
 namespace {
 
@@ -73,17 +72,9 @@ std::string BadOptionValue(std::string_view option, std::string_view expected, s
 }
 
 std::optional<std::int64_t> WholeOptionValue(std::string_view text, std::int64_t min, std::int64_t max) {
-  std::int64_t value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || error != std::errc() || end != text.data() + text.size() || value < min || value > max)
-    return std::nullopt;
+  const std::optional<std::int64_t> value = StrictNumber<std::int64_t>(text);
+  if (!value || *value < min || *value > max) return std::nullopt;
   return value;
 }
 
-std::optional<double> NumberOptionValue(std::string_view text) {
-  double value = 0.0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || error != std::errc() || end != text.data() + text.size() || !std::isfinite(value))
-    return std::nullopt;
-  return value;
-}
+std::optional<double> NumberOptionValue(std::string_view text) { return StrictNumber<double>(text); }

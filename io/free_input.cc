@@ -1,13 +1,12 @@
 #include "io/free_input.h"
 
 #include <algorithm>
-#include <charconv>
-#include <cmath>
 #include <cstdint>
 
 #include "io/file_error.h"
 #include "io/user_error.h"
 #include "io/short_value.h"
+#include "io/strict_number.h"
 
 namespace {
 
@@ -31,13 +30,12 @@ std::string OutOfRange(std::string_view found, bool whole) {
   if (!digits.empty() && (digits[0] == '-' || digits[0] == '+')) digits.remove_prefix(1);
   if (!digits.empty() && std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
     std::int64_t magnitude = 0;
-    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), magnitude);
-    const bool tooLarge = error == std::errc::result_out_of_range || magnitude > 2147483647;
+    const bool tooLarge =
+        ReadNumberText(digits, magnitude) == NumberText::kOutOfRange || magnitude > 2147483647;
     return tooLarge ? " (too large: whole numbers here run from -2147483648 to 2147483647)" : "";
   }
   double real = 0.0;
-  const auto [end, error] = std::from_chars(found.data(), found.data() + found.size(), real);
-  if (error == std::errc::result_out_of_range && end == found.data() + found.size())
+  if (ReadNumberText(found, real) == NumberText::kOutOfRange)
     return " (out of the range of a double, about 1e-308 to 1e308 in size)";
   return "";
 }
@@ -107,10 +105,7 @@ std::int32_t NumbersLeftOnLine(const FreeInput& input) {
 
 bool ParseWhole(std::string_view text, std::int32_t& value) {
   if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  if (text.empty() || text.front() == '+') return false;
-  const char* end = text.data() + text.size();
-  auto [ptr, ec] = std::from_chars(text.data(), end, value);
-  return ec == std::errc() && ptr == end;
+  return ReadNumberText(text, value) == NumberText::kNumber;
 }
 
 bool ParseReal(std::string_view text, double& value) {
@@ -126,9 +121,7 @@ bool ParseReal(std::string_view text, double& value) {
     if (!allowed) return false;
     buffer[n++] = c;
   }
-  const char* end = buffer + n;
-  auto [ptr, ec] = std::from_chars(buffer, end, value, std::chars_format::general);
-  return ec == std::errc() && ptr == end && std::isfinite(value);
+  return ReadNumberText(std::string_view(buffer, n), value) == NumberText::kNumber;
 }
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";

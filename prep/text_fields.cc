@@ -1,7 +1,8 @@
 #include "text_fields.h"
 
 #include <charconv>
-#include <cmath>
+
+#include "io/strict_number.h"
 
 namespace prep {
 
@@ -171,17 +172,8 @@ ValueStatus ParseReal(std::string_view field, const CodeSet& missing, double& va
     }
   }
   if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
-  if (digits.empty()) return ValueStatus::kNotNumeric;
-  // from_chars would accept "inf" and "nan"; a number must start with a
-  // digit, a sign or a decimal point.
-  char first = digits.front() == '-' && digits.size() > 1 ? digits[1] : digits.front();
-  if (!(first >= '0' && first <= '9') && first != '.') return ValueStatus::kNotNumeric;
-  double parsed = 0.0;
-  auto result = std::from_chars(digits.data(), digits.data() + digits.size(), parsed);
-  if (result.ec != std::errc() || result.ptr != digits.data() + digits.size() || !std::isfinite(parsed))
-    return ValueStatus::kNotNumeric;
-  value = parsed;
-  return ValueStatus::kOk;
+  // "inf" and "nan" are no numbers.
+  return ReadNumberText(digits, value) == NumberText::kNumber ? ValueStatus::kOk : ValueStatus::kNotNumeric;
 }
 
 bool LooksLikeDecimalComma(std::string_view field) {
@@ -222,10 +214,8 @@ GroupingLook LooksLikeThousandsGrouping(std::string_view field, char decimalPoin
 std::optional<long long> ParseWhole(std::string_view text) {
   text = TrimBlanks(text);
   if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  if (text.empty()) return std::nullopt;
-  long long value = 0;
-  auto result = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (result.ec != std::errc() || result.ptr != text.data() + text.size() || value < 0) return std::nullopt;
+  const std::optional<long long> value = StrictNumber<long long>(text);
+  if (!value || *value < 0) return std::nullopt;
   return value;
 }
 

@@ -21,14 +21,14 @@ constexpr std::int64_t kMaxAnswerSeed = 2147483646;
   throw UsageError(BadOptionValue(option, expected, value));
 }
 
-std::int64_t ParseWhole(const std::string& option, const std::string& text, std::int64_t min, std::int64_t max,
+std::int64_t WholeOption(const std::string& option, const std::string& text, std::int64_t min, std::int64_t max,
                         const std::string& expected) {
   const auto value = WholeOptionValue(text, min, max);
   if (!value) Fail(option, text, expected);
   return *value;
 }
 
-double ParseReal(const std::string& option, const std::string& text, double min, const std::string& expected,
+double RealOption(const std::string& option, const std::string& text, double min, const std::string& expected,
                  double max = std::numeric_limits<double>::max()) {
   const auto value = NumberOptionValue(text);
   if (!value || *value < min || *value > max) Fail(option, text, expected);
@@ -59,10 +59,10 @@ double ParseShare(const std::string& option, const std::string& text) {
   double share;
   const std::size_t slash = text.find('/');
   if (slash == std::string::npos) {
-    share = ParseReal(option, text, 0.0, expected);
+    share = RealOption(option, text, 0.0, expected);
   } else {
-    const double num = ParseReal(option, text.substr(0, slash), 0.0, expected);
-    const double den = ParseReal(option, text.substr(slash + 1), 0.0, expected);
+    const double num = RealOption(option, text.substr(0, slash), 0.0, expected);
+    const double den = RealOption(option, text.substr(slash + 1), 0.0, expected);
     if (den == 0.0) Fail(option, text, expected);
     share = num / den;
   }
@@ -77,10 +77,10 @@ RecordCountRange ParseRecordRange(const std::string& option, const std::string& 
   RecordCountRange range;
   const std::size_t dots = text.find("..");
   if (dots == std::string::npos) {
-    range.min = range.max = static_cast<int>(ParseWhole(option, text, 1, kMaxRecordsPerAnimal, expected));
+    range.min = range.max = static_cast<int>(WholeOption(option, text, 1, kMaxRecordsPerAnimal, expected));
   } else {
-    range.min = static_cast<int>(ParseWhole(option, text.substr(0, dots), 1, kMaxRecordsPerAnimal, expected));
-    range.max = static_cast<int>(ParseWhole(option, text.substr(dots + 2), 1, kMaxRecordsPerAnimal, expected));
+    range.min = static_cast<int>(WholeOption(option, text.substr(0, dots), 1, kMaxRecordsPerAnimal, expected));
+    range.max = static_cast<int>(WholeOption(option, text.substr(dots + 2), 1, kMaxRecordsPerAnimal, expected));
     if (range.min > range.max) Fail(option, text, expected);
   }
   return range;
@@ -91,7 +91,7 @@ std::vector<int> ParseLevelList(const std::string& option, const std::string& te
   if (text.empty()) return levels;  // no fixed effects
   for (const std::string& part : Split(text, ','))
     levels.push_back(
-        static_cast<int>(ParseWhole(option, part, 1, std::numeric_limits<int>::max(),
+        static_cast<int>(WholeOption(option, part, 1, std::numeric_limits<int>::max(),
                                     "comma-separated level counts (whole numbers >= 1), or an empty value for none")));
   return levels;
 }
@@ -103,9 +103,9 @@ ChainAnswer ParseChain(const std::string& option, const std::string& text) {
   ChainAnswer chain;
   chain.useProgramDefaults = false;
   const std::int64_t big = std::numeric_limits<std::int32_t>::max();
-  chain.length = ParseWhole(option, parts[0], 1, big, expected);
-  chain.burnin = ParseWhole(option, parts[1], 0, big, expected);
-  chain.lag = ParseWhole(option, parts[2], 1, big, expected);
+  chain.length = WholeOption(option, parts[0], 1, big, expected);
+  chain.burnin = WholeOption(option, parts[1], 0, big, expected);
+  chain.lag = WholeOption(option, parts[2], 1, big, expected);
   if (chain.burnin >= chain.length) Fail(option, text, expected);
   return chain;
 }
@@ -127,7 +127,7 @@ void Out(Parsing& p, const Argument& a) {
 
 void Levels(Parsing& p, const Argument& a) {
   const int levels = static_cast<int>(
-      ParseWhole(a.name, a.value, 1, std::numeric_limits<int>::max(), "a whole number of levels >= 1"));
+      WholeOption(a.name, a.value, 1, std::numeric_limits<int>::max(), "a whole number of levels >= 1"));
   (a.name == "--parities" ? p.parities : p.herdYearSeasons) = levels;
 }
 
@@ -141,14 +141,14 @@ void Order(Parsing& p, const Argument& a) {
 }
 
 double Variance(const Argument& a) {
-  return ParseReal(a.name, a.value, 0.0, "a variance from 0 to 1e15", kLargestVariance);
+  return RealOption(a.name, a.value, 0.0, "a variance from 0 to 1e15", kLargestVariance);
 }
 
 // The upper triangle of a covariance matrix, row by row: "2,0.5,1".
 std::vector<double> UpperTriangle(const Argument& a) {
   std::vector<double> values;
   for (const std::string& part : Split(a.value, ','))
-    values.push_back(ParseReal(a.name, part, -std::numeric_limits<double>::max(),
+    values.push_back(RealOption(a.name, part, -std::numeric_limits<double>::max(),
                                "the upper triangle of a covariance matrix row by row, e.g. 2,0.5,1 for two traits"));
   return values;
 }
@@ -158,13 +158,13 @@ constexpr Option<Parsing> kOptions[] = {
     {"--out", "DIR", "  --out DIR               output directory, created if missing (required)\n", Out},
     {"--animals", "N", "  --animals N             pedigree size [1000]\n",
      [](Parsing& p, const Argument& a) {
-       Of(p).animals = ParseWhole(a.name, a.value, 3, kMaxAnimals,
+       Of(p).animals = WholeOption(a.name, a.value, 3, kMaxAnimals,
                                   "a whole number of pedigree animals from 3 to " + std::to_string(kMaxAnimals));
      }},
     {"--generations", "G", "  --generations G         generations; generation 0 are founders [5]\n",
      [](Parsing& p, const Argument& a) {
        Of(p).generations =
-           static_cast<int>(ParseWhole(a.name, a.value, 1, 100000, "a whole number of generations >= 1"));
+           static_cast<int>(WholeOption(a.name, a.value, 1, 100000, "a whole number of generations >= 1"));
      }},
     {"--sires", "N",
      "  --sires N               sires per generation [a tenth of the males]; with\n"
@@ -172,7 +172,7 @@ constexpr Option<Parsing> kOptions[] = {
      "                          genetics: a = (a_sire + a_dam)/2\n"
      "                          + N(0, VA (1/2 - (F_sire + F_dam)/4))\n",
      [](Parsing& p, const Argument& a) {
-       Of(p).sires = ParseWhole(a.name, a.value, 1, kMaxAnimals, "a whole number of sires per generation >= 1");
+       Of(p).sires = WholeOption(a.name, a.value, 1, kMaxAnimals, "a whole number of sires per generation >= 1");
      }},
     {"--with-records", "SHARE",
      "  --with-records SHARE    share of the pedigree with records, the youngest\n"
@@ -194,7 +194,7 @@ constexpr Option<Parsing> kOptions[] = {
     {"--covariates", "C", "  --covariates C          number of covariates, values ~ N(30, 5^2) [1]\n",
      [](Parsing& p, const Argument& a) {
        Of(p).covariates =
-           static_cast<int>(ParseWhole(a.name, a.value, 0, 1000, "a whole number of covariates from 0 to 1000"));
+           static_cast<int>(WholeOption(a.name, a.value, 0, 1000, "a whole number of covariates from 0 to 1000"));
      }},
     {"--va", "X", "  --va X  --vpe X  --ve X true variances [2.0, 1.0, 1.5]\n",
      [](Parsing& p, const Argument& a) { Of(p).va = Variance(a); }},
@@ -204,7 +204,7 @@ constexpr Option<Parsing> kOptions[] = {
      "  --traits T              T traits per record (1 to 10), correlated by G0, P0\n"
      "                          and R0; without it one trait of --va, --vpe, --ve\n",
      [](Parsing& p, const Argument& a) {
-       Of(p).traits = static_cast<int>(ParseWhole(a.name, a.value, 1, 10, "a whole number of traits from 1 to 10"));
+       Of(p).traits = static_cast<int>(WholeOption(a.name, a.value, 1, 10, "a whole number of traits from 1 to 10"));
      }},
     {"--g0", "S11,S12,...,STT",
      "  --g0 S11,S12,...,STT    with --traits: the additive genetic covariance matrix\n"
@@ -219,7 +219,7 @@ constexpr Option<Parsing> kOptions[] = {
      "  --missing SHARE         with --traits: share of observations missing, each\n"
      "                          independently (a record keeps at least one) [0]\n",
      [](Parsing& p, const Argument& a) {
-       const double share = ParseReal(a.name, a.value, 0.0, "a share from 0 to below 1");
+       const double share = RealOption(a.name, a.value, 0.0, "a share from 0 to below 1");
        if (!(share < 1.0)) Fail(a.name, a.value, "a share from 0 to below 1");
        Of(p).missingShare = share;
      }},
@@ -227,16 +227,16 @@ constexpr Option<Parsing> kOptions[] = {
      "  --missing-code X        the number written for a missing observation [-9999],\n"
      "                          as repgibbs --missing reads it\n",
      [](Parsing& p, const Argument& a) {
-       Of(p).missingCode = ParseReal(a.name, a.value, -std::numeric_limits<double>::max(), "a real number");
+       Of(p).missingCode = RealOption(a.name, a.value, -std::numeric_limits<double>::max(), "a real number");
      }},
     {"--mean", "X", "  --mean X                overall mean [50]\n",
      [](Parsing& p, const Argument& a) {
-       Of(p).mean = ParseReal(a.name, a.value, -kLargestMean, "a real number from -1e15 to 1e15", kLargestMean);
+       Of(p).mean = RealOption(a.name, a.value, -kLargestMean, "a real number from -1e15 to 1e15", kLargestMean);
      }},
     {"--seed", "S", "  --seed S                seed of the simulation [1]\n",
      [](Parsing& p, const Argument& a) {
        Of(p).seed = static_cast<std::uint64_t>(
-           ParseWhole(a.name, a.value, 0, std::numeric_limits<std::int64_t>::max(), "a whole number >= 0"));
+           WholeOption(a.name, a.value, 0, std::numeric_limits<std::int64_t>::max(), "a whole number >= 0"));
      }},
     {"--chain", "LENGTH,BURNIN,LAG", "  --chain LENGTH,BURNIN,LAG   chain settings written into answers.txt\n",
      [](Parsing& p, const Argument& a) { Of(p).chain = ParseChain(a.name, a.value); }},
@@ -246,8 +246,8 @@ constexpr Option<Parsing> kOptions[] = {
      "  --answer-seed S         seed written into answers.txt (1..2147483646);\n"
      "                          without it answers.txt asks for the default seed\n",
      [](Parsing& p, const Argument& a) {
-       Of(p).answerSeed =
-           ParseWhole(a.name, a.value, 1, kMaxAnswerSeed, "a whole number from 1 to " + std::to_string(kMaxAnswerSeed));
+       Of(p).answerSeed = WholeOption(a.name, a.value, 1, kMaxAnswerSeed,
+                                      "a whole number from 1 to " + std::to_string(kMaxAnswerSeed));
      }},
     {"--pedigree-order", "shuffled|generation",
      "  --pedigree-order shuffled|generation   line order of pedi.txt [shuffled]\n", Order},

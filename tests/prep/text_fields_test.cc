@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 
 #include "io/free_input.h"
 
@@ -55,6 +56,22 @@ TEST(ParseReal, DecimalCommaWhenAskedAndItsLookalikesOtherwise) {
   for (const char* field : {"28,4", " -0,75 ", "1,234"}) EXPECT_TRUE(LooksLikeDecimalComma(field)) << field;
   for (const char* field : {"28.4", "1,", ",5", "1,2,3", "a,b", "H02, 2019"})
     EXPECT_FALSE(LooksLikeDecimalComma(field)) << field;
+}
+
+// Identifiers and column positions: a whole number 0 or more, blanks and a
+// '+' allowed around it; anything else (a sign, a fraction) is a name.
+TEST(ParseWhole, NonNegativeWholeNumbersWithBlanksAroundThem) {
+  struct Case {
+    const char* text;
+    std::optional<long long> value;
+  };
+  const Case cases[] = {
+      {"12", 12},          {" 7 ", 7},          {"+3", 3},          {"0", 0},
+      {"9223372036854775807", 9223372036854775807LL},               {"9223372036854775808", std::nullopt},
+      {"-1", std::nullopt}, {"1.0", std::nullopt}, {"1e2", std::nullopt}, {"", std::nullopt},
+      {"+", std::nullopt}, {"++3", std::nullopt}, {"12a", std::nullopt}, {"0x1F", std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ParseWhole(c.text), c.value) << '"' << c.text << '"';
 }
 
 TEST(LooksLikeThousandsGrouping, GroupsOfThreeInTheOtherMark) {
