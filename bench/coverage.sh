@@ -12,6 +12,8 @@
 # are the simulator's defaults unless -s gives --g0, --p0, --r0 (and
 # --missing for a share of missing observations).
 #
+# The summary's columns are found by their names in the CSV header.
+#
 # Replicate r simulates with --seed r (default: 1 000 animals over 5
 # generations, 2/3 with 3 records, one 10-level effect, one covariate;
 # VA 2, VPe 1, VE 1.5) and runs a chain of 12 000 sweeps, 2 000 burn-in,
@@ -48,7 +50,8 @@ one() {  # replicate number -> "VE_true VE_mean VE_lo VE_hi VA_... VPe_... h2_..
     awk '
       FNR == NR && NR > 1 && $5 == 0 {truth[$1] = $6; order[++n] = $1}
       FNR == NR {next}
-      ($1 in truth) {mean[$1] = $3; lo[$1] = $8; hi[$1] = $9}
+      FNR == 1 {for (f = 1; f <= NF; ++f) col[$f] = f; next}
+      ($1 in truth) {mean[$1] = $col["mean"]; lo[$1] = $col["hpd95_lower"]; hi[$1] = $col["hpd95_upper"]}
       END {
         for (k = 1; k <= n; ++k) {p = order[k]; printf "%s %.10g %.10g %.10g %.10g ", p, truth[p], mean[p], lo[p], hi[p]}
         printf "\n"
@@ -57,7 +60,8 @@ one() {  # replicate number -> "VE_true VE_mean VE_lo VE_hi VA_... VPe_... h2_..
   awk -F, '
     FNR == NR && $1 == "VE" {ve = $5} FNR == NR && $1 == "VA" {va = $5} FNR == NR && $1 == "VPe" {vpe = $5}
     FNR == NR {next}
-    $1 == "VE" || $1 == "VA" || $1 == "VPe" || $1 == "h2" {mean[$1] = $3; lo[$1] = $8; hi[$1] = $9}
+    FNR == 1 {for (f = 1; f <= NF; ++f) col[$f] = f; next}
+    $1 == "VE" || $1 == "VA" || $1 == "VPe" || $1 == "h2" {mean[$1] = $col["mean"]; lo[$1] = $col["hpd95_lower"]; hi[$1] = $col["hpd95_upper"]}
     END {
       truth["VE"] = ve; truth["VA"] = va; truth["VPe"] = vpe; truth["h2"] = va / (va + vpe + ve)
       split("VE VA VPe h2", names, " ")

@@ -43,7 +43,8 @@ for model in "${models[@]}"; do
     seconds=$(echo "$(date +%s.%N) - $start" | bc -l)
     "$build"/summary/repgibbs-summary --csv "$run"/summary.csv "$run"/Results.txt >/dev/null
     awk -F, -v m="$model" -v s="$sampler" -v t="$seconds" '
-      $1 == "VA" {va = $10} $1 == "VPe" {vpe = $10} $1 == "h2" {h2 = $10}
+      NR == 1 {for (f = 1; f <= NF; ++f) col[$f] = f; e = col["ess_bulk"]}
+      $1 == "VA" {va = $e} $1 == "VPe" {vpe = $e} $1 == "h2" {h2 = $e}
       END {printf "%-8s %-15s %8.2f %8.0f %8.0f %8.0f %9.1f %9.1f %9.1f\n", m, s, t, va, vpe, h2, va / t, vpe / t, h2 / t}' \
       "$run"/summary.csv
   done
