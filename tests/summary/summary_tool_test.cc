@@ -640,6 +640,48 @@ TEST_F(SummaryTool, ReportRanksBreedingValuesAndNumbersSweeps) {
   EXPECT_NE(run.err.find("Solutions.txt:2: field mean: expected a number, found 'x'"), std::string::npos) << run.err;
 }
 
+// A run with several traits: each trait's breeding values ranked on their
+// own, with that trait's SD, reliability and histogram.
+TEST_F(SummaryTool, ReportRanksTheBreedingValuesOfEveryTrait) {
+  const std::string chain = WriteChain("Results.txt", {});
+  // Trait 1 rises with the animal number, trait 2 falls; 12 animals: top 10
+  // and bottom 2 of each.
+  std::string solutions =
+      "position kind effect level animal mean_1 sd_1 reliability_1 mean_2 sd_2 reliability_2\n"
+      "1 mean 0 0 0 50.1 0.2 NA 20.3 0.1 NA\n";
+  for (int a = 1; a <= 12; ++a)
+    solutions += std::to_string(a + 1) + " additive 0 0 " + std::to_string(a) + " " + std::to_string(0.25 * a) +
+                 " 0.5 0.4 " + std::to_string(-0.5 * a) + " 0.75 " + (a == 3 ? "0" : "0.6") + "\n";
+  std::ofstream(dir / "traits_solutions.txt") << solutions;
+  const std::string htmlPath = (dir / "r.html").string();
+  const ToolRun run = RunTool({chain, "--solutions", (dir / "traits_solutions.txt").string(), "--html", htmlPath});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string html = ReadAll(htmlPath);
+  const std::string head = "<th>rank</th><th>animal</th><th>breeding value</th><th>SD</th><th>reliability</th></tr>";
+  const std::vector<std::string> expected = {
+      "<h2>Breeding values</h2>\n<h3>Trait 1</h3>\n<p class='sub'>12 animals from ",
+      "ranked by the posterior mean of the additive genetic effect of trait 1 (breeding value). "
+      "Reliability = max(0, 1 &minus; PEV/VA_1)",
+      "Mean reliability 0.400; 0 animals at 0.",
+      "<caption>Top 10 of trait 1</caption><tr>",
+      "<tr><td>1</td><td>12</td><td>3.000</td><td>0.5000</td><td>0.400</td></tr>",
+      "<caption>Bottom 2 of trait 1</caption>",
+      "<tr><td>12</td><td>1</td><td>0.2500</td><td>0.5000</td><td>0.400</td></tr>",
+      "Reliabilities of the breeding values of trait 1",
+      "<h3>Trait 2</h3>",
+      "Reliability = max(0, 1 &minus; PEV/VA_2)",
+      "Mean reliability 0.550; 1 animals at 0.",
+      "<tr><td>1</td><td>1</td><td>-0.5000</td><td>0.7500</td><td>0.600</td></tr>",
+      "<tr><td>3</td><td>3</td><td>-1.500</td><td>0.7500</td><td>0.000</td></tr>",
+      "<tr><td>12</td><td>12</td><td>-6.000</td><td>0.7500</td><td>0.600</td></tr>",
+      "Reliabilities of the breeding values of trait 2",
+  };
+  for (const std::string& text : expected) EXPECT_NE(html.find(text), std::string::npos) << text;
+  EXPECT_NE(html.find("<caption>Top 10 of trait 2</caption><tr>" + head), std::string::npos);
+  // Trait 1's section comes before trait 2's.
+  EXPECT_LT(html.find("<h3>Trait 1</h3>"), html.find("<h3>Trait 2</h3>"));
+}
+
 struct ErrorCase {
   const char* what;
   std::vector<std::string> args;
