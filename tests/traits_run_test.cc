@@ -194,9 +194,18 @@ TEST(TraitsRun, OneTraitUnderTheOptionHasTheSingleTraitPosterior) {
   };
   for (const auto& [one, several] : {std::pair{"VE", "VE_1"}, std::pair{"VA", "VA_1"}, std::pair{"VPe", "VPe_1"},
                                      std::pair{"MEAN", "MEAN_1"}}) {
-    const Estimate x = BatchMean(column(ta, one), 20), y = BatchMean(column(tb, several), 20);
-    EXPECT_NEAR(x.mean, y.mean, 4.0 * std::hypot(x.se, y.se))
-        << one << ": " << x.mean << " +- " << x.se << " against " << y.mean << " +- " << y.se;
+    // The first two moments: the posterior mean and, with it, the spread.
+    const auto compare = [&](const std::vector<double>& a, const std::vector<double>& b, const char* what) {
+      const Estimate x = BatchMean(a, 20), y = BatchMean(b, 20);
+      EXPECT_NEAR(x.mean, y.mean, 4.0 * std::hypot(x.se, y.se))
+          << one << what << ": " << x.mean << " +- " << x.se << " against " << y.mean << " +- " << y.se;
+    };
+    const std::vector<double> fromSingle = column(ta, one), fromMulti = column(tb, several);
+    std::vector<double> squaresSingle, squaresMulti;
+    for (double v : fromSingle) squaresSingle.push_back(v * v);
+    for (double v : fromMulti) squaresMulti.push_back(v * v);
+    compare(fromSingle, fromMulti, "");
+    compare(squaresSingle, squaresMulti, " squared");
   }
 }
 
