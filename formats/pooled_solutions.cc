@@ -32,8 +32,7 @@ void ReadSamples(const std::string& path, ChainSolutions& chain) {
 ChainSolutions ReadChain(const std::filesystem::path& solutions, std::int32_t chain) {
   ChainSolutions c;
   c.path = solutions.string();
-  std::string error;
-  if (!ReadSolutionRows(c.path, &c.rows, &error)) throw UserError(error);
+  c.rows = ReadSolutionRows(c.path);
   const std::filesystem::path results = solutions.parent_path() / ChainFileName(kResultsStem, chain);
   std::error_code ignored;
   if (!std::filesystem::exists(results, ignored))
@@ -57,8 +56,7 @@ std::vector<ChainSolutions> ReadChainSolutions(const std::string& solutionsPath)
   if (others.empty()) {
     ChainSolutions alone;
     alone.path = solutionsPath;
-    std::string error;
-    if (!ReadSolutionRows(solutionsPath, &alone.rows, &error)) throw UserError(error);
+    alone.rows = ReadSolutionRows(solutionsPath);
     chains.push_back(std::move(alone));
     return chains;
   }

@@ -4,6 +4,7 @@
 
 #include "formats/run_folder.h"
 #include "io/file_digest.h"
+#include "io/user_error.h"
 
 namespace {
 
@@ -43,7 +44,10 @@ std::string FormatFingerprintFile(const PreparationFingerprint& f) {
          '\n';
 }
 
-bool ParseFingerprintFile(std::string_view text, PreparationFingerprint* f, std::string* error) {
+namespace {
+
+// What makes `text` no fingerprint file ("line N: ..."), or "" with `f` read.
+std::string FingerprintProblem(std::string_view text, PreparationFingerprint& f) {
   std::istringstream in{std::string(text)};
   std::string key[3], line;
   const char* expected[3] = {"fingerprint <sha256>", "data.txt <bytes> <sha256>", "pedi.txt <bytes> <sha256>"};
@@ -53,21 +57,31 @@ bool ParseFingerprintFile(std::string_view text, PreparationFingerprint* f, std:
     std::string name, rest;
     bool ok = false;
     if (k == 0) {
-      ok = bool(fields >> name >> f->fingerprint) && name == "fingerprint" && IsSha256Hex(f->fingerprint);
+      ok = bool(fields >> name >> f.fingerprint) && name == "fingerprint" && IsSha256Hex(f.fingerprint);
     } else {
-      std::uint64_t& bytes = k == 1 ? f->dataBytes : f->pedigreeBytes;
-      std::string& sha = k == 1 ? f->dataSha256 : f->pedigreeSha256;
+      std::uint64_t& bytes = k == 1 ? f.dataBytes : f.pedigreeBytes;
+      std::string& sha = k == 1 ? f.dataSha256 : f.pedigreeSha256;
       const char* file = k == 1 ? kDataFileName : kPedigreeFileName;
       ok = bool(fields >> name >> bytes >> sha) && name == file && IsSha256Hex(sha);
     }
-    if (!ok || (fields >> rest)) {
-      *error = "line " + std::to_string(k + 1) + ": expected \"" + expected[k] + "\", found \"" + line + "\"";
-      return false;
-    }
+    if (!ok || (fields >> rest))
+      return "line " + std::to_string(k + 1) + ": expected \"" + expected[k] + "\", found \"" + line + "\"";
   }
-  if (FingerprintOfInputs(f->dataSha256, f->pedigreeSha256) != f->fingerprint) {
-    *error = "line 1: the fingerprint does not belong to the hashes of lines 2 and 3 (the file was edited)";
-    return false;
-  }
-  return true;
+  if (FingerprintOfInputs(f.dataSha256, f.pedigreeSha256) != f.fingerprint)
+    return "line 1: the fingerprint does not belong to the hashes of lines 2 and 3 (the file was edited)";
+  return "";
+}
+
+}  // namespace
+
+PreparationFingerprint ParseFingerprintFile(std::string_view text, const std::string& path) {
+  PreparationFingerprint f;
+  if (const std::string problem = FingerprintProblem(text, f); !problem.empty()) throw UserError(path + ": " + problem);
+  return f;
+}
+
+std::optional<PreparationFingerprint> FingerprintIfValid(std::string_view text) {
+  PreparationFingerprint f;
+  if (!FingerprintProblem(text, f).empty()) return std::nullopt;
+  return f;
 }

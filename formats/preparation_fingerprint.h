@@ -10,6 +10,7 @@
 // run read with the preparation whose animal map it uses, so that breeding
 // values are never put under the identifiers of another preparation.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -32,7 +33,9 @@ PreparationFingerprint FingerprintOfTexts(std::string_view dataText, std::string
 
 std::string FormatFingerprintFile(const PreparationFingerprint& fingerprint);
 
-// Reads the text of a fingerprint file; false with the line and what was
-// expected in `*error` when it is not one (or its first line does not match
-// the two hashes).
-bool ParseFingerprintFile(std::string_view text, PreparationFingerprint* fingerprint, std::string* error);
+// Reads the text of the fingerprint file `path`; throws UserError with
+// "path: line N: " and what was expected when it is not one (or its first
+// line does not match the two hashes).
+PreparationFingerprint ParseFingerprintFile(std::string_view text, const std::string& path);
+// The same, nothing when the text is not a fingerprint file.
+std::optional<PreparationFingerprint> FingerprintIfValid(std::string_view text);

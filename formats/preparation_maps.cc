@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "formats/csv_fields.h"
@@ -94,19 +95,18 @@ PreparationNames ReadPreparationNames(const std::string& folder, const std::stri
   const fs::path fingerprintFile = dir / kFingerprintFileName;
   std::error_code ignored;
   if (!fs::exists(levels, ignored) && !fs::exists(animals, ignored)) return {};
-  PreparationFingerprint fingerprint;
-  std::string error;
-  RunRecordInputs run;
-  if (!fs::exists(fingerprintFile, ignored) ||
-      !ParseFingerprintFile(ReadWhole(fingerprintFile.string()), &fingerprint, &error)) {
+  std::optional<PreparationFingerprint> fingerprint;
+  if (fs::exists(fingerprintFile, ignored)) fingerprint = FingerprintIfValid(ReadWhole(fingerprintFile.string()));
+  if (!fingerprint) {
     *why = fingerprintFile.string() + " is missing or unreadable, so the maps beside it cannot be tied to the run";
     return {};
   }
-  if (!ReadRunRecordInputs(runRecord, &run, &error) || run.dataSha256.empty() || run.pedigreeSha256.empty()) {
+  const std::optional<RunRecordInputs> run = ReadRunRecordIfAny(runRecord);
+  if (!run || run->dataSha256.empty() || run->pedigreeSha256.empty()) {
     *why = "no run record (" + runRecord + ") that names the run's inputs, so the maps cannot be tied to the run";
     return {};
   }
-  if (FingerprintOfInputs(run.dataSha256, run.pedigreeSha256) != fingerprint.fingerprint) {
+  if (FingerprintOfInputs(run->dataSha256, run->pedigreeSha256) != fingerprint->fingerprint) {
     *why = "the maps in " + dir.string() + " belong to another preparation (" + fingerprintFile.string() +
            " does not match the inputs " + runRecord + " names)";
     return {};

@@ -2,23 +2,20 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <nlohmann/json.hpp>
 
 #include "formats/chain_files.h"
 #include "formats/run_folder.h"
 #include "io/file_error.h"
 
-bool ReadRunRecordInputs(const std::string& path, RunRecordInputs* inputs, std::string* error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    *error = CannotOpen(path);
-    return false;
-  }
+namespace {
+
+// False when `in` does not hold a run record (JSON with a "status").
+bool ParseRunRecord(std::istream& in, RunRecordInputs* inputs) {
   const nlohmann::json record = nlohmann::json::parse(in, nullptr, false);
-  if (record.is_discarded() || !record.is_object() || !record.contains("status") || !record["status"].is_string()) {
-    *error = path + " is not a run record of repgibbs (no \"status\")";
+  if (record.is_discarded() || !record.is_object() || !record.contains("status") || !record["status"].is_string())
     return false;
-  }
   inputs->status = record["status"].get<std::string>();
   if (record.contains("error") && record["error"].is_string()) inputs->error = record["error"].get<std::string>();
   auto sha = [&](const char* file) {
@@ -91,6 +88,23 @@ bool ReadRunRecordInputs(const std::string& path, RunRecordInputs* inputs, std::
   return true;
 }
 
+}  // namespace
+
+RunRecordInputs ReadRunRecordInputs(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw UserError(CannotOpen(path));
+  RunRecordInputs inputs;
+  if (!ParseRunRecord(in, &inputs)) throw UserError(path + " is not a run record of repgibbs (no \"status\")");
+  return inputs;
+}
+
+std::optional<RunRecordInputs> ReadRunRecordIfAny(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  RunRecordInputs inputs;
+  if (!in || !ParseRunRecord(in, &inputs)) return std::nullopt;
+  return inputs;
+}
+
 std::string RunRecordBeside(const std::string& file) {
   return (std::filesystem::path(file).parent_path() / kRunRecordFileName).string();
 }
@@ -98,6 +112,8 @@ std::string RunRecordBeside(const std::string& file) {
 bool ReadRunRecordBeside(const std::string& file, RunRecordInputs* inputs, std::string* recordPath) {
   *recordPath = RunRecordBeside(file);
   std::error_code ignored;
-  std::string error;
-  return std::filesystem::is_regular_file(*recordPath, ignored) && ReadRunRecordInputs(*recordPath, inputs, &error);
+  if (!std::filesystem::is_regular_file(*recordPath, ignored)) return false;
+  std::optional<RunRecordInputs> read = ReadRunRecordIfAny(*recordPath);
+  if (read) *inputs = std::move(*read);
+  return read.has_value();
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Reading back what other programs need from a run's "run.json": whether the
 // run finished, which inputs it read, and its burn-in and lag.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,9 +30,10 @@ struct RunRecordInputs {
   std::vector<RecordedChainOrigin> chains;  // empty in records of single-chain versions
 };
 
-// False with the reason in `*error` when the file cannot be read or is not
-// a run record.
-bool ReadRunRecordInputs(const std::string& path, RunRecordInputs* inputs, std::string* error);
+// Throws UserError when the file cannot be read or is not a run record.
+RunRecordInputs ReadRunRecordInputs(const std::string& path);
+// Nothing when the file cannot be read or is not a run record.
+std::optional<RunRecordInputs> ReadRunRecordIfAny(const std::string& path);
 
 inline constexpr const char* kRunRecordFileName = "run.json";
 

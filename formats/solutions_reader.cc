@@ -39,8 +39,8 @@ bool ParseEstimate(const std::string& text, bool naAllowed, double* value) {
 
 }  // namespace
 
-bool ParseSolutionRows(const std::string& text, const std::string& path, std::vector<SolutionRow>* rows,
-                       std::string* error) {
+std::vector<SolutionRow> ParseSolutionRows(const std::string& text, const std::string& path) {
+  std::vector<SolutionRow> rows;
   std::istringstream in(text);
   std::string line;
   std::size_t number = 1;
@@ -48,9 +48,8 @@ bool ParseSolutionRows(const std::string& text, const std::string& path, std::ve
                          ? HeaderTraits(line.empty() ? line : line.substr(0, line.find_last_not_of(" \r") + 1))
                          : -1;
   if (traits < 0) {
-    *error = path + ":1: expected the header \"" + kHeader +
-             "\" (or with mean_t sd_t reliability_t for every trait t) of a Solutions.txt written by repgibbs";
-    return false;
+    throw UserError(path + ":1: expected the header \"" + kHeader +
+                    "\" (or with mean_t sd_t reliability_t for every trait t) of a Solutions.txt written by repgibbs");
   }
   const std::size_t estimates = std::size_t(traits == 0 ? 1 : traits);
   const std::size_t expectedFields = 5 + 3 * estimates;
@@ -62,9 +61,8 @@ bool ParseSolutionRows(const std::string& text, const std::string& path, std::ve
     if (f.empty()) continue;
     const std::string where = path + ":" + std::to_string(number) + ": ";
     if (f.size() != expectedFields) {
-      *error = where + "expected " + std::to_string(expectedFields) + " fields (as the header), found " +
-               std::to_string(f.size());
-      return false;
+      throw UserError(where + "expected " + std::to_string(expectedFields) + " fields (as the header), found " +
+                      std::to_string(f.size()));
     }
     SolutionRow row;
     row.kind = f[1];
@@ -72,10 +70,8 @@ bool ParseSolutionRows(const std::string& text, const std::string& path, std::ve
     row.laterTraits.resize(estimates - 1);
     long* const whole[] = {&row.position, nullptr, &row.effect, &row.level, &row.animal};
     for (std::size_t i = 0; i < 5; ++i) {
-      if (whole[i] != nullptr && ReadNumberText(f[i], *whole[i]) != NumberText::kNumber) {
-        *error = where + "field " + kFieldNames[i] + ": expected a whole number, found '" + f[i] + "'";
-        return false;
-      }
+      if (whole[i] != nullptr && ReadNumberText(f[i], *whole[i]) != NumberText::kNumber)
+        throw UserError(where + "field " + kFieldNames[i] + ": expected a whole number, found '" + f[i] + "'");
     }
     for (std::size_t t = 0; t < estimates; ++t) {
       SolutionEstimate e;
@@ -85,25 +81,21 @@ bool ParseSolutionRows(const std::string& text, const std::string& path, std::ve
         if (!ParseEstimate(field, i > 0, real[i])) {
           std::string name = kFieldNames[5 + i];
           if (traits > 0) name.append(1, '_').append(std::to_string(t + 1));
-          *error =
-              where + "field " + name + ": expected a number" + (i > 0 ? " or NA" : "") + ", found '" + field + "'";
-          return false;
+          throw UserError(where + "field " + name + ": expected a number" + (i > 0 ? " or NA" : "") + ", found '" +
+                          field + "'");
         }
       }
       SetEstimate(row, int(t), e);
     }
-    rows->push_back(std::move(row));
+    rows.push_back(std::move(row));
   }
-  return true;
+  return rows;
 }
 
-bool ReadSolutionRows(const std::string& path, std::vector<SolutionRow>* rows, std::string* error) {
+std::vector<SolutionRow> ReadSolutionRows(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    *error = CannotOpen(path);
-    return false;
-  }
+  if (!in) throw UserError(CannotOpen(path));
   std::ostringstream content;
   content << in.rdbuf();
-  return ParseSolutionRows(content.str(), path, rows, error);
+  return ParseSolutionRows(content.str(), path);
 }

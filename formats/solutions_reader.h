@@ -39,8 +39,7 @@ inline void SetEstimate(SolutionRow& row, int t, const SolutionEstimate& e) {
   row.reliability = e.reliability;
 }
 
-// False with "path:line: field: what was expected" in `*error` when the
-// file cannot be read or a row does not have the layout above.
-bool ReadSolutionRows(const std::string& path, std::vector<SolutionRow>* rows, std::string* error);
-bool ParseSolutionRows(const std::string& text, const std::string& path, std::vector<SolutionRow>* rows,
-                       std::string* error);
+// Throw UserError with "path:line: field: what was expected" when the file
+// cannot be read or a row does not have the layout above.
+std::vector<SolutionRow> ReadSolutionRows(const std::string& path);
+std::vector<SolutionRow> ParseSolutionRows(const std::string& text, const std::string& path);

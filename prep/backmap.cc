@@ -199,7 +199,6 @@ void CheckSamePreparation(const BackmapSettings& settings) {
   const std::string skip = "; give --skip-fingerprint-check to map it anyway";
   const std::string prepDir = FolderOf(settings.animalMapPath);
   const std::string fingerprintPath = FingerprintPath(settings);
-  std::string error;
   PreparationFingerprint prepared;
   {
     std::ifstream in(fingerprintPath, std::ios::binary);
@@ -209,7 +208,7 @@ void CheckSamePreparation(const BackmapSettings& settings) {
                       " cannot be checked against it; prepare again" + skip);
     std::ostringstream text;
     text << in.rdbuf();
-    if (!ParseFingerprintFile(text.str(), &prepared, &error)) throw UserError(fingerprintPath + ": " + error);
+    prepared = ParseFingerprintFile(text.str(), fingerprintPath);
   }
   const std::string runPath = RunRecordPath(settings);
   if (!std::filesystem::exists(runPath))
@@ -219,7 +218,11 @@ void CheckSamePreparation(const BackmapSettings& settings) {
                     prepDir + " (fingerprint " + prepared.fingerprint + "); run repgibbs on the prepared files again" +
                     skip);
   RunRecordInputs run;
-  if (!ReadRunRecordInputs(runPath, &run, &error)) throw UserError(error + skip);
+  try {
+    run = ReadRunRecordInputs(runPath);
+  } catch (const UserError& e) {
+    throw UserError(e.what() + skip);  // the way around it
+  }
   if (run.status != "finished")
     throw UserError(runPath + ": the run that wrote " + settings.solutionsPath + " is \"" + run.status +
                     "\", not finished" + skip);

@@ -109,9 +109,11 @@ RecordedPreparation ReadPreparation(const std::string& path, const FileDigest& d
   p.present = true;
   std::ostringstream text;
   text << in.rdbuf();
-  std::string error;
-  if (!ParseFingerprintFile(text.str(), &p.fingerprint, &error)) {
-    p.problem = path + ": " + error;
+  try {
+    p.fingerprint = ParseFingerprintFile(text.str(), path);
+  } catch (const UserError& e) {
+    // Recorded, not fatal: the run does not need the preparation.
+    p.problem = e.what();
     return p;
   }
   p.matchesInputs = data.readable && pedigree.readable && p.fingerprint.dataSha256 == data.sha256 &&

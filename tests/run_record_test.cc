@@ -11,6 +11,7 @@
 #include "formats/preparation_fingerprint.h"
 #include "io/command_line.h"
 #include "io/file_digest.h"
+#include "io/user_error.h"
 #include "tests/test_support.h"
 
 namespace fs = std::filesystem;
@@ -143,22 +144,35 @@ TEST(RunRecord, CopiesThePreparationFingerprintAndSaysWhetherItFitsTheInputs) {
 
 TEST(PreparationFingerprint, ReadsBackWhatIsWrittenAndRefusesEditedFiles) {
   const PreparationFingerprint made = FingerprintOfTexts("1 1 5\n", "1 0 0\n");
-  PreparationFingerprint read;
-  std::string error;
-  ASSERT_TRUE(ParseFingerprintFile(FormatFingerprintFile(made), &read, &error)) << error;
+  PreparationFingerprint read = ParseFingerprintFile(FormatFingerprintFile(made), "prep_fingerprint.txt");
   EXPECT_EQ(read.fingerprint, made.fingerprint);
   EXPECT_EQ(read.dataBytes, 6u);
   EXPECT_EQ(read.pedigreeSha256, Sha256Hex("1 0 0\n"));
 
   std::string edited = FormatFingerprintFile(made);
   edited[edited.find("data.txt ") + 9] = '7';  // another size is fine, another hash is not
-  EXPECT_TRUE(ParseFingerprintFile(edited, &read, &error));
+  EXPECT_TRUE(FingerprintIfValid(edited).has_value());
   std::string otherHash = FormatFingerprintFile(made);
   otherHash[otherHash.rfind('\n') - 1] ^= 1;
-  EXPECT_FALSE(ParseFingerprintFile(otherHash, &read, &error));
-  EXPECT_NE(error.find("line 1: the fingerprint does not belong"), std::string::npos) << error;
-  EXPECT_FALSE(ParseFingerprintFile("fingerprint x\n", &read, &error));
-  EXPECT_EQ(error, "line 1: expected \"fingerprint <sha256>\", found \"fingerprint x\"");
+  const std::string whole = FormatFingerprintFile(made);
+  const std::string cutInLine2 = whole.substr(0, whole.find('\n') + 1 + 10);  // "data.txt 6" without its hash
+  const struct {
+    std::string text;
+    std::string message;
+  } refused[] = {
+      {otherHash, "prep_fingerprint.txt: line 1: the fingerprint does not belong to the hashes of lines 2 and 3"},
+      {"fingerprint x\n", "prep_fingerprint.txt: line 1: expected \"fingerprint <sha256>\", found \"fingerprint x\""},
+      {cutInLine2, "prep_fingerprint.txt: line 2: expected \"data.txt <bytes> <sha256>\", found \"data.txt 6\""},
+  };
+  for (const auto& r : refused) {
+    EXPECT_FALSE(FingerprintIfValid(r.text).has_value()) << r.text;
+    try {
+      ParseFingerprintFile(r.text, "prep_fingerprint.txt");
+      ADD_FAILURE() << "accepted: " << r.text;
+    } catch (const UserError& e) {
+      EXPECT_EQ(std::string(e.what()).rfind(r.message, 0), 0u) << e.what();
+    }
+  }
 }
 
 }  // namespace

@@ -250,9 +250,8 @@ TEST(Backmap, SolutionsOfAnotherPreparationAreRefusedNamingBothFingerprints) {
                        "fingerprint " +
                            FingerprintOfInputs(Sha256Hex(data), Sha256Hex(pedigree))))
       << refused;
-  std::string now;
-  PreparationFingerprint current;
-  ASSERT_TRUE(ParseFingerprintFile(ReadFile(dir.file("run/prep_fingerprint.txt")), &current, &now));
+  const PreparationFingerprint current =
+      ParseFingerprintFile(ReadFile(dir.file("run/prep_fingerprint.txt")), dir.file("run/prep_fingerprint.txt"));
   EXPECT_NE(current.fingerprint, FingerprintOfInputs(Sha256Hex(data), Sha256Hex(pedigree)));
   EXPECT_TRUE(Contains(refused, "wrote fingerprint " + current.fingerprint)) << refused;
   EXPECT_TRUE(Contains(ReadFile(dir.file("run/prep_report.txt")), "fingerprint " + current.fingerprint));
