@@ -4,7 +4,7 @@
 #include <cctype>
 #include <cstdio>
 
-#include "prep_error.h"
+#include "io/user_error.h"
 #include "prep_settings.h"
 
 namespace prep {
@@ -125,36 +125,36 @@ Seasons ParseSeasons(const std::string& value, const std::string& where) {
     std::string months = item;
     if (equals != std::string::npos) {
       const std::string name = item.substr(0, equals);
-      if (name.empty()) throw PrepError(where + "seasons: a season without a name before '='" + example);
+      if (name.empty()) throw UserError(where + "seasons: a season without a name before '='" + example);
       for (const std::string& known : seasons.names)
-        if (known == name) throw PrepError(where + "seasons: season " + name + " is given twice" + example);
+        if (known == name) throw UserError(where + "seasons: season " + name + " is given twice" + example);
       seasons.names.push_back(name);
       months = item.substr(equals + 1);
     } else if (seasons.names.empty()) {
-      throw PrepError(where + "seasons: expected name=months, found '" + item + "'" + example);
+      throw UserError(where + "seasons: expected name=months, found '" + item + "'" + example);
     }
     std::vector<std::string_view> numbers;
     std::string marks;
     SplitNumbers(months, numbers, marks);
     if (marks.find_first_not_of(",") != std::string::npos || HasLetter(months))
-      throw PrepError(where + "seasons: expected months as numbers 1 to 12, found '" + months + "'" + example);
+      throw UserError(where + "seasons: expected months as numbers 1 to 12, found '" + months + "'" + example);
     for (std::string_view digits : numbers) {
       const int month = ValueOf(digits);
       if (digits.size() > 2 || month < 1 || month > 12)
-        throw PrepError(where + "seasons: month " + std::string(digits) + " is not 1 to 12" + example);
+        throw UserError(where + "seasons: month " + std::string(digits) + " is not 1 to 12" + example);
       int& season = seasons.ofMonth[std::size_t(month - 1)];
       if (season >= 0)
-        throw PrepError(where + "seasons: month " + std::to_string(month) + " is in " + seasons.names[std::size_t(season)] +
+        throw UserError(where + "seasons: month " + std::to_string(month) + " is in " + seasons.names[std::size_t(season)] +
                         " and in " + seasons.names.back() + example);
       season = int(seasons.names.size() - 1);
     }
   }
   for (int month = 1; month <= 12; ++month)
     if (seasons.ofMonth[std::size_t(month - 1)] < 0)
-      throw PrepError(where + "seasons: month " + std::to_string(month) + " is in no season" + example);
+      throw UserError(where + "seasons: month " + std::to_string(month) + " is in no season" + example);
   for (std::size_t s = 0; s < seasons.names.size(); ++s)
     if (std::find(seasons.ofMonth.begin(), seasons.ofMonth.end(), int(s)) == seasons.ofMonth.end())
-      throw PrepError(where + "seasons: season " + seasons.names[s] + " has no month" + example);
+      throw UserError(where + "seasons: season " + seasons.names[s] + " has no month" + example);
   return seasons;
 }
 

@@ -25,7 +25,7 @@ struct Seasons {
   std::array<int, 12> ofMonth{};  // index into names, by month - 1
 };
 
-// Throws PrepError starting with `where` when a month is in no season or in
+// Throws UserError starting with `where` when a month is in no season or in
 // two, a month is not 1..12, or a season has no name or no month.
 Seasons ParseSeasons(const std::string& value, const std::string& where);
 

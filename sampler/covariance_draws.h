@@ -27,7 +27,7 @@
 #include <cmath>
 #include <string>
 
-#include "io/run_error.h"
+#include "io/user_error.h"
 #include "sampler/deviates.h"
 #include "sampler/trait_matrix.h"
 

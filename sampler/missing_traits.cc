@@ -1,6 +1,6 @@
 #include "sampler/missing_traits.h"
 
-#include "io/run_error.h"
+#include "io/user_error.h"
 
 MissingPattern MakeMissingPattern(TraitPattern observed, int traits) {
   MissingPattern p;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "io/run_error.h"
+#include "io/user_error.h"
 
 TraitWork MakeTraitWork(const ModelInputs& in, const std::vector<double>& dataDiagonal,
                         const std::vector<double>& inverseDiagonal) {

@@ -227,12 +227,12 @@ TEST(ResultsLayout, LargeFilesOutOfThePlainLayoutAreReadAsAnyFile) {
     ResultsTable read, parsed;
     try {
       read = ReadResultsFile(path);
-    } catch (const FileError& e) {
+    } catch (const UserError& e) {
       readError = e.what();
     }
     try {
       parsed = ParseResultsText(text, path);
-    } catch (const FileError& e) {
+    } catch (const UserError& e) {
       parseError = e.what();
     }
     EXPECT_EQ(readError, parseError) << name;

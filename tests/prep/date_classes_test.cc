@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "prep_error.h"
+#include "io/user_error.h"
 #include "prep_test_support.h"
 
 namespace prep {
@@ -73,7 +73,7 @@ TEST(DateClasses, SeasonsCoverEveryMonthOnce) {
     try {
       ParseSeasons(value, "model.txt:7: ");
       ADD_FAILURE() << "accepted " << value;
-    } catch (const PrepError& e) {
+    } catch (const UserError& e) {
       EXPECT_TRUE(Contains(e.what(), std::string("model.txt:7: seasons: ") + expected)) << e.what();
     }
   }
