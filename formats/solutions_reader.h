@@ -15,7 +15,7 @@ struct SolutionEstimate {
 
 struct SolutionRow {
   long position = 0;
-  std::string kind;  // mean, level, covariate, additive or permanent
+  std::string kind;  // mean, level, random, covariate, additive or permanent
   long effect = 0, level = 0, animal = 0;
   // The estimate of the only trait, or of trait 1 of several.
   double mean = 0.0;

@@ -1,7 +1,5 @@
 #include "model/equation_layout.h"
 
-#include <cmath>
-
 EquationLayout MakeEquationLayout(const RunSettings& settings, const DerivedCounts& counts, FixedCoding fixedCoding) {
   EquationLayout l;
   l.fixedCoding = fixedCoding;
@@ -16,12 +14,14 @@ EquationLayout MakeEquationLayout(const RunSettings& settings, const DerivedCoun
   const std::size_t n = settings.nfix > 0 ? static_cast<std::size_t>(settings.nfix) : 0;
   l.firstColumn.assign(n + 1, 0);
   l.levelColumns.assign(n + 1, 0);
+  l.kind.assign(n + 1, EffectKind::kFixed);
   std::int32_t next = 2;
   for (std::size_t i = 1; i <= n; ++i) {
-    const double columns = std::trunc(settings.nlev[i - 1] - 1.0);
+    l.kind[i] = KindOf(settings, std::int32_t(i));
     l.firstColumn[i] = next;
-    l.levelColumns[i] = columns > 0 ? static_cast<std::int32_t>(columns) : 0;
+    l.levelColumns[i] = EffectColumns(l.kind[i], settings.nlev[i - 1]);
     next += l.levelColumns[i];
   }
+  l.randomEffects = RandomEffects(settings);
   return l;
 }

@@ -5,7 +5,8 @@ std::string EquationName(const EquationLayout& l, std::int32_t position) {
   for (std::int32_t j = 1; j <= l.nfix; ++j) {
     const std::int32_t level = position - l.firstColumn[j] + 1;
     if (level >= 1 && level <= l.levelColumns[j]) {
-      return "fixed effect " + std::to_string(j) + " level " + std::to_string(level);
+      const char* what = l.kind[j] == EffectKind::kRandom ? "random effect " : "fixed effect ";
+      return what + std::to_string(j) + " level " + std::to_string(level);
     }
   }
   if (position <= l.nfixcol) return "covariate " + std::to_string(position - CovariatePosition(l, 0));

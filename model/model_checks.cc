@@ -126,6 +126,8 @@ void CheckEquationDiagonals(const RunSettings& s, const EquationLayout& layout, 
                             const std::vector<double>& inverseDiagonal) {
   const std::string suffix = ", so its equation has no information and the chain cannot run";
   for (std::int32_t j = 1; j <= s.nfix; ++j) {
+    // A random effect's diagonal holds its variance ratio besides the records.
+    if (layout.kind[j] == EffectKind::kRandom) continue;
     for (std::int32_t m = 1; m <= layout.levelColumns[j]; ++m) {
       if (dataDiagonal[LevelPosition(layout, j, m)] > 0.0) continue;
       const std::string last = layout.fixedCoding == FixedCoding::kEffect
@@ -161,11 +163,18 @@ void WarnEmptyLevels(const RunSettings& s, const DataRecords& records, std::ostr
     std::string list;
     for (std::size_t k = 0; k < empty.size() && k < 10; ++k) list += (k == 0 ? "" : ", ") + std::to_string(empty[k]);
     if (empty.size() > 10) list += " and " + std::to_string(empty.size() - 10) + " more";
-    warnings << "warning: data.txt: fixed effect " << j << (empty.size() == 1 ? ": level " : ": levels ") << list
-             << " of 1 .. " << levels << (empty.size() == 1 ? " has" : " have")
-             << " no record, so the overall mean and the levels of this effect are not identified and the chain "
-                "drifts; renumber the levels that occur as 1 .. n without gaps and answer n (repgibbs-prep does "
-                "this)\n";
+    const bool one = empty.size() == 1;
+    const bool random = KindOf(s, j) == EffectKind::kRandom;
+    warnings << "warning: data.txt: " << (random ? "random" : "fixed") << " effect " << j
+             << (one ? ": level " : ": levels ") << list << " of 1 .. " << levels << (one ? " has" : " have")
+             << (random ? std::string(
+                              one ? " no record, so its value rests on the effect's variance alone and still counts"
+                                  : " no record, so their values rest on the effect's variance alone and "
+                                    "still count") +
+                              " in its degrees of freedom"
+                        : std::string(" no record, so the overall mean and the levels of this effect are not "
+                                      "identified and the chain drifts"))
+             << "; renumber the levels that occur as 1 .. n without gaps and answer n (repgibbs-prep does this)\n";
   }
 }
 
@@ -196,6 +205,9 @@ void CheckLevelsInRange(const RunSettings& s, const EquationLayout& layout, cons
   if (layout.fixedCoding == FixedCoding::kEffect) return;
   for (std::int32_t i = 1; i <= s.ndata; ++i) {
     for (std::int32_t j = 1; j <= s.nfix; ++j) {
+      // A random effect codes a level outside its own as "no level" under
+      // either coding.
+      if (layout.kind[j] == EffectKind::kRandom) continue;
       const std::int32_t level = LevelOf(records, i, j);
       const std::int32_t levels = layout.levelColumns[j] + 1;
       if (level >= 1 && level <= levels) continue;

@@ -32,9 +32,11 @@ void CheckCovariatesVary(const RunSettings& settings, const DataRecords& records
 void CheckEquationsFinite(const EquationLayout& layout, const std::vector<double>& dataDiagonal,
                           const std::vector<double>& rhs);
 
-// Warns on `warnings`, per fixed effect, about declared levels that no
-// record has: with such a level the overall mean and the levels of that
-// effect are not identified and the chain drifts.
+// Warns on `warnings`, per effect, about declared levels that no record has:
+// with such a level of a fixed effect the overall mean and the levels of
+// that effect are not identified and the chain drifts; such a level of a
+// random effect has nothing to learn from, yet counts in the degrees of
+// freedom of the effect's variance.
 void WarnEmptyLevels(const RunSettings& settings, const DataRecords& records, std::ostream& warnings);
 
 // Warns on `warnings`, naming them, about animals with data (1 .. nanimdata)
@@ -47,7 +49,8 @@ void WarnAnimalsWithoutRecords(const RunSettings& settings, const DataRecords& r
 // only when the data part and the inverse relationship matrix both give 0):
 // a covariate with the same value in every record, a fixed-effect column
 // that no record informs, a pedigree animal without records that appears
-// nowhere in the pedigree. dataDiagonal is C(i, i), i = 1 .. neq;
+// nowhere in the pedigree. (A random effect's levels have their variance
+// ratio on the diagonal.) dataDiagonal is C(i, i), i = 1 .. neq;
 // inverseDiagonal is A^-1(a, a), a = 1 .. nped.
 void CheckEquationDiagonals(const RunSettings& settings, const EquationLayout& layout,
                             const std::vector<double>& dataDiagonal, const std::vector<double>& inverseDiagonal);
@@ -57,5 +60,5 @@ void CheckEquationDiagonals(const RunSettings& settings, const EquationLayout& l
 // level: reference coding gives such a record the last level's 0 in every
 // column, so the model would not be the effect-coded one the outputs are
 // stated in (effect coding takes a level outside as "no level of this
-// effect" and only warns).
+// effect" and only warns, as both codings do for a random effect).
 void CheckLevelsInRange(const RunSettings& settings, const EquationLayout& layout, const DataRecords& records);

@@ -8,14 +8,23 @@
 #include "io/number_format.h"
 #include "io/user_error.h"
 
+std::vector<std::int32_t> RandomEffects(const RunSettings& s) {
+  std::vector<std::int32_t> effects;
+  for (std::int32_t i = 1; i <= s.nfix; ++i) {
+    if (KindOf(s, i) == EffectKind::kRandom) effects.push_back(i);
+  }
+  return effects;
+}
+
 DerivedCounts DeriveCounts(const RunSettings& s) {
+  const std::int32_t random = std::int32_t(RandomEffects(s).size());
   DerivedCounts c;
   c.ncycles = s.chain.chainLength / s.chain.lag;
   c.nburn = s.chain.burnIn / s.chain.lag;
   c.nsaved = c.ncycles - c.nburn;
-  c.nfixcol = 1 + s.nlevcol + s.ncov;
+  c.nfixcol = 1 + s.nlevcol + s.ncov + random;
   c.neq = c.nfixcol + s.nped + s.nanimdata;
-  c.nrep = c.nfixcol + s.nfix;
+  c.nrep = c.nfixcol + s.nfix - random;
   c.nlabel = c.nrep - 1;
   return c;
 }
@@ -59,7 +68,8 @@ void CheckSettings(const RunSettings& s, SeedRule seedRule) {
            "it cannot exceed the number of animals in the pedigree file (" + std::to_string(s.nped) +
                "): every animal with data has its record in \"pedi.txt\"");
   }
-  const double equations = 1.0 + columns + s.ncov + double(s.nped) + double(s.nanimdata) + double(s.nfix);
+  const double equations =
+      1.0 + columns + s.ncov + double(s.nped) + double(s.nanimdata) + double(s.nfix) + double(RandomEffects(s).size());
   if (equations > double(std::numeric_limits<std::int32_t>::max())) {
     throw UserError("the model is too large: it has more than 2147483647 equations");
   }

@@ -93,11 +93,12 @@ FixedRows FixedBlock(const RunSettings& s, const EquationLayout& layout, const D
   const std::vector<std::int32_t> effect = ColumnEffects(layout);
   FixedRows out;
   out.levelBlock.assign(std::size_t(layout.nfix > 0 ? layout.nfix : 0) + 1, 0.0);
-  // With reference coding the last level codes nothing: every block is
-  // diagonal.
+  // With reference coding the last level codes nothing, and a random
+  // effect has a column for every level: their blocks are diagonal.
   const bool lastLevelCoded = layout.fixedCoding == FixedCoding::kEffect;
   for (std::int32_t i = 1; i <= s.ndata && lastLevelCoded; ++i) {
     for (std::int32_t e = 1; e <= s.nfix; ++e) {
+      if (!LastLevelCodesEveryColumn(layout.kind[e], layout.fixedCoding)) continue;
       const std::int32_t level = LevelOf(records, i, e);
       const bool inColumns = level >= 1 && level <= layout.levelColumns[e];
       if (!inColumns && double(level) == s.nlev[std::size_t(e) - 1]) {

@@ -67,7 +67,8 @@ std::string Table(const EquationLayout& l, const SolutionMoments& m, int traits,
   };
   row(1, "mean", 0, 0, 0, false);
   for (std::int32_t j = 1; j <= l.nfix; ++j) {
-    for (std::int32_t level = 1; level <= l.levelColumns[j]; ++level) row(LevelPosition(l, j, level), "level", j, level, 0, false);
+    const char* kind = l.kind[j] == EffectKind::kRandom ? "random" : "level";
+    for (std::int32_t level = 1; level <= l.levelColumns[j]; ++level) row(LevelPosition(l, j, level), kind, j, level, 0, false);
   }
   for (std::int32_t k = 1; k <= l.ncov; ++k) row(CovariatePosition(l, k), "covariate", k, 0, 0, false);
   for (std::int32_t a = 1; a <= l.nped; ++a) row(AdditivePosition(l, a), "additive", 0, 0, a, true);

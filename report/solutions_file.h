@@ -11,8 +11,9 @@
 #include "sampler/solution_moments.h"
 
 // The table: one header line "position kind effect level animal mean sd
-// reliability", then one row per position. kind is mean, level, covariate,
-// additive or permanent; sd divides by count - 1 (NA below two samples);
+// reliability", then one row per position. kind is mean, level (a column of
+// a fixed effect), random (a level of a random effect), covariate, additive
+// or permanent; sd divides by count - 1 (NA below two samples);
 // reliability is 1 - PEV / VA for additive rows, with PEV the posterior
 // variance of the breeding value and VA the posterior mean of VA.
 std::string SolutionsTable(const EquationLayout& layout, const SolutionMoments& moments, double meanVA);

@@ -7,6 +7,13 @@ void BuildReportVector(const EquationLayout& l, const std::vector<double>& b, st
   std::int32_t to = 1;    // position in report just before the effect's first level
   for (std::int32_t i = 1; i <= l.nfix; ++i) {
     const std::int32_t columns = l.levelColumns[i];
+    if (l.kind[i] == EffectKind::kRandom) {
+      // A random effect's levels are reported as drawn, under either coding.
+      for (std::int32_t m = 1; m <= columns; ++m) report[to + m] = b[from + m];
+      from += columns;
+      to += columns;
+      continue;
+    }
     double shift = 0.0;
     if (reference) {
       double levels = 0.0;
@@ -30,9 +37,11 @@ void BuildReportVector(const EquationLayout& l, const std::vector<double>& b, st
 
 double ReportedFixedValue(const EquationLayout& l, const std::vector<double>& report, std::int32_t i) {
   if (i > l.nfixcol - l.ncov) return report[l.nrep - (l.nfixcol - i)];  // a covariate
-  // Every effect whose columns end before i has its last level before i's
-  // value in the report.
+  // Every fixed effect whose columns end before i has its last level before
+  // i's value in the report (a random effect reports its columns only).
   std::int32_t lastLevelsBefore = 0;
-  for (std::int32_t e = 1; e <= l.nfix && l.firstColumn[e] + l.levelColumns[e] <= i; ++e) ++lastLevelsBefore;
+  for (std::int32_t e = 1; e <= l.nfix && l.firstColumn[e] + l.levelColumns[e] <= i; ++e) {
+    if (l.kind[e] == EffectKind::kFixed) ++lastLevelsBefore;
+  }
   return report[i + lastLevelsBefore];
 }

@@ -1,8 +1,9 @@
 #pragma once
-// The sample as reported: the overall mean, every level of every fixed
-// effect (the last level being minus the sum of the effect's other levels),
-// then the covariate coefficients. These are the effect-coded parameters
-// whatever the coding of the equations (model/fixed_coding.h).
+// The sample as reported: the overall mean, every level of every effect (the
+// last level of a fixed effect being minus the sum of its other levels, a
+// random effect's levels as drawn), then the covariate coefficients. A fixed
+// effect's levels are the effect-coded parameters whatever the coding of the
+// equations (model/fixed_coding.h).
 #include <vector>
 
 #include "model/equation_layout.h"
@@ -19,7 +20,8 @@
 //   last level:   minus the sum of the shifted levels 1 .. L - 1, as above
 //   mean:         b(1) + s(1) + s(2) + ... + s(nfix)
 // The covariates' coefficients are the same in both codings (they are
-// centred).
+// centred), and so are a random effect's levels: they have a column each
+// and their prior mean 0 fixes them, so they take no shift.
 void BuildReportVector(const EquationLayout& layout, const std::vector<double>& b, std::vector<double>& report);
 
 // The reported value of fixed position i (1 .. nfixcol) of the equations: the

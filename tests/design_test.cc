@@ -84,6 +84,34 @@ TEST(Design, WithReferenceCodingTheLastLevelCodesNothing) {
   EXPECT_EQ(a.st.mme.r[3], 11.0);
 }
 
+TEST(Design, ARandomEffectCodesEveryLevelInItsOwnColumnUnderEitherCoding) {
+  // Effect 1 random with 3 levels (columns 2 .. 4), effect 2 fixed with 2
+  // levels (column 5); level 0 of effect 1 codes as zeros. Only the fixed
+  // effect's last level depends on the coding.
+  for (const FixedCoding coding : {FixedCoding::kEffect, FixedCoding::kReference}) {
+    SCOPED_TRACE(std::string(FixedCodingName(coding)));
+    Assembled a;
+    RunSettings& s = a.settings;
+    s = testing_support::MakeSettings(4, 4, 4, {3, 2}, 0);
+    s.effectKinds = {EffectKind::kRandom};
+    const DerivedCounts counts = DeriveCounts(s);
+    a.layout = MakeEquationLayout(s, counts, coding);
+    a.st = CreateDenseStorage(s, counts);
+    std::istringstream in("1 1 1 10\n2 3 2 11\n3 2 2 12\n4 0 1 13\n");
+    std::ostringstream warnings;
+    ReadDataFile(in, "data.txt", s, counts, a.st.records, warnings);
+    AssembleEquations(s, a.layout, a.st.records, a.st.design, a.st.mme);
+    ASSERT_EQ(a.layout.nfixcol, 5);
+    const double last = coding == FixedCoding::kEffect ? -1.0 : 0.0;
+    const double expected[5][4] = {{}, {1, 0, 0, 1}, {0, 0, 1, last}, {0, 1, 0, last}, {0, 0, 0, 1}};
+    for (int i = 1; i <= 4; ++i)
+      for (int j = 2; j <= 5; ++j) EXPECT_EQ(a.st.design(i, j), expected[i][j - 2]) << "X(" << i << "," << j << ")";
+    // Its block of C is diagonal: the records at each level.
+    for (int j = 2; j <= 4; ++j)
+      for (int k = 2; k <= 4; ++k) EXPECT_EQ(a.st.mme.c(j, k), j == k ? 1.0 : 0.0) << "C(" << j << "," << k << ")";
+  }
+}
+
 TEST(Design, AOneLevelEffectHasNoColumn) {
   const Assembled a = Assemble(3, 3, 3, {1, 2}, 0, "1 1 1 10\n2 1 2 11\n3 1 1 12\n");
   EXPECT_EQ(a.layout.nfixcol, 2);

@@ -77,4 +77,25 @@ TEST(EquationLayout, PositionsOfEveryKindOfEffect) {
   EXPECT_EQ(l.neq, 16);
 }
 
+TEST(EquationLayout, ARandomEffectHasAColumnForEveryLevel) {
+  // Effects with 3, 4 and 2 levels, the second random; 1 covariate, 5 pedigree
+  // animals, 3 with data.
+  RunSettings s = Answered({3, {3, 4, 2}, 1, 5, 3, 0, 0, 0, 0});
+  s.effectKinds = {EffectKind::kFixed, EffectKind::kRandom};  // effect 3 beyond the list: fixed
+  const DerivedCounts d = DeriveCounts(s);
+  const EquationLayout l = MakeEquationLayout(s, d);
+  EXPECT_EQ(l.levelColumns, (std::vector<std::int32_t>{0, 2, 4, 1}));
+  EXPECT_EQ(l.firstColumn, (std::vector<std::int32_t>{0, 2, 4, 8}));
+  EXPECT_EQ(l.kind[2], EffectKind::kRandom);
+  EXPECT_EQ(l.kind[3], EffectKind::kFixed);
+  EXPECT_EQ(l.randomEffects, (std::vector<std::int32_t>{2}));
+  EXPECT_EQ(CovariatePosition(l, 1), 9);
+  EXPECT_EQ(l.nfixcol, 9);
+  EXPECT_EQ(l.neq, 9 + 5 + 3);
+  // Every effect still reports all of its levels: 1 + 3 + 4 + 2 + 1.
+  EXPECT_EQ(l.nrep, 11);
+  EXPECT_EQ(l.nlabel, 10);
+  EXPECT_EQ(AdditivePosition(l, 1), 10);
+}
+
 }  // namespace

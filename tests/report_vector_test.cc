@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace {
@@ -14,6 +15,7 @@ EquationLayout Layout(std::vector<std::int32_t> levels, std::int32_t ncov) {
   l.ncov = ncov;
   l.firstColumn.assign(levels.size() + 1, 0);
   l.levelColumns.assign(levels.size() + 1, 0);
+  l.kind.assign(levels.size() + 1, EffectKind::kFixed);
   std::int32_t next = 2;
   for (std::size_t i = 1; i <= levels.size(); ++i) {
     l.firstColumn[i] = next;
@@ -50,6 +52,40 @@ TEST(ReportVector, AOneLevelEffectReportsAZero) {
   std::vector<double> report(5, 7.0);
   BuildReportVector(l, {0.0, 5.0, 0.25}, report);
   EXPECT_EQ(report, (std::vector<double>{7.0, 5.0, 0.0, 0.25, -0.25}));
+}
+
+TEST(ReportVector, ARandomEffectReportsEveryLevelAsDrawn) {
+  // Effect 1 effect-coded with 2 levels, effect 2 random with 3, a covariate.
+  RunSettings s;
+  s.nfix = 2;
+  s.nlev = {2.0, 3.0};
+  s.nlevcol = 3;
+  s.ncov = 1;
+  s.chain = kDefaultChain;
+  s.effectKinds = {EffectKind::kFixed, EffectKind::kRandom};
+  const std::vector<double> b = {0.0, 5.0, 0.25, 0.5, -0.125, 1.0, 2.0};
+  // Under reference coding only the fixed effect is turned into effect-coded
+  // parameters (shift 0.25 / 2 into the mean); the random levels are the same.
+  const struct {
+    FixedCoding coding;
+    std::vector<double> report;
+  } cases[] = {
+      {FixedCoding::kEffect, {7.0, 5.0, 0.25, -0.25, 0.5, -0.125, 1.0, 2.0}},
+      {FixedCoding::kReference, {7.0, 5.125, 0.125, -0.125, 0.5, -0.125, 1.0, 2.0}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(FixedCodingName(c.coding)));
+    const EquationLayout l = MakeEquationLayout(s, DeriveCounts(s), c.coding);
+    ASSERT_EQ(l.nfixcol, 6);
+    ASSERT_EQ(l.nrep, 7);
+    std::vector<double> report(8, 7.0);
+    BuildReportVector(l, b, report);
+    EXPECT_EQ(report, c.report);
+    // Each fixed position's reported value: the random levels (positions 3 ..
+    // 5) sit one further on, past effect 1's last level; the covariate last.
+    const double reported[] = {0.0, c.report[1], c.report[2], 0.5, -0.125, 1.0, 2.0};
+    for (std::int32_t i = 1; i <= 6; ++i) EXPECT_EQ(ReportedFixedValue(l, report, i), reported[i]) << "position " << i;
+  }
 }
 
 TEST(ReportVector, NoEffectsReportTheMeanAndTheCovariates) {
