@@ -31,7 +31,7 @@ std::uint64_t TraitDrawBound(std::int64_t sweeps, const RunSettings& settings, c
     return std::max(1.0, CovarianceFullConditional(unit, n, prior).nu - double(t - 1));
   };
   const SweepDraws chiSquares{0, nu(settings.ndata, priors.residual), nu(settings.nped, priors.additive),
-                              nu(settings.nanimdata, priors.permanent), false};
+                              nu(settings.nanimdata, priors.permanent), false, {}};
   SweepDraws sweep = chiSquares;
   sweep.equations = (std::int64_t(counts.neq) + settings.ndata) * t + 3 * t * (t - 1) / 2;
   std::uint64_t bound = DrawBound(sweeps, sweep);
@@ -51,10 +51,14 @@ std::vector<ChainPlan> PlanChains(const RunOptions& options, const RunSettings& 
   const std::int64_t equations = traits > 0 ? (std::int64_t(counts.neq) + settings.ndata) * traits : counts.neq;
   if (classic && n == 1) err << PeriodWarning(sweeps, std::int32_t(std::min<std::int64_t>(equations, INT32_MAX)));
   if (classic && counts.ncycles >= 1) {
-    const SweepDraws sweep{counts.neq, FullConditional(1.0, settings.ndata, options.priors.ve).nu,
+    SweepDraws sweep{counts.neq, FullConditional(1.0, settings.ndata, options.priors.ve).nu,
                            FullConditional(1.0, settings.nped, options.priors.va).nu,
                            FullConditional(1.0, settings.nanimdata, options.priors.vpe).nu,
-                           ExpandsParameters(options.sampler)};
+                           ExpandsParameters(options.sampler), {}};
+    for (const std::int32_t effect : options.randomEffects) {
+      const double levels = double(EffectColumns(EffectKind::kRandom, settings.nlev[std::size_t(effect - 1)]));
+      sweep.nuRandom.push_back(FullConditional(1.0, std::int32_t(levels), PriorOfRandomEffect(options.priors, effect)).nu);
+    }
     const std::uint64_t bound =
         traits > 0 ? TraitDrawBound(sweeps, settings, counts, options.covariancePriors) : DrawBound(sweeps, sweep);
     const std::string problem = ClassicBlocksProblem(n, settings.seed, bound);
@@ -64,7 +68,7 @@ std::vector<ChainPlan> PlanChains(const RunOptions& options, const RunSettings& 
   for (std::int32_t k = 1; k <= n; ++k) {
     ChainPlan& plan = plans[std::size_t(k - 1)];
     plan.index = k;
-    plan.start = StartingVariances(k, observationVariances[0]);
+    plan.start = StartingVariances(k, observationVariances[0], options.randomEffects.size());
     if (traits > 0) {
       TraitVector ve{}, va{}, vpe{};
       for (int t = 0; t < traits; ++t) {

@@ -20,8 +20,8 @@
 
 namespace {
 
-constexpr const char* kMagic = "repgibbs checkpoint 2\n";
-constexpr const char* kEarlierMagic = "repgibbs checkpoint 1\n";
+constexpr const char* kMagic = "repgibbs checkpoint 3\n";
+constexpr const char* kEarlierMagics[] = {"repgibbs checkpoint 1\n", "repgibbs checkpoint 2\n"};
 constexpr const char* kStateLine = "state\n";
 constexpr const char* kDigestLine = "sha256 ";  // then 64 hexadecimal digits and a line end
 constexpr std::size_t kDigestLineBytes = 7 + 64 + 1;
@@ -110,6 +110,7 @@ std::string CheckpointBytes(const CheckpointIdentity& identity, const std::vecto
     PutDouble(out, c.vc.ve);
     PutDouble(out, c.vc.va);
     PutDouble(out, c.vc.vpe);
+    PutVector(out, c.vc.vef);
     PutVector(out, c.solution);
     PutVector(out, c.report);
     for (std::uint64_t w : c.generator) PutWord(out, w);
@@ -117,6 +118,7 @@ std::string CheckpointBytes(const CheckpointIdentity& identity, const std::vecto
     PutDouble(out, c.sums.sumVE);
     PutDouble(out, c.sums.sumVA);
     PutDouble(out, c.sums.sumVPe);
+    PutVector(out, c.sums.sumVef);
     PutWord(out, std::uint64_t(c.stats.rejectedAttempts));
     PutWord(out, std::uint64_t(c.moments.count));
     PutVector(out, c.moments.mean);
@@ -149,8 +151,9 @@ Checkpoint ReadCheckpoint(const std::string& path) {
   std::ostringstream buffer;
   buffer << in.rdbuf();
   std::string text = buffer.str();
-  if (text.compare(0, std::strlen(kEarlierMagic), kEarlierMagic) == 0)
-    throw UserError("cannot resume: \"" + path + "\" was written by an earlier version of the program, which this "
+  for (const char* earlier : kEarlierMagics)
+    if (text.compare(0, std::strlen(earlier), earlier) == 0)
+      throw UserError("cannot resume: \"" + path + "\" was written by an earlier version of the program, which this "
                    "one cannot check; start afresh with --start-afresh");
   if (text.compare(0, std::strlen(kMagic), kMagic) != 0) {
     throw UserError("cannot resume: \"" + path + "\" is not a checkpoint of this program's format");
@@ -187,6 +190,7 @@ Checkpoint ReadCheckpoint(const std::string& path) {
     c.vc.ve = r.Double();
     c.vc.va = r.Double();
     c.vc.vpe = r.Double();
+    c.vc.vef = r.Vector();
     c.solution = r.Vector();
     c.report = r.Vector();
     for (std::uint64_t& w : c.generator) w = r.Word();
@@ -194,6 +198,7 @@ Checkpoint ReadCheckpoint(const std::string& path) {
     c.sums.sumVE = r.Double();
     c.sums.sumVA = r.Double();
     c.sums.sumVPe = r.Double();
+    c.sums.sumVef = r.Vector();
     c.stats.rejectedAttempts = std::int64_t(r.Word());
     c.moments.count = std::int64_t(r.Word());
     c.moments.mean = r.Vector();
@@ -233,6 +238,13 @@ CheckpointIdentity IdentityOf(const RunOptions& options, const RunSettings& sett
     const FileDigest d = DigestFile(InRunFolder(options.directory, name));
     return d.readable ? std::to_string(d.bytes) + " bytes with SHA-256 " + d.sha256 : std::string("unreadable");
   };
+  // Each random effect with the prior of its variance: "2 (flat), 3 (nu 4, S2 1)".
+  std::string randomEffects;
+  for (const std::int32_t effect : options.randomEffects) {
+    if (!randomEffects.empty()) randomEffects += ", ";
+    randomEffects += std::to_string(effect);
+    randomEffects += " (" + prior(PriorOfRandomEffect(options.priors, effect)) + ")";
+  }
   std::string levels;
   for (double l : settings.nlev) {
     if (!levels.empty()) levels += ' ';  // appended, not "literal + string": g++ 12 warns wrongly (-Wrestrict)
@@ -250,6 +262,7 @@ CheckpointIdentity IdentityOf(const RunOptions& options, const RunSettings& sett
       {"prior of VPe", prior(options.priors.vpe)},
       {"inbreeding", options.inbreeding ? "yes" : "no"},
       {"fixed coding", std::string(FixedCodingName(options.fixedCoding))},
+      {"random effects", randomEffects.empty() ? "none" : randomEffects},
       {"number of data", std::to_string(settings.ndata)},
       {"number of pedigree animals", std::to_string(settings.nped)},
       {"number of animals with data", std::to_string(settings.nanimdata)},
@@ -275,10 +288,11 @@ CheckpointIdentity IdentityOf(const RunOptions& options, const RunSettings& sett
 
 namespace {
 
-// What in chain k's state does not fit a run of `counts` and `traits`
-// traits (0: one, without --traits) whose results files start with
-// `header`, or "".
+// What in chain k's state does not fit a run of `counts` with `traits`
+// traits (0: one, without --traits) and `randomEffects` random effects whose
+// results files start with `header`, or "".
 std::string StateProblem(const ChainSnapshot& snapshot, std::int32_t k, const DerivedCounts& counts, int traits,
+                         std::size_t randomEffects,
                          const std::string& header) {
   const ChainState& c = snapshot.chain;
   const std::string chain = "chain " + std::to_string(k) + "'s ";
@@ -296,7 +310,13 @@ std::string StateProblem(const ChainSnapshot& snapshot, std::int32_t k, const De
   if (c.report.size() != reportValues)
     return chain + "report vector holds " + std::to_string(c.report.size()) + " values, this model's " +
            std::to_string(reportValues);
-  for (double v : {c.vc.ve, c.vc.va, c.vc.vpe, c.sums.sumVE, c.sums.sumVA, c.sums.sumVPe})
+  if (c.vc.vef.size() != randomEffects || c.sums.sumVef.size() != randomEffects)
+    return chain + "state holds the variances of " + std::to_string(c.vc.vef.size()) + " random effects, this run " +
+           std::to_string(randomEffects);
+  std::vector<double> variances{c.vc.ve, c.vc.va, c.vc.vpe, c.sums.sumVE, c.sums.sumVA, c.sums.sumVPe};
+  variances.insert(variances.end(), c.vc.vef.begin(), c.vc.vef.end());
+  variances.insert(variances.end(), c.sums.sumVef.begin(), c.sums.sumVef.end());
+  for (double v : variances)
     if (!std::isfinite(v)) return chain + "variances or their sums are not finite numbers";
   const std::int64_t saved = std::max(0, c.cycle - std::max(counts.nburn, 0));
   if (snapshot.resultsRows != saved)
@@ -305,7 +325,8 @@ std::string StateProblem(const ChainSnapshot& snapshot, std::int32_t k, const De
   if (c.moments.count != saved)
     return chain + "moments count " + std::to_string(c.moments.count) + " saved samples, but at cycle " +
            std::to_string(c.cycle) + " it has saved " + std::to_string(saved);
-  const std::size_t rowLength = traits > 0 ? TraitResultsRowLength(counts.nrep, traits) : ResultsRowLength(counts.nrep);
+  const std::size_t rowLength =
+      traits > 0 ? TraitResultsRowLength(counts.nrep, traits) : ResultsRowLength(counts.nrep, randomEffects);
   const std::uint64_t bytes = header.size() + 1 + std::uint64_t(saved) * (rowLength + 1);
   if (snapshot.resultsBytes != bytes)
     return chain + "results end at byte " + std::to_string(snapshot.resultsBytes) + ", not after the header and " +
@@ -329,7 +350,8 @@ std::vector<ChainSnapshot> ResumableChains(const std::string& path, const Checkp
     throw UserError(damaged + "it holds " + std::to_string(resumed.chains.size()) + " chains, this run has " +
                    std::to_string(options.chains) + " (damaged); start afresh with --start-afresh");
   for (std::int32_t k = 1; k <= options.chains; ++k) {
-    const std::string problem = StateProblem(resumed.chains[std::size_t(k - 1)], k, counts, options.traits, header);
+    const std::string problem = StateProblem(resumed.chains[std::size_t(k - 1)], k, counts, options.traits,
+                                             options.randomEffects.size(), header);
     if (!problem.empty()) throw UserError(damaged + problem + " (damaged); start afresh with --start-afresh");
   }
   for (std::int32_t k = 1; k <= options.chains; ++k) {

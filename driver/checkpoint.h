@@ -8,7 +8,8 @@
 // continues from it and gives the files an uninterrupted run gives; a
 // checkpoint of another run is refused, naming the difference.
 //
-// Layout: the text line "repgibbs checkpoint 2", the identity as
+// Layout: the text line "repgibbs checkpoint 3" (3: the variances of random
+// effects and their sums, a vector each after VPe), the identity as
 // "name<TAB>value" lines, the line "state", then the chains in binary
 // (little-endian 64-bit integers and doubles by their bits; each chain ends
 // with the SHA-256 of the part of its results file it counts), then the

@@ -79,6 +79,18 @@ void Missing(RepgibbsCommandLine& c, const Argument& a) {
   c.missingGiven = true;
 }
 
+// Effects are numbered as in the dialogue; whether K is one of them is
+// known only from its answers (driver/run.cc).
+void RandomEffect(RepgibbsCommandLine& c, const Argument& a) {
+  const auto effect = WholeOptionValue(a.value, 1, std::numeric_limits<std::int32_t>::max());
+  if (!effect)
+    throw UsageError(BadOptionValue(a.name, "the number of an effect of the model (1, 2, ...)", a.value));
+  std::vector<std::int32_t>& effects = c.options.randomEffects;
+  const auto at = std::lower_bound(effects.begin(), effects.end(), std::int32_t(*effect));
+  if (at != effects.end() && *at == *effect) throw UsageError("--random-effect " + a.value + " is given twice");
+  effects.insert(at, std::int32_t(*effect));
+}
+
 void Chains(RepgibbsCommandLine& c, const Argument& a) {
   const auto chains = WholeOptionValue(a.value, 1, kMaxChains);
   if (!chains)
@@ -139,11 +151,16 @@ constexpr Row kOptions[] = {
      "                       (error up to 4.5e-4); for results to publish and weakly\n"
      "                       identified VA. Another chain than the default's, same seed\n",
      Deviates, "\n[--deviates approximate|exact]"},
-    {"--prior", "VE|VA|VPe=nu,S2",
-     "  --prior VA=nu,S2     scaled inverse chi-square prior of VA (also VE, VPe; one\n"
-     "                       --prior each) with nu degrees of freedom and scale S2;\n"
-     "                       without it the prior is flat, as by default\n",
-     Prior, "[--prior VE|VA|VPe=nu,S2 ...]", true},
+    {"--prior", "VE|VA|VPe|Vef<K>=nu,S2",
+     "  --prior VA=nu,S2     scaled inverse chi-square prior of VA (also VE, VPe, VefK of a\n"
+     "                       random effect K; one --prior each) with nu degrees of\n"
+     "                       freedom and scale S2; without it the prior is flat\n",
+     Prior, "[--prior VE|VA|VPe|Vef<K>=nu,S2 ...]", true},
+    {"--random-effect", "K",
+     "  --random-effect K    effect K (numbered as in the dialogue) is random: its levels\n"
+     "                       are N(0, VefK) with a variance VefK of its own, drawn each\n"
+     "                       sweep and written after VPe (repeat for more effects)\n",
+     RandomEffect, "[--random-effect K ...]", true},
     {"--chains", "N",
      "  --chains N           N chains at once, one thread each, sharing the model: chain 1\n"
      "                       is the single chain (Results.txt, console, Solutions.txt);\n"
@@ -280,6 +297,12 @@ void CheckCombinations(const RepgibbsCommandLine& c) {
                      std::to_string(std::numeric_limits<std::uint64_t>::max()) + ")");
   if (options.resume && options.startAfresh)
     throw UsageError("--resume continues the checkpoint and --start-afresh removes it; give one of them");
+  for (const RandomEffectPrior& p : options.priors.vef) {
+    if (!std::binary_search(options.randomEffects.begin(), options.randomEffects.end(), p.effect))
+      throw UsageError("--prior " + RandomEffectVarianceName(p.effect) + " is the prior of the variance of a random "
+                       "effect, but effect " + std::to_string(p.effect) + " is not random; give --random-effect " +
+                       std::to_string(p.effect) + " too");
+  }
   if (c.streamGiven && options.generator != GeneratorKind::kXoshiro256)
     throw UsageError("--stream selects a stream of the long-period generator; give --generator xoshiro256 too");
   if (options.traits == 0) {
@@ -299,6 +322,10 @@ void CheckTraitOptions(RepgibbsCommandLine& c) {
                      "--sampler " + std::string(SamplerName(options.sampler)) + " applies to one trait only");
   if (options.fixedCoding != FixedCoding::kEffect)
     throw UsageError(with + "the fixed effects are effect-coded; --fixed-coding reference applies to one trait only");
+  if (!options.randomEffects.empty())
+    throw UsageError(with + "every effect but a and pe is fixed; --random-effect " +
+                     std::to_string(options.randomEffects.front()) +
+                     " applies to one trait only (random effects of several traits are not supported yet)");
   options.priors = VariancePriors{};
   for (const std::string& text : c.priorTexts) {
     if (const auto error = ParseCovariancePrior(text, options.traits, options.covariancePriors))

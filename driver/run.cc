@@ -20,6 +20,7 @@
 #include "formats/run_folder.h"
 #include "formats/run_record_reader.h"
 #include "io/file_error.h"
+#include "io/command_line.h"
 #include "io/folder_lock.h"
 #include "io/free_input.h"
 #include "io/input_paths.h"
@@ -58,6 +59,34 @@ std::int64_t FileBytes(const std::string& path) {
   return error ? -1 : std::int64_t(bytes);
 }
 
+// The effects --random-effect names must be effects of the answered model
+// with levels enough for their variance: under the flat prior its full
+// conditional has L - 2 degrees of freedom. A command line that does not
+// fit the model is refused as a wrong command line (UsageError).
+void CheckRandomEffects(const RunSettings& settings, const RunOptions& options) {
+  for (const std::int32_t effect : options.randomEffects) {
+    const std::string option = "--random-effect " + std::to_string(effect);
+    if (effect > settings.nfix) {
+      throw UsageError(option + ": the model has " +
+                       (settings.nfix == 0 ? std::string("no effects")
+                                           : settings.nfix == 1 ? std::string("one effect (1)")
+                                                                : std::to_string(settings.nfix) + " effects (1 to " +
+                                                                      std::to_string(settings.nfix) + ")") +
+                       " in the answers, so there is no effect " + std::to_string(effect) + " to make random");
+    }
+    const std::int32_t levels = EffectColumns(EffectKind::kRandom, settings.nlev[std::size_t(effect - 1)]);
+    const bool flat = !PriorOfRandomEffect(options.priors, effect);
+    if (levels < 1 || (flat && levels < 3)) {
+      throw UsageError(option + ": effect " + std::to_string(effect) + " has " + std::to_string(levels) +
+                       (levels == 1 ? " level" : " levels") +
+                       (levels < 1 ? "; a random effect needs at least one"
+                                   : "; the variance of a random effect under the flat prior needs at least 3 (give "
+                                     "--prior " + RandomEffectVarianceName(effect) +
+                                         "=nu,S2, or keep the effect fixed)"));
+    }
+  }
+}
+
 // Ask: the dialogue and the checks of its answers against each other and
 // against the sizes of the input files.
 void Ask(RunContext& run) {
@@ -65,6 +94,13 @@ void Ask(RunContext& run) {
   run.settings = RunDialogue(answers, run.out, CheckAnswerFitsMemory);
   run.settings.traits = run.options.traits;
   run.settings.missingObservation = run.options.missingObservation;
+  CheckRandomEffects(run.settings, run.options);
+  if (!run.options.randomEffects.empty()) {
+    run.settings.effectKinds.assign(std::size_t(run.settings.nfix), EffectKind::kFixed);
+    for (const std::int32_t effect : run.options.randomEffects) {
+      run.settings.effectKinds[std::size_t(effect - 1)] = EffectKind::kRandom;
+    }
+  }
   const SeedRule seeds = run.options.generator == GeneratorKind::kClassic ? SeedRule::kClassic : SeedRule::kAny;
   CheckSettings(run.settings, seeds);
   CheckFilesCanHoldTheRecords(run.settings, FileBytes(PathOf(run, kDataFileName)),
@@ -102,7 +138,8 @@ void ReadAndAssemble(RunContext& run, bool dense) {
   // through title.txt as they always have.
   run.header = settings.traits > 0
                    ? TraitHeaderLine(TraitColumnNames(run.model.layout, settings.traits))
-                   : HeaderLine(BuildLabels(settings, run.model.counts.nlabel, PathOf(run, kTitleFileName)));
+                   : HeaderLine(BuildLabels(settings, run.model.counts.nlabel, PathOf(run, kTitleFileName)),
+                                run.options.randomEffects);
   const auto opener = [&](const char* name) {
     return [path = PathOf(run, name)] { return std::shared_ptr<std::istream>(new std::ifstream(OpenInput(path))); };
   };
@@ -366,15 +403,16 @@ void EndOfChains(RunContext& run, const ModelInputs& inputs, std::vector<ChainRu
             << ChainFileName(kResultsStem, 2) << (n == 2 ? "" : " to " + ChainFileName(kResultsStem, n))
             << (counts.nsaved > 0 ? " and the Solutions files beside them" : "") << '\n';
   }
-  WriteChainSummary(run.out, first.state, counts, run.settings.chain.lag);
+  WriteChainSummary(run.out, first.state, counts, run.settings.chain.lag, run.options.randomEffects);
   if (run.diagnostics != nullptr) {
     const double m = double(counts.nsaved);
     // Trait 1's variances for a run with several traits.
     const TraitCovariances& c = first.state.covarianceSums;
     const ChainSums sums = TraitsOf(c) == 0 ? first.state.sums : ChainSums{c.r0(0, 0), c.g0(0, 0), c.p0(0, 0)};
     *run.diagnostics = RunDiagnostics{
-        sums.sumVE / m,     sums.sumVA / m, sums.sumVPe / m, first.finalState, first.state.stats.rejectedAttempts,
+        sums.sumVE / m,     sums.sumVA / m, sums.sumVPe / m, {}, first.finalState, first.state.stats.rejectedAttempts,
         inputs.effectBound, counts.neq,     counts.nrep};
+    for (const double sum : sums.sumVef) run.diagnostics->meanVef.push_back(sum / m);
   }
 }
 
@@ -496,6 +534,12 @@ int RunProgram(std::istream& console, std::ostream& out, std::ostream& err, cons
       throw UserError("another run of repgibbs works in this folder: " + holder + ", holds its lock " +
                      kLockFileName + "; wait until it ends, or run in another folder (nothing was changed)");
     return Run(run);
+  } catch (const UsageError& e) {
+    // An option that does not fit the answered model: a wrong command line.
+    out << std::flush;
+    err << "repgibbs: " << e.what() << '\n';
+    RecordFailure(run.record, e.what());
+    return 2;
   } catch (const UserError& e) {
     message = e.what();
   } catch (const std::bad_alloc&) {

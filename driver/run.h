@@ -42,6 +42,9 @@ struct RunOptions {
   std::int32_t traits = 0;
   double missingObservation = kDefaultMissingObservation;
   CovariancePriors covariancePriors;
+  // --random-effect K: the effects (numbers of the dialogue) fitted as random
+  // effects with a variance of their own, in increasing order; empty: all fixed.
+  std::vector<std::int32_t> randomEffects;
   std::string directory = ".";                       // where the fixed-name files are read and written
   std::vector<std::string> arguments;                // the command line as given, for the run record
   // --recommended: the options it stood for ("--chains 4", ...), those the
@@ -66,6 +69,7 @@ inline constexpr std::string_view kRecommendedNote =
 // tests and diagnostics, never for the chain.
 struct RunDiagnostics {
   double meanVE = 0.0, meanVA = 0.0, meanVPe = 0.0;  // exact posterior means
+  std::vector<double> meanVef;                       // per random effect
   double finalSeedState = 0.0;
   std::int64_t rejectedAttempts = 0;
   double effectBound = 0.0;

@@ -18,6 +18,7 @@ RecordInProgress StartRecord(const RunOptions& options) {
   record.priors = options.priors;
   record.inbreeding = options.inbreeding;
   record.fixedCoding = std::string(FixedCodingName(options.fixedCoding));
+  record.randomEffects = options.randomEffects;
   record.sampler = std::string(SamplerName(options.sampler));
   record.traits = options.traits;
   if (options.traits > 0) {
@@ -54,6 +55,7 @@ std::vector<RecordedChain> RecordedChains(const std::vector<ChainPlan>& plans) {
     c.startVE = plan.start.ve;
     c.startVA = plan.start.va;
     c.startVPe = plan.start.vpe;
+    c.startVef = plan.start.vef;
     recorded.push_back(c);
   }
   return recorded;

@@ -41,8 +41,14 @@ std::string LevelName(std::int64_t effect, std::int64_t level) {
 
 std::string CovariateName(std::int64_t covariate) { return "cov" + std::to_string(covariate); }
 
-std::string HeaderLine(const std::vector<std::string>& labels) {
-  std::string header = "    ITER        VE          RSD           VA         VPe       MEAN ";
+std::string HeaderLine(const std::vector<std::string>& labels, const std::vector<std::int32_t>& randomEffects) {
+  std::string header = "    ITER        VE          RSD           VA         VPe";
+  for (const std::int32_t effect : randomEffects) {
+    const std::string name = "Vef" + std::to_string(effect);
+    header += std::string(name.size() < std::size_t(kValueWidth) ? std::size_t(kValueWidth) - name.size() : 1, ' ');
+    header += name;
+  }
+  header += "       MEAN ";
   if (!labels.empty()) header += "  ";
   for (const std::string& label : labels) header += "  " + label;
   return header;
@@ -65,6 +71,9 @@ std::string StripLineEnd(std::string line) {
 bool IsBlank(const std::string& line) { return line.find_first_not_of(" \t\r") == std::string::npos; }
 
 bool IsDigits(std::string_view s) { return !s.empty() && s.find_first_not_of("0123456789") == std::string_view::npos; }
+
+// "Vef<K>": the variance of random effect K.
+bool IsRandomVarianceName(std::string_view s) { return s.starts_with("Vef") && IsDigits(s.substr(3)) && s[3] != '0'; }
 
 // A label's number: its digits, or for "**" the number its position gives,
 // which must then be one that does not fit (100 or more). -1 when neither.
@@ -186,14 +195,23 @@ std::string BackwardsNote(const std::string& first, std::int64_t count) {
 }
 
 // VE, RSD, VA, VPe, MEAN and the labelled columns of a single-trait header.
-std::vector<std::string> SingleTraitColumns(const std::vector<std::string>& tokens, const std::string& path) {
+std::vector<std::string> SingleTraitColumns(std::vector<std::string> tokens, const std::string& path) {
+  // The variances of random effects, "Vef<K>", stand between VPe and MEAN.
+  std::vector<std::string> randomVariances;
+  while (tokens.size() > 5 && IsRandomVarianceName(tokens[5])) {
+    randomVariances.push_back(tokens[5]);
+    tokens.erase(tokens.begin() + 5);
+  }
   for (std::size_t i = 0; i < std::size(kFixedNames); ++i) {
     if (i >= tokens.size() || tokens[i] != kFixedNames[i])
-      throw UserError(FileLine(path, 1) + "header column " + std::to_string(i + 1) + ": expected '" + kFixedNames[i] +
-                      "', found '" + (i < tokens.size() ? tokens[i] : "end of line") +
+      throw UserError(FileLine(path, 1) + "header column " +
+                      std::to_string(i + 1 + (i >= 5 ? randomVariances.size() : 0)) + ": expected '" +
+                      kFixedNames[i] + "', found '" + (i < tokens.size() ? tokens[i] : "end of line") +
                       "' (is this a Results.txt written by repgibbs?)");
   }
-  std::vector<std::string> names(std::begin(kFixedNames) + 1, std::end(kFixedNames));
+  std::vector<std::string> names(std::begin(kFixedNames) + 1, std::end(kFixedNames) - 1);
+  names.insert(names.end(), randomVariances.begin(), randomVariances.end());
+  names.push_back(kFixedNames[std::size(kFixedNames) - 1]);
   for (const std::string& name : ParseLabels(tokens, path)) names.push_back(name);
   return names;
 }

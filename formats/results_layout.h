@@ -4,7 +4,8 @@
 // sample number in 8 characters and every value in 12 with 4 decimals
 // (asterisks when it does not fit).
 //
-// The header names ITER, VE, RSD, VA, VPe and MEAN, then one label per level
+// The header names ITER, VE, RSD, VA, VPe, Vef<K> for each random effect K
+// (none by default) and MEAN, then one label per level
 // of every fixed effect ("ef<i>lev<j>") and per covariate ("cov<k>", k
 // right-aligned in 2 characters), each in 10 characters after two blanks. A
 // number of 100 or more does not fit its field and shows as "**"; a reader
@@ -29,9 +30,12 @@ std::string CovariateLabel(std::int32_t covariate);
 std::string LevelName(std::int64_t effect, std::int64_t level);
 std::string CovariateName(std::int64_t covariate);
 
-// The header line: ITER, VE, RSD, VA, VPe, MEAN in their fixed fields, then
-// two blanks and, for every label, two blanks and its 10 characters.
-std::string HeaderLine(const std::vector<std::string>& labels);
+// The header line: ITER, VE, RSD, VA, VPe in their fixed fields, the
+// variance of each random effect ("Vef<K>", K in `randomEffects`)
+// right-aligned in 12 characters, MEAN in its field, then two blanks and, for
+// every label, two blanks and its 10 characters. A row has the values in the
+// same order: VE, RSD, VA, VPe, each Vef<K>, the mean, the labelled columns.
+std::string HeaderLine(const std::vector<std::string>& labels, const std::vector<std::int32_t>& randomEffects = {});
 
 // A run with several traits (--traits) writes ITER and then every column's
 // full name (VE_1, CE_1_2, ..., MEAN_1, ef1lev1_1, ...; formats/trait_labels.h)
@@ -40,7 +44,8 @@ std::string HeaderLine(const std::vector<std::string>& labels);
 // One "Results.txt" as read back.
 struct ResultsTable {
   std::string path;
-  // VE, RSD, VA, VPe, MEAN, then the full names of the labelled columns.
+  // VE, RSD, VA, VPe, the Vef<K> of any random effects, MEAN, then the full
+  // names of the labelled columns.
   std::vector<std::string> columnNames;
   // columns[j][row]; NaN marks a value printed as asterisks (too wide).
   std::vector<std::vector<double>> columns;

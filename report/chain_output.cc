@@ -25,10 +25,11 @@ std::string ChainSolutionsTable(const EquationLayout& layout, const ChainState& 
   return TraitSolutionsTable(layout, state.moments, traits, meanVA);
 }
 
-void WriteChainSummary(std::ostream& out, const ChainState& state, const DerivedCounts& counts, std::int32_t lag) {
+void WriteChainSummary(std::ostream& out, const ChainState& state, const DerivedCounts& counts, std::int32_t lag,
+                       const std::vector<std::int32_t>& randomEffects) {
   if (TraitsOf(state.covariances) > 0) {
     WriteTraitSummary(out, state.covarianceSums, counts, lag);
   } else {
-    WriteSummary(out, state.sums, counts, lag);
+    WriteSummary(out, state.sums, counts, lag, randomEffects);
   }
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "model/equation_layout.h"
 #include "model/run_settings.h"
@@ -15,4 +16,7 @@ std::string ChainCycleLine(const ChainState& state);
 std::string ChainResultsRow(std::int64_t sample, const ChainState& state);
 // The table of the saved cycles' moments; `nsaved` > 0.
 std::string ChainSolutionsTable(const EquationLayout& layout, const ChainState& state, std::int32_t nsaved);
-void WriteChainSummary(std::ostream& out, const ChainState& state, const DerivedCounts& counts, std::int32_t lag);
+// `randomEffects`: the numbers of the random effects, in the order of the
+// state's variances (empty without them).
+void WriteChainSummary(std::ostream& out, const ChainState& state, const DerivedCounts& counts, std::int32_t lag,
+                       const std::vector<std::int32_t>& randomEffects);

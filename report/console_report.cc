@@ -2,7 +2,8 @@
 
 #include "io/number_format.h"
 
-void WriteSummary(std::ostream& out, const ChainSums& sums, const DerivedCounts& counts, std::int32_t lag) {
+void WriteSummary(std::ostream& out, const ChainSums& sums, const DerivedCounts& counts, std::int32_t lag,
+                  const std::vector<std::int32_t>& randomEffects) {
   const auto mean = [&](double sum) {
     if (counts.nsaved <= 0) return std::string("no saved samples");
     return FreeReal(sum / double(counts.nsaved));
@@ -10,6 +11,10 @@ void WriteSummary(std::ostream& out, const ChainSums& sums, const DerivedCounts&
   out << " ve=    " << mean(sums.sumVE) << '\n';
   out << " va=    " << mean(sums.sumVA) << '\n';
   out << " vpe=   " << mean(sums.sumVPe) << '\n';
+  for (std::size_t r = 0; r < randomEffects.size() && r < sums.sumVef.size(); ++r) {
+    const std::string name = "vef" + std::to_string(randomEffects[r]) + "=";
+    out << ' ' << name << std::string(name.size() < 7 ? 7 - name.size() : 1, ' ') << mean(sums.sumVef[r]) << '\n';
+  }
   WriteChainLengths(out, counts, lag);
 }
 

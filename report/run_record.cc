@@ -34,7 +34,7 @@ Json PreparationJson(const RecordedPreparation& p) {
               {"matches_inputs", p.matchesInputs}};
 }
 
-Json ChainsJson(const std::vector<RecordedChain>& chains) {
+Json ChainsJson(const std::vector<RecordedChain>& chains, const std::vector<std::int32_t>& randomEffects) {
   Json list = Json::array();
   for (const RecordedChain& c : chains) {
     Json j{{"chain", c.index}, {"results", c.results}};
@@ -42,6 +42,8 @@ Json ChainsJson(const std::vector<RecordedChain>& chains) {
     if (c.firstState) j["first_state"] = *c.firstState;
     if (c.drawLimit != 0) j["draw_limit"] = c.drawLimit;
     j["start"] = Json{{"VE", c.startVE}, {"VA", c.startVA}, {"VPe", c.startVPe}};
+    for (std::size_t r = 0; r < c.startVef.size() && r < randomEffects.size(); ++r)
+      j["start"][RandomEffectVarianceName(randomEffects[r])] = c.startVef[r];
     list.push_back(j);
   }
   return list;
@@ -74,11 +76,15 @@ std::string RunRecordJson(const RunRecord& r) {
   const auto prior = [](const std::optional<ScaledInverseChiSquare>& p) {
     return p ? Json{{"nu", p->nu}, {"s2", p->s2}} : Json(nullptr);
   };
+  Json priors{{"VE", prior(r.priors.ve)}, {"VA", prior(r.priors.va)}, {"VPe", prior(r.priors.vpe)}};
+  for (const std::int32_t effect : r.randomEffects)
+    priors[RandomEffectVarianceName(effect)] = prior(PriorOfRandomEffect(r.priors, effect));
   j["sampler"] = Json{{"name", r.sampler},
                       {"deviates", r.deviates},
-                      {"priors", Json{{"VE", prior(r.priors.ve)}, {"VA", prior(r.priors.va)}, {"VPe", prior(r.priors.vpe)}}},
+                      {"priors", priors},
                       {"inbreeding", r.inbreeding},
-                      {"fixed_coding", r.fixedCoding}};
+                      {"fixed_coding", r.fixedCoding},
+                      {"random_effects", r.randomEffects}};
   if (r.traits > 0) {
     j["traits"] = Json{{"count", r.traits},
                        {"missing_observation", r.missingObservation},
@@ -87,7 +93,7 @@ std::string RunRecordJson(const RunRecord& r) {
   j["answers"] = r.answers ? AnswersJson(*r.answers) : Json(nullptr);
   j["inputs"] = Json{{kDataFileName, InputJson(r.data)}, {kPedigreeFileName, InputJson(r.pedigree)}};
   j["preparation"] = PreparationJson(r.preparation);
-  j["chains"] = ChainsJson(r.chains);
+  j["chains"] = ChainsJson(r.chains, r.randomEffects);
   j["checkpoint_every_minutes"] = r.checkpointMinutes > 0.0 ? Json(r.checkpointMinutes) : Json(nullptr);
   j["resumed_at_cycle"] = r.resumedAtCycle > 0 ? Json(r.resumedAtCycle) : Json(nullptr);
   j["started"] = UtcTimestamp(r.started);

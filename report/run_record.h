@@ -42,6 +42,7 @@ struct RecordedChain {
   std::optional<double> firstState;     // classic generator: the chain's first state
   std::uint64_t drawLimit = 0;          // classic blocks: numbers the chain may draw (0: the whole period)
   double startVE = 0.0, startVA = 0.0, startVPe = 0.0;
+  std::vector<double> startVef;  // per random effect, in the order of RunRecord::randomEffects
 };
 
 struct RunRecord {
@@ -63,6 +64,7 @@ struct RunRecord {
   std::int32_t traits = 0;
   double missingObservation = 0.0;
   std::string covariancePriors;
+  std::vector<std::int32_t> randomEffects;  // --random-effect, in increasing order
   std::optional<RecordedAnswers> answers;  // once the dialogue is done
   FileDigest data, pedigree;               // data.txt and pedi.txt as the run found them
   RecordedPreparation preparation;

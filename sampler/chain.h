@@ -2,7 +2,7 @@
 // The Markov chain: ncycles cycles of lag sweeps. One sweep is the location
 // effects (single-site by default; jointly by pairs and/or followed by a
 // parameter-expansion step with an opt-in sampler), the report vector, then
-// the three variances. After the last sweep
+// the variances. After the last sweep
 // of each cycle the saved cycles (after the first nburn) add their variances
 // to the sums, and the cycle is reported. The chain advances one ChainState
 // (sampler/chain_state.h).
@@ -52,6 +52,7 @@ void ContinueChain(const ModelInputs& in, const DerivedCounts& counts, std::int3
       state.sums.sumVE = state.sums.sumVE + vc.ve;
       state.sums.sumVA = state.sums.sumVA + vc.va;
       state.sums.sumVPe = state.sums.sumVPe + vc.vpe;
+      for (std::size_t r = 0; r < vc.vef.size(); ++r) state.sums.sumVef[r] = state.sums.sumVef[r] + vc.vef[r];
     }
     state.cycle = cycle;
     onCycle(state);

@@ -17,12 +17,18 @@ constexpr Pattern kPatterns[] = {
 
 }  // namespace
 
-VarianceComponents StartingVariances(std::int32_t chain, double s2) {
-  if (chain <= 1) return VarianceComponents{};
+VarianceComponents StartingVariances(std::int32_t chain, double s2, std::size_t randomEffects) {
+  VarianceComponents start;
+  start.vef.assign(randomEffects, 1.0);
+  if (chain <= 1) return start;
   const Pattern p = kPatterns[std::size_t(chain - 2) % std::size(kPatterns)];
   const double high = 2.0 * s2;
   const double low = s2 / 20.0;
-  return VarianceComponents{p.ve ? high : low, p.va ? high : low, p.vpe ? high : low};
+  start.ve = p.ve ? high : low;
+  start.va = p.va ? high : low;
+  start.vpe = p.vpe ? high : low;
+  start.vef.assign(randomEffects, p.vpe ? high : low);
+  return start;
 }
 
 double ObservationVariance(std::span<const double> y, std::int32_t n) {

@@ -25,8 +25,11 @@
 
 #include "sampler/model_inputs.h"
 
+// The variance of each of `randomEffects` random effects starts at 1 in
+// chain 1 and, in chains 2, 3, ..., high or low as VPe does.
+//
 // Chain 1: the single chain's start; chains 2.. as above.
-VarianceComponents StartingVariances(std::int32_t chain, double observationVariance);
+VarianceComponents StartingVariances(std::int32_t chain, double observationVariance, std::size_t randomEffects = 0);
 
 // The sample variance of y(1 .. n); 1 when it is not a positive number.
 double ObservationVariance(std::span<const double> y, std::int32_t n);

@@ -27,6 +27,7 @@ struct ChainSums {
   double sumVE = 0.0;
   double sumVA = 0.0;
   double sumVPe = 0.0;
+  std::vector<double> sumVef = {};  // per random effect, as VarianceComponents::vef
 };
 
 struct ChainState {
@@ -67,6 +68,7 @@ inline ChainState StartingTraitChainState(const DerivedCounts& counts, const Tra
 inline ChainState StartingChainState(const DerivedCounts& counts, const VarianceComponents& start) {
   ChainState state;
   state.vc = start;
+  state.sums.sumVef.assign(start.vef.size(), 0.0);
   state.solution = MakeVector(counts.neq);
   state.report = MakeVector(counts.nrep);
   state.moments = MakeSolutionMoments(counts.neq);

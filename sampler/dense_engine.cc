@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-void RebuildWorkingCoefficients(DenseChain& chain, double lambdaA, double lambdaP) {
+void RebuildWorkingCoefficients(DenseChain& chain, double lambdaA, double lambdaP,
+                                const std::vector<double>& lambdaRandom) {
   const DenseEngine& engine = *chain.engine;
   const EquationLayout& l = *engine.layout;
   DenseMatrix& w = chain.working;
@@ -17,6 +18,13 @@ void RebuildWorkingCoefficients(DenseChain& chain, double lambdaA, double lambda
     for (std::int32_t k = 1; k <= l.nped; ++k) wrow[f + k] = crow[f + k] + lambdaA * arow[k];
   }
   for (std::int32_t m = f + l.nped + 1; m <= l.neq; ++m) w(m, m) = w(m, m) + lambdaP;
+  for (std::size_t r = 0; r < lambdaRandom.size(); ++r) {
+    const std::int32_t effect = l.randomEffects[r];
+    const std::int32_t first = l.firstColumn[std::size_t(effect)];
+    for (std::int32_t m = first; m < first + l.levelColumns[std::size_t(effect)]; ++m) {
+      w(m, m) = w(m, m) + lambdaRandom[r];
+    }
+  }
 }
 
 std::vector<double> DataDiagonal(const DenseEngine& engine) {

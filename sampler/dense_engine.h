@@ -38,8 +38,10 @@ inline DenseChain MakeChainView(const DenseEngine& engine) {
 }
 
 // W = C; then W = C + lambdaA * A^-1 over the whole additive block, zeros
-// included; then lambdaP is added to the permanent environmental diagonal.
-void RebuildWorkingCoefficients(DenseChain& chain, double lambdaA, double lambdaP);
+// included; then lambdaP is added to the permanent environmental diagonal,
+// and lambdaRandom[r] to the diagonal of the levels of random effect r.
+void RebuildWorkingCoefficients(DenseChain& chain, double lambdaA, double lambdaP,
+                                const std::vector<double>& lambdaRandom = {});
 
 // t = r(i) - b(j) * W(i, j) over j = 1 .. neq, j != i, in increasing j, the
 // running value rounded to double after every subtraction.

@@ -20,8 +20,10 @@ struct RowIn {};
 template <typename Engine>
 concept EngineKernels = requires(Engine& engine, const Engine& view, const std::vector<double>& r,
                                  const std::vector<double>& b, std::int32_t i, double x) {
-  // The ratios lambdaA = VE/VA and lambdaP = VE/VPe of the sweep that starts.
+  // The ratios lambdaA = VE/VA and lambdaP = VE/VPe of the sweep that starts,
+  // and VE/V(r) of each random effect r (model/effect_kind.h) when it has any.
   RebuildWorkingCoefficients(engine, x, x);
+  RebuildWorkingCoefficients(engine, x, x, b);
   // r(i) - sum over j != i of W(i, j) b(j), in increasing j.
   { ConditionalNumerator(view, r, b, i) } -> std::same_as<double>;
   // W(i, i).

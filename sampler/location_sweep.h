@@ -88,10 +88,17 @@ template <EquationBlock kBlock, EngineKernels Engine, typename Generator>
 }
 
 // Every sweep, single-site or joint, uses the ratios and VE current when it
-// starts: W is rebuilt with lambdaA = VE / VA and lambdaP = VE / VPe.
+// starts: W is rebuilt with lambdaA = VE / VA, lambdaP = VE / VPe and, for
+// each random effect r, VE / V(r) on the diagonal of its levels.
 template <EngineKernels Engine>
 void StartSweep(Engine& engine, const VarianceComponents& vc) {
-  RebuildWorkingCoefficients(engine, vc.ve / vc.va, vc.ve / vc.vpe);
+  if (vc.vef.empty()) {
+    RebuildWorkingCoefficients(engine, vc.ve / vc.va, vc.ve / vc.vpe);
+    return;
+  }
+  std::vector<double> lambdaRandom(vc.vef.size());
+  for (std::size_t r = 0; r < vc.vef.size(); ++r) lambdaRandom[r] = vc.ve / vc.vef[r];
+  RebuildWorkingCoefficients(engine, vc.ve / vc.va, vc.ve / vc.vpe, lambdaRandom);
 }
 
 template <EngineKernels Engine, typename Generator>

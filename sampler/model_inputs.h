@@ -37,6 +37,9 @@ struct VarianceComponents {
   double ve = 3.0;   // residual
   double va = 1.0;   // additive genetic
   double vpe = 1.0;  // permanent environmental
+  // The variances of the random effects, in the order of the layout's
+  // randomEffects (empty when every effect is fixed).
+  std::vector<double> vef = {};
 };
 
 // Counts kept for diagnostics; they never influence the chain.

@@ -26,6 +26,7 @@
 // The off-diagonal elements of a fixed effect's own block are all equal (the
 // records at its last level) and are kept once per effect, not stored: the
 // row of a level visits them in place, in the same column order.
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -75,10 +76,18 @@ struct SparseChain {
   const SparseEngine* engine = nullptr;
   double lambdaA = 0.0;
   double lambdaP = 0.0;
+  // Per fixed row 1 .. nfixcol, what the sweep adds to its diagonal: VE/V(r)
+  // for the levels of random effect r, 0 elsewhere; empty when the model has
+  // no random effect.
+  std::vector<double> fixedRatio = {};
 };
 
 // A chain's view of `engine`.
-inline SparseChain MakeChainView(const SparseEngine& engine) { return SparseChain{&engine}; }
+inline SparseChain MakeChainView(const SparseEngine& engine) {
+  SparseChain chain{&engine};
+  if (!engine.layout->randomEffects.empty()) chain.fixedRatio.assign(std::size_t(engine.layout->nfixcol) + 1, 0.0);
+  return chain;
+}
 
 // Takes the assembled equations of `model`; the engine points into `model`,
 // which must outlive it.
@@ -97,9 +106,16 @@ SparseModel MakeSparseModel(const LoadedModel& model, const std::vector<double>&
                             const BeforeAllocatingRows& beforeAllocating = nullptr);
 
 // Sets the ratios of the sweep that starts.
-inline void RebuildWorkingCoefficients(SparseChain& chain, double lambdaA, double lambdaP) {
+inline void RebuildWorkingCoefficients(SparseChain& chain, double lambdaA, double lambdaP,
+                                       const std::vector<double>& lambdaRandom = {}) {
   chain.lambdaA = lambdaA;
   chain.lambdaP = lambdaP;
+  const EquationLayout& l = *chain.engine->layout;
+  for (std::size_t r = 0; r < lambdaRandom.size(); ++r) {
+    const std::int32_t effect = l.randomEffects[r];
+    const std::int32_t first = l.firstColumn[std::size_t(effect)];
+    std::fill_n(chain.fixedRatio.begin() + first, l.levelColumns[std::size_t(effect)], lambdaRandom[r]);
+  }
 }
 
 // t - b(column(k)) * value(k) over the stored entries k = from .. to - 1 of
@@ -163,8 +179,11 @@ inline double ConditionalNumerator(const SparseChain& chain, const std::vector<d
   return ConditionalNumerator(chain, r, b, i, RowIn<EquationBlock::kPermanent>{});
 }
 
+// A fixed row's diagonal is C's, plus its ratio at a level of a random
+// effect (where the dense engine adds it to C's element in W).
 inline double WorkingDiagonal(const SparseChain& chain, std::int32_t i, RowIn<EquationBlock::kFixed>) {
-  return chain.engine->dataDiagonal[std::size_t(i)];
+  const double c = chain.engine->dataDiagonal[std::size_t(i)];
+  return chain.fixedRatio.empty() ? c : c + chain.fixedRatio[std::size_t(i)];
 }
 inline double WorkingDiagonal(const SparseChain& chain, std::int32_t i, RowIn<EquationBlock::kAdditive>) {
   const SparseEngine& engine = *chain.engine;

@@ -1,5 +1,6 @@
 #pragma once
-// Draws of VE, VA and VPe, in that order, each from its scaled inverse
+// Draws of VE, VA and VPe, then of the variance of each random effect in
+// increasing effect number, in that order, each from its scaled inverse
 // chi-square full conditional: under the default flat prior a sum of squares
 // S over n elements gives the scale S / (n - 2) with n - 2 degrees of
 // freedom; a scaled inverse chi-square prior adds to both
@@ -42,6 +43,17 @@ inline double PermanentSumOfSquares(const ModelInputs& in, const std::vector<dou
   return sp;
 }
 
+// The sum of squares of the levels of random effect `effect`, b(first) ..
+// b(first + L - 1) in increasing order.
+inline double RandomEffectSumOfSquares(const EquationLayout& l, std::int32_t effect, const std::vector<double>& b) {
+  const std::int32_t first = l.firstColumn[std::size_t(effect)];
+  double s = 0.0;
+  for (std::int32_t m = 0; m < l.levelColumns[std::size_t(effect)]; ++m) {
+    s = s + b[std::size_t(first + m)] * b[std::size_t(first + m)];
+  }
+  return s;
+}
+
 template <typename Engine, typename Generator>
 void SampleVarianceComponents(const ModelInputs& in, const Engine& engine, const std::vector<double>& b,
                               VarianceComponents& vc, Generator& generator) {
@@ -56,4 +68,13 @@ void SampleVarianceComponents(const ModelInputs& in, const Engine& engine, const
   const double sp = PermanentSumOfSquares(in, b);
   const ChiSquareParameters p = FullConditional(sp, in.layout->nanimdata, in.choices.priors.vpe);
   CHIN(p.scale, p.nu, generator, vc.vpe);
+
+  const EquationLayout& l = *in.layout;
+  for (std::size_t r = 0; r < l.randomEffects.size(); ++r) {
+    const std::int32_t effect = l.randomEffects[r];
+    const double s = RandomEffectSumOfSquares(l, effect, b);
+    const ChiSquareParameters f =
+        FullConditional(s, l.levelColumns[std::size_t(effect)], PriorOfRandomEffect(in.choices.priors, effect));
+    CHIN(f.scale, f.nu, generator, vc.vef[r]);
+  }
 }

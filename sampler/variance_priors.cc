@@ -25,20 +25,42 @@ std::optional<double> PositiveNumber(const std::string& text) {
   return v;
 }
 
+// K of "Vef<K>": a whole number from 1 written without sign or leading
+// zero; 0 when `name` is not one.
+std::int32_t RandomEffectOfName(std::string_view name) {
+  if (!name.starts_with("Vef")) return 0;
+  const std::string_view digits = name.substr(3);
+  if (digits.empty() || digits.size() > 9 || digits[0] == '0' ||
+      digits.find_first_not_of("0123456789") != std::string_view::npos)
+    return 0;
+  return std::int32_t(std::strtol(std::string(digits).c_str(), nullptr, 10));
+}
+
 }  // namespace
 
+std::optional<ScaledInverseChiSquare> PriorOfRandomEffect(const VariancePriors& priors, std::int32_t effect) {
+  for (const RandomEffectPrior& p : priors.vef) {
+    if (p.effect == effect) return p.prior;
+  }
+  return std::nullopt;
+}
+
+std::string RandomEffectVarianceName(std::int32_t effect) { return "Vef" + std::to_string(effect); }
+
 std::optional<std::string> ParsePrior(std::string_view text, VariancePriors& priors) {
-  const std::string usage = "--prior takes NAME=nu,S2 with NAME one of VE, VA, VPe and nu, S2 numbers above 0 "
-                            "(degrees of freedom and scale), e.g. --prior VA=4,2.0; not '" + std::string(text) + "'";
+  const std::string usage = "--prior takes NAME=nu,S2 with NAME one of VE, VA, VPe or Vef<K> (the variance of "
+                            "random effect K) and nu, S2 numbers above 0 (degrees of freedom and scale), e.g. "
+                            "--prior VA=4,2.0; not '" + std::string(text) + "'";
   const std::size_t equals = text.find('=');
   const std::size_t comma = text.find(',');
   if (equals == std::string_view::npos || comma == std::string_view::npos || comma < equals) return usage;
   const std::string_view name = text.substr(0, equals);
+  const std::int32_t randomEffect = RandomEffectOfName(name);
   std::optional<ScaledInverseChiSquare>* slot = name == "VE" ? &priors.ve
                                                 : name == "VA" ? &priors.va
                                                 : name == "VPe" ? &priors.vpe
                                                                 : nullptr;
-  if (slot == nullptr) return usage;
+  if (slot == nullptr && randomEffect == 0) return usage;
   const auto nu = PositiveNumber(std::string(text.substr(equals + 1, comma - equals - 1)));
   const auto s2 = PositiveNumber(std::string(text.substr(comma + 1)));
   if (!nu || !s2) return usage;
@@ -46,8 +68,13 @@ std::optional<std::string> ParsePrior(std::string_view text, VariancePriors& pri
   if (outside(*nu) || outside(*s2) || outside(*nu * *s2))
     return "--prior " + std::string(name) + ": nu, S2 and nu*S2 must lie between 1e-100 and 1e100 (" +
            (outside(*nu) ? "nu" : outside(*s2) ? "S2" : "nu*S2") + " does not), not '" + ShortValue(text) + "'";
-  if (slot->has_value()) return "--prior " + std::string(name) + " is given twice";
-  *slot = ScaledInverseChiSquare{*nu, *s2};
+  const bool given = slot != nullptr ? slot->has_value() : PriorOfRandomEffect(priors, randomEffect).has_value();
+  if (given) return "--prior " + std::string(name) + " is given twice";
+  if (slot != nullptr) {
+    *slot = ScaledInverseChiSquare{*nu, *s2};
+  } else {
+    priors.vef.push_back({randomEffect, ScaledInverseChiSquare{*nu, *s2}});
+  }
   return std::nullopt;
 }
 
@@ -62,5 +89,6 @@ std::string DescribePriors(const VariancePriors& priors) {
   one("VE", priors.ve);
   one("VA", priors.va);
   one("VPe", priors.vpe);
+  for (const RandomEffectPrior& p : priors.vef) one(RandomEffectVarianceName(p.effect).c_str(), p.prior);
   return out.str();
 }

@@ -14,21 +14,37 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 struct ScaledInverseChiSquare {
   double nu = 0.0;  // degrees of freedom, > 0
   double s2 = 0.0;  // scale, > 0
 };
 
-struct VariancePriors {
-  std::optional<ScaledInverseChiSquare> ve, va, vpe;  // empty: flat
+// The prior of the variance of random effect K ("Vef<K>").
+struct RandomEffectPrior {
+  std::int32_t effect = 0;  // K, the effect's number in the dialogue
+  ScaledInverseChiSquare prior;
 };
 
-// Reads one command-line prior "VE=nu,S2" (or VA, VPe) into `priors`.
-// Returns an error message for the user, or nothing when it was read.
+struct VariancePriors {
+  std::optional<ScaledInverseChiSquare> ve, va, vpe;  // empty: flat
+  std::vector<RandomEffectPrior> vef;                 // as given; an effect not listed: flat
+};
+
+// The prior of the variance of random effect `effect`; empty: flat.
+std::optional<ScaledInverseChiSquare> PriorOfRandomEffect(const VariancePriors& priors, std::int32_t effect);
+
+// The name of the variance of random effect `effect`: "Vef3".
+std::string RandomEffectVarianceName(std::int32_t effect);
+
+// Reads one command-line prior "VE=nu,S2" (or VA, VPe, Vef<K>) into
+// `priors`. Returns an error message for the user, or nothing when it was
+// read.
 std::optional<std::string> ParsePrior(std::string_view text, VariancePriors& priors);
 
-// "VE=4,1.5 VA=..." for the run's records; empty when all are flat.
+// "VE=4,1.5 VA=... Vef3=..." for the run's records; empty when all are flat.
 std::string DescribePriors(const VariancePriors& priors);
 
 // The scale and degrees of freedom of V | rest for the sum of squares s over

@@ -55,7 +55,7 @@ std::string CorrelationMeaning(CovarianceKind kind, int i, int j) {
 
 double Correlation(double covariance, double vi, double vj) { return covariance / std::sqrt(vi * vj); }
 
-std::string MeaningOf(const std::string& name);
+std::string MeaningOf(const std::string& name, const std::vector<std::string>& randomVariances = {});
 
 // The meaning of a column of a run with several traits: a variance or
 // covariance, or a single-trait column name with "_t" added.
@@ -74,17 +74,25 @@ std::string TraitMeaning(const std::string& name) {
   return single.empty() ? "" : single + ", trait " + name.substr(cut + 1);
 }
 
-std::string MeaningOf(const std::string& name) {
+// "Vef<K>": the variance of random effect K, a column after VPe.
+bool IsRandomVariance(const std::string& name) { return name.rfind("Vef", 0) == 0; }
+
+// What a column is; `randomVariances` names the random effects' variances.
+std::string MeaningOf(const std::string& name, const std::vector<std::string>& randomVariances) {
   if (name.find('_') != std::string::npos) return TraitMeaning(name);
   if (name == "VE") return "residual variance";
   if (name == "RSD") return "residual standard deviation, sqrt(VE)";
   if (name == "VA") return "additive genetic variance";
   if (name == "VPe") return "permanent environmental variance";
+  if (IsRandomVariance(name)) return "variance of random effect " + name.substr(3);
   if (name == "MEAN") return "overall mean";
   if (name.rfind("cov", 0) == 0) return "regression on covariate " + name.substr(3);
   const auto lev = name.find("lev");
-  if (name.rfind("ef", 0) == 0 && lev != std::string::npos)
-    return "fixed effect " + name.substr(2, lev - 2) + ", level " + name.substr(lev + 3);
+  if (name.rfind("ef", 0) == 0 && lev != std::string::npos) {
+    const std::string effect = name.substr(2, lev - 2);
+    const bool random = std::find(randomVariances.begin(), randomVariances.end(), "Vef" + effect) != randomVariances.end();
+    return (random ? "random effect " : "fixed effect ") + effect + ", level " + name.substr(lev + 3);
+  }
   return "";
 }
 
@@ -147,12 +155,15 @@ DrawSet SelectDraws(std::vector<ResultsTable> files, const DrawSelection& select
   std::vector<std::vector<std::size_t>> kept;
   for (const ResultsTable& f : files) kept.push_back(KeptRows(f.rowLines.size(), selection));
 
+  std::vector<std::string> randomVariances;
+  for (const std::string& name : reference.columnNames)
+    if (IsRandomVariance(name)) randomVariances.push_back(name);
   std::vector<ParameterDraws> columns;
   for (std::size_t j = 0; j < reference.columnNames.size(); ++j) {
     ParameterDraws p;
     p.name = reference.columnNames[j];
-    p.meaning = MeaningOf(p.name);
-    p.plotted = p.name == "VE" || p.name == "VA" || p.name == "VPe";
+    p.meaning = MeaningOf(p.name, randomVariances);
+    p.plotted = p.name == "VE" || p.name == "VA" || p.name == "VPe" || IsRandomVariance(p.name);
     std::tie(p.effect, p.level) = LevelOf(p.name);
     p.unreadableNote = UnreadableNote(p.name, files, kept, j);
     for (std::size_t c = 0; c < files.size(); ++c) {
@@ -267,31 +278,53 @@ DrawSet SelectDraws(std::vector<ResultsTable> files, const DrawSelection& select
     return set;
   }
 
-  // Single trait: the derived parameters first, while VE, VA and VPe are in
-  // `columns`; then every column is moved, not copied, into its place.
-  const std::vector<const ParameterDraws*> v{&find("VE"), &find("VA"), &find("VPe")};
-  const auto draw = [](const std::vector<double>& x) { return VarianceDraw{x[0], x[1], x[2]}; };
-  // VA, VPe and VE all printed as 0.0000 leave the ratios undefined.
-  const std::string zeros = "VA, VPe and VE all 0.0000";
+  // Single trait: the derived parameters first, while VE, VA, VPe and the
+  // random effects' variances are in `columns`; then every column is moved,
+  // not copied, into its place.
+  std::vector<const ParameterDraws*> v{&find("VE"), &find("VA"), &find("VPe")};
+  for (const std::string& name : randomVariances) v.push_back(&find(name));
+  // The random effects' variances summed in their order into VP.
+  const auto draw = [](const std::vector<double>& x) {
+    VarianceDraw d{x[0], x[1], x[2]};
+    for (std::size_t r = 3; r < x.size(); ++r) d.vef = r == 3 ? x[r] : d.vef + x[r];
+    return d;
+  };
+  std::string vpSum = "VA+VPe+VE";
+  std::string zeros = "VA, VPe and VE";
+  for (const std::string& name : randomVariances) vpSum += "+" + name;
+  if (!randomVariances.empty()) {
+    zeros = "VA, VPe, VE";
+    for (const std::string& name : randomVariances) zeros += ", " + name;
+  }
+  // All printed as 0.0000 they leave the ratios undefined.
+  zeros += " all 0.0000";
   const auto of = [&](double (*f)(const VarianceDraw&)) {
     return [&, f](const std::vector<double>& x) { return f(draw(x)); };
   };
   const auto isVariance = [](const ParameterDraws& p) {
-    return p.name == "VE" || p.name == "RSD" || p.name == "VA" || p.name == "VPe";
+    return p.name == "VE" || p.name == "RSD" || p.name == "VA" || p.name == "VPe" || IsRandomVariance(p.name);
   };
   std::vector<bool> varianceColumn;
   for (const ParameterDraws& p : columns) varianceColumn.push_back(isVariance(p));
   std::vector<ParameterDraws> derived;
-  derived.push_back(derive("VP", "phenotypic variance VA+VPe+VE", v, of(PhenotypicVariance), zeros));
+  derived.push_back(derive("VP", "phenotypic variance " + vpSum, v, of(PhenotypicVariance), zeros));
   derived.push_back(derive("h2", "heritability VA/VP", v, of(Heritability), zeros));
   derived.push_back(derive("rep", "repeatability (VA+VPe)/VP", v, of(Repeatability), zeros));
   derived.push_back(derive("c2", "permanent environmental ratio VPe/VP", v, of(PermanentRatio), zeros));
+  for (std::size_t r = 0; r < randomVariances.size(); ++r) {
+    const std::string& name = randomVariances[r];
+    derived.push_back(derive(name + "/VP", "share of random effect " + name.substr(3) + " in VP, " + name + "/VP", v,
+                             [&, r](const std::vector<double>& x) { return x[3 + r] / PhenotypicVariance(draw(x)); },
+                             zeros));
+  }
   for (const char* name : {"VE", "RSD", "VA", "VPe"})
+    out.push_back(std::move(*std::find_if(columns.begin(), columns.end(), [&](const auto& p) { return p.name == name; })));
+  for (const std::string& name : randomVariances)
     out.push_back(std::move(*std::find_if(columns.begin(), columns.end(), [&](const auto& p) { return p.name == name; })));
   out.push_back(std::move(derived[0]));
   for (ParameterDraws& p : out) p.lowerBound = 0.0;  // variances and the residual SD
   for (std::size_t i = 1; i < derived.size(); ++i) out.push_back(ratio(std::move(derived[i])));
-  // (The four moved above are left empty in `columns`.)
+  // (The variances moved above are left empty in `columns`.)
   for (std::size_t j = 0; j < columns.size(); ++j)
     if (!varianceColumn[j]) out.push_back(std::move(columns[j]));
   return set;

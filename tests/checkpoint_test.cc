@@ -39,10 +39,10 @@ ChainSnapshot Snapshot(std::int32_t cycle) {
   ChainSnapshot s;
   ChainState& c = s.chain;
   c.cycle = cycle;
-  c.vc = {0.1 + cycle, 1.0 / 3.0, -0.0};
+  c.vc = {0.1 + cycle, 1.0 / 3.0, -0.0, {2.5 + cycle, 1e-310}};
   c.solution = {0.0, std::nextafter(1.0, 2.0), -2.5e-300, 7.0};
   c.report = {0.0, 3.25};
-  c.sums = {1e300, 0.1, std::numeric_limits<double>::denorm_min()};
+  c.sums = {1e300, 0.1, std::numeric_limits<double>::denorm_min(), {0.7, -0.0}};
   c.moments = {17, {0.0, 0.5, 0.25, -1.0}, {0.0, 2.0, 1e-20, 4.0}};
   c.stats.rejectedAttempts = 5;
   c.generator = {1, 2, 0xffffffffffffffffULL, 4};
@@ -57,6 +57,7 @@ void ExpectSame(const ChainSnapshot& a, const ChainSnapshot& b) {
   const ChainState &x = a.chain, &y = b.chain;
   EXPECT_EQ(x.cycle, y.cycle);
   EXPECT_TRUE(SameBits(x.vc.ve, y.vc.ve) && SameBits(x.vc.va, y.vc.va) && SameBits(x.vc.vpe, y.vc.vpe));
+  EXPECT_TRUE(SameBits(x.vc.vef, y.vc.vef) && SameBits(x.sums.sumVef, y.sums.sumVef));
   EXPECT_TRUE(SameBits(x.solution, y.solution));
   EXPECT_TRUE(SameBits(x.report, y.report));
   EXPECT_TRUE(SameBits(x.sums.sumVE, y.sums.sumVE) && SameBits(x.sums.sumVA, y.sums.sumVA) &&
@@ -113,6 +114,8 @@ TEST(Checkpoint, AMissingForeignOrDamagedFileIsNamed) {
       {"cut in the header", sign(body.substr(0, state - 3)), "is cut short (damaged)"},
       {"cut in the state", sign(body.substr(0, body.size() - 5)), "is cut short (damaged)"},
       {"bytes after the state", sign(body + "x"), "has bytes after its state (damaged)"},
+      {"the version's before random effects", "repgibbs checkpoint 2\n" + whole.substr(22),
+       "was written by an earlier version of the program"},
   };
   for (const Case& c : cases) {
     const TempDir dir("checkpoint");

@@ -182,6 +182,68 @@ TEST_P(EnginesAgree, WholeRunsWithReferenceCodingGiveIdenticalFilesAndConsole) {
 
 INSTANTIATE_TEST_SUITE_P(GeneratedModels, EnginesAgree, ::testing::ValuesIn(kShapes));
 
+bool SameBits(double a, double b);
+
+// Random effects (one, two, and one beside fixed effects, with and without a
+// prior, with every sampler, with either coding of the fixed effects): the engines give the same files and console,
+// and the same posterior means and generator state to the bit.
+TEST(EnginesAgree, WithRandomEffectsToTheBit) {
+  struct Case {
+    std::size_t shape;
+    std::vector<std::int32_t> random;
+    std::vector<const char*> priors;
+    SamplerKind sampler;
+    FixedCoding coding = FixedCoding::kEffect;
+  };
+  const Case cases[] = {
+      {0, {1}, {}, SamplerKind::kSingleSite},
+      {1, {2, 3}, {}, SamplerKind::kSingleSite},
+      {1, {1, 3}, {"Vef1=4,0.5"}, SamplerKind::kJoint},
+      {3, {1}, {"Vef1=2,1", "VE=3,1"}, SamplerKind::kJointExpanded},
+      {4, {1}, {}, SamplerKind::kJointExpanded},
+      {1, {2}, {}, SamplerKind::kSingleSite, FixedCoding::kReference},
+      {1, {1, 3}, {"Vef1=4,0.5"}, SamplerKind::kJointExpanded, FixedCoding::kReference},
+  };
+  for (const Case& c : cases) {
+    const GeneratedModel generated = Generate(kShapes[c.shape]);
+    const GeneratedModel model =
+        c.coding == FixedCoding::kReference ? LevelsInRange(generated, kShapes[c.shape]) : generated;
+    RunOptions options;
+    options.randomEffects = c.random;
+    options.sampler = c.sampler;
+    options.fixedCoding = c.coding;
+    for (const char* prior : c.priors) ASSERT_FALSE(ParsePrior(prior, options.priors));
+    const EngineRun dense = testing_support::RunEngine(model.data, model.pedigree, model.answers, EngineKind::kDense, options);
+    const EngineRun sparse =
+        testing_support::RunEngine(model.data, model.pedigree, model.answers, EngineKind::kSparse, options);
+    const std::string what = "shape " + std::to_string(c.shape) + ", random effects " +
+                             std::to_string(c.random.size()) + ", " + std::string(FixedCodingName(c.coding)) +
+                             " coding";
+    ASSERT_EQ(dense.status, 0) << what << dense.err;
+    ASSERT_EQ(sparse.status, 0) << what << sparse.err;
+    EXPECT_EQ(dense.results, sparse.results) << what;
+    EXPECT_EQ(dense.solutions, sparse.solutions) << what;
+    EXPECT_EQ(dense.console, sparse.console) << what;
+    EXPECT_NE(dense.results.find("VPe" + std::string(9 - std::to_string(c.random[0]).size(), ' ') + "Vef" +
+                                 std::to_string(c.random[0])),
+              std::string::npos)
+        << what << ": " << dense.results.substr(0, 120);
+    const RunDiagnostics& d = dense.diagnostics;
+    const RunDiagnostics& s = sparse.diagnostics;
+    EXPECT_TRUE(SameBits(d.meanVE, s.meanVE) && SameBits(d.meanVA, s.meanVA) && SameBits(d.meanVPe, s.meanVPe) &&
+                SameBits(d.finalSeedState, s.finalSeedState))
+        << what;
+    ASSERT_EQ(d.meanVef.size(), c.random.size()) << what;
+    ASSERT_EQ(s.meanVef.size(), c.random.size()) << what;
+    for (std::size_t r = 0; r < c.random.size(); ++r) {
+      EXPECT_TRUE(SameBits(d.meanVef[r], s.meanVef[r])) << what << ", effect " << c.random[r];
+      if (kShapes[c.shape].burnIn < kShapes[c.shape].chainLength) {
+        EXPECT_GT(d.meanVef[r], 0.0) << what;
+      }
+    }
+  }
+}
+
 // Both engines loaded from the same files, for stepping sweep by sweep.
 struct BothEngines {
   LoadedModel model;
@@ -262,8 +324,8 @@ struct ReversedRowEngine {
   SparseChain* inner;
   std::int32_t row;
 };
-void RebuildWorkingCoefficients(ReversedRowEngine& e, double a, double p) {
-  RebuildWorkingCoefficients(*e.inner, a, p);
+void RebuildWorkingCoefficients(ReversedRowEngine& e, double a, double p, const std::vector<double>& random = {}) {
+  RebuildWorkingCoefficients(*e.inner, a, p, random);
 }
 double ConditionalNumerator(const ReversedRowEngine& e, const std::vector<double>& r, const std::vector<double>& b,
                             std::int32_t i) {

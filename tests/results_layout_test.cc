@@ -31,6 +31,23 @@ TEST(ResultsLayout, ReadsFixedColumnsAndNamesCovariatesWithoutBlank) {
   EXPECT_EQ(f.columns[7][0], 0.0694);
 }
 
+// The variances of random effects stand between VPe and MEAN, written and
+// read back by name; without them the header is the one above.
+TEST(ResultsLayout, VariancesOfRandomEffectsFollowVPe) {
+  EXPECT_EQ(HeaderLine({"ef1lev1   ", "ef1lev2   ", "cov 1     "}) + "\n", kHeader);
+  const std::string header =
+      HeaderLine({"ef1lev1   ", "ef1lev2   ", "ef2lev1   ", "ef2lev2   ", "ef2lev3   "}, {2, 12});
+  EXPECT_EQ(header.substr(44, 48), "         VPe        Vef2       Vef12       MEAN ");
+  const std::string row = "       1      1.3403      1.1577      2.8565      0.5654      0.2500     11.0000     50.9609"
+                          "     -0.9171      0.9171      0.1000      0.2000     -0.3000";
+  const ResultsTable f = ParseResultsText(header + "\n" + row + "\n", "Results.txt");
+  ASSERT_EQ(f.columnNames, (std::vector<std::string>{"VE", "RSD", "VA", "VPe", "Vef2", "Vef12", "MEAN", "ef1lev1",
+                                                     "ef1lev2", "ef2lev1", "ef2lev2", "ef2lev3"}));
+  EXPECT_EQ(f.columns[4][0], 0.25);
+  EXPECT_EQ(f.columns[5][0], 11.0);
+  EXPECT_EQ(f.columns[11][0], -0.3);
+}
+
 TEST(ResultsLayout, AByteOrderMarkBeforeTheHeaderIsPassedOverWithANote) {
   const ResultsTable plain = ParseResultsText(kHeader + kRow1, "Results.txt");
   const ResultsTable marked = ParseResultsText("\xEF\xBB\xBF" + kHeader + kRow1, "Results.txt");

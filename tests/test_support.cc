@@ -102,15 +102,20 @@ ProgramRun RunBinaryWithFileLimit(const std::filesystem::path& dir, const std::s
 
 EngineRun RunEngine(const std::string& data, const std::string& pedigree, const std::string& answers,
                     EngineKind engine, FixedCoding fixedCoding) {
+  RunOptions options;
+  options.fixedCoding = fixedCoding;
+  return RunEngine(data, pedigree, answers, engine, options);
+}
+
+EngineRun RunEngine(const std::string& data, const std::string& pedigree, const std::string& answers,
+                    EngineKind engine, RunOptions options) {
   const TempDir scratch("engine");
   const std::filesystem::path& dir = scratch.path;
   WriteFile(dir / "data.txt", data);
   WriteFile(dir / "pedi.txt", pedigree);
   std::istringstream console(answers);
   std::ostringstream out, err;
-  RunOptions options;
   options.engine = engine;
-  options.fixedCoding = fixedCoding;
   options.directory = dir.string();
   EngineRun run;
   run.status = RunProgram(console, out, err, options, &run.diagnostics);

@@ -59,6 +59,9 @@ struct EngineRun {
 };
 EngineRun RunEngine(const std::string& data, const std::string& pedigree, const std::string& answers,
                     EngineKind engine, FixedCoding fixedCoding = FixedCoding::kEffect);
+// The same with `options` (engine and directory set here).
+EngineRun RunEngine(const std::string& data, const std::string& pedigree, const std::string& answers,
+                    EngineKind engine, RunOptions options);
 
 // A model loaded as the program loads it, from the text of its console
 // answers, data.txt and pedi.txt (prompts and warnings are dropped).

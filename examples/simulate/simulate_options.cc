@@ -1,5 +1,6 @@
 #include "simulate_options.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <utility>
@@ -153,6 +154,21 @@ std::vector<double> UpperTriangle(const Argument& a) {
   return values;
 }
 
+// "K=V": effect K (1 or more) is random with variance V.
+void RandomEffectOption(Parsing& p, const Argument& a) {
+  const std::string expected = "K=V, effect K (1, 2, ...) random with variance V from 0 to 1e15";
+  const std::size_t equals = a.value.find('=');
+  if (equals == std::string::npos) Fail(a.name, a.value, expected);
+  const int effect = static_cast<int>(
+      WholeOption(a.name, a.value.substr(0, equals), 1, std::numeric_limits<int>::max(), expected));
+  const double variance = RealOption(a.name, a.value.substr(equals + 1), 0.0, expected, kLargestVariance);
+  auto& effects = Of(p).randomEffects;
+  auto at = std::find_if(effects.begin(), effects.end(), [&](const auto& r) { return r.effect >= effect; });
+  if (at != effects.end() && at->effect == effect)
+    throw UsageError("option --random-effect: effect " + std::to_string(effect) + " is given twice");
+  effects.insert(at, {effect, variance});
+}
+
 // In the order of --help.
 constexpr Option<Parsing> kOptions[] = {
     {"--out", "DIR", "  --out DIR               output directory, created if missing (required)\n", Out},
@@ -229,6 +245,10 @@ constexpr Option<Parsing> kOptions[] = {
      [](Parsing& p, const Argument& a) {
        Of(p).missingCode = RealOption(a.name, a.value, -std::numeric_limits<double>::max(), "a real number");
      }},
+    {"--random-effect", "K=V",
+     "  --random-effect K=V     effect K (numbered as in data.txt) is random: its\n"
+     "                          levels ~ N(0, V), not centred; repeatable\n",
+     RandomEffectOption, "", true},
     {"--mean", "X", "  --mean X                overall mean [50]\n",
      [](Parsing& p, const Argument& a) {
        Of(p).mean = RealOption(a.name, a.value, -kLargestMean, "a real number from -1e15 to 1e15", kLargestMean);
@@ -300,6 +320,13 @@ void CheckSimulateOptions(const SimulateOptions& o) {
                         std::to_string(o.traits) + " matrix, row by row");
   }
   if (o.traits > 0) CovariancesOf(o);  // each matrix positive definite
+  for (const auto& r : o.randomEffects)
+    if (r.effect > static_cast<int>(o.effectLevels.size()))
+      throw UsageError("option --random-effect: effect " + std::to_string(r.effect) + " of " +
+                        std::to_string(o.effectLevels.size()) +
+                        " effects; expected the number of an effect of --herd-year-seasons, --parities or --effects");
+  if (o.traits > 0 && !o.randomEffects.empty())
+    throw UsageError("option --random-effect: random effects are simulated for one trait only; leave out --traits");
   const std::int64_t minRecords = withRecords * o.records.min;
   for (std::size_t j = 0; j < o.effectLevels.size(); ++j)
     if (o.effectLevels[j] > minRecords)
@@ -307,6 +334,12 @@ void CheckSimulateOptions(const SimulateOptions& o) {
                         std::to_string(o.effectLevels[j]) + " levels but there may be only " +
                         std::to_string(minRecords) +
                         " records; expected at most that many levels so every level occurs");
+}
+
+std::optional<double> RandomEffectVariance(const SimulateOptions& options, int effect) {
+  for (const auto& r : options.randomEffects)
+    if (r.effect == effect) return r.variance;
+  return std::nullopt;
 }
 
 std::string SimulateUsageText() {
@@ -318,6 +351,7 @@ DIR/pedi.txt, DIR/answers.txt (console answers for repgibbs) and DIR/truth.txt
 
 Model: y = mean + sum of fixed-effect levels + sum of slope*covariate
            + a(animal) + pe(animal) + e
+Fixed-effect levels ~ N(0, 1), centred; those of a random effect ~ N(0, V).
 Founders a ~ N(0, VA); later animals a = (a_sire + a_dam)/2 + N(0, VA/2);
 pe ~ N(0, VPe) per animal with records; e ~ N(0, VE) per record.
 

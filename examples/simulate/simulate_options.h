@@ -62,7 +62,16 @@ struct SimulateOptions {
   std::vector<double> g0, p0, r0;
   double missingShare = 0.0;
   double missingCode = -9999.0;
+  // --random-effect K=V: effect K's levels are N(0, V), in increasing K.
+  struct RandomEffect {
+    int effect = 0;
+    double variance = 0.0;
+  };
+  std::vector<RandomEffect> randomEffects;
 };
+
+// The true variance of effect `effect` (1-based) when it is random.
+std::optional<double> RandomEffectVariance(const SimulateOptions& options, int effect);
 
 struct ParsedCommandLine {
   SimulateOptions options;

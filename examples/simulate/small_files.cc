@@ -50,10 +50,13 @@ void WriteTruthFile(PendingFile& file, const SimulateOptions& options, const Sim
   TruthRow(file, "VE", 0, 0, 0, options.ve);
   TruthRow(file, "VA", 0, 0, 0, options.va);
   TruthRow(file, "VPe", 0, 0, 0, options.vpe);
+  for (const auto& r : options.randomEffects) TruthRow(file, "Vef", r.effect, 0, 0, r.variance);
   TruthRow(file, "mean", 0, 0, 0, truth.mean);
-  for (std::size_t j = 0; j < truth.levelEffects.size(); ++j)
+  for (std::size_t j = 0; j < truth.levelEffects.size(); ++j) {
+    const bool random = RandomEffectVariance(options, static_cast<int>(j) + 1).has_value();
     for (std::size_t k = 0; k < truth.levelEffects[j].size(); ++k)
-      TruthRow(file, "level", j + 1, k + 1, 0, truth.levelEffects[j][k]);
+      TruthRow(file, random ? "random" : "level", j + 1, k + 1, 0, truth.levelEffects[j][k]);
+  }
   for (std::size_t k = 0; k < truth.slopes.size(); ++k) TruthRow(file, "covariate", k + 1, 0, 0, truth.slopes[k]);
   for (std::int64_t number = 1; number <= pedigree.nped; ++number)
     TruthRow(file, "additive", 0, 0, number, pedigree.breedingValue[BirthIndexOf(pedigree, number)]);

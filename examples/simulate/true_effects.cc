@@ -1,5 +1,7 @@
 #include "true_effects.h"
 
+#include <cmath>
+
 namespace simulate {
 
 TrueEffects DrawTrueEffects(const SimulateOptions& options, std::int64_t nanimdata, RandomSource& rng) {
@@ -16,15 +18,21 @@ TrueEffects DrawTrueEffects(const SimulateOptions& options, std::int64_t nanimda
     truth.ndata += count;
   }
 
-  for (int levels : options.effectLevels) {
+  for (std::size_t j = 0; j < options.effectLevels.size(); ++j) {
+    const int levels = options.effectLevels[j];
     std::vector<double> effects(levels);
     double sum = 0.0;
     for (double& e : effects) {
       e = StandardNormal(rng);
       sum += e;
     }
-    const double centre = sum / levels;
-    for (double& e : effects) e -= centre;
+    if (const auto variance = RandomEffectVariance(options, static_cast<int>(j) + 1)) {
+      // The same draws scaled, so that the other effects keep theirs.
+      for (double& e : effects) e *= std::sqrt(*variance);
+    } else {
+      const double centre = sum / levels;
+      for (double& e : effects) e -= centre;
+    }
     truth.levelEffects.push_back(std::move(effects));
   }
 

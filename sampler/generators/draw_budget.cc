@@ -65,6 +65,7 @@ std::uint64_t DrawBound(std::int64_t sweeps, const SweepDraws& sweep) {
   const double s = double(sweeps);
   double total = s * double(sweep.equations > 0 ? sweep.equations : 0);
   for (double nu : {sweep.nuVE, sweep.nuVA, sweep.nuVPe}) total += VarianceDrawUniforms(s, nu);
+  for (double nu : sweep.nuRandom) total += VarianceDrawUniforms(s, nu);
   if (sweep.expanded) total += 2.0 * ExpansionDrawUniforms(s);
   const double bound = std::ceil(total);
   return bound >= 18446744073709551615.0 ? kMax : std::uint64_t(bound);

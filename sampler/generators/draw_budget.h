@@ -4,6 +4,7 @@
 // bound that a chain exceeds only with negligible probability, to give
 // chains side by side disjoint blocks of the classic generator.
 #include <cstdint>
+#include <vector>
 
 #include "sampler/generators/classic_generator.h"
 
@@ -28,11 +29,13 @@ inline bool ExceedsClassicPeriod(std::int64_t sweeps, std::int64_t equations) {
 // What one sweep draws: one number per equation (a location effect; one
 // drawn again outside the effect bound takes another, which the bound leaves
 // out: such a draw lies beyond ten standard deviations of the data), then
-// the three variances, then, with parameter expansion, two more draws.
+// the three variances and those of the random effects, then, with parameter
+// expansion, two more draws.
 struct SweepDraws {
   std::int64_t equations = 0;
   double nuVE = 1.0, nuVA = 1.0, nuVPe = 1.0;  // degrees of freedom of the variance draws, each >= 1
   bool expanded = false;                       // the two draws of parameter expansion
+  std::vector<double> nuRandom = {};           // of the variance of each random effect, each >= 1
 };
 
 // Uniforms that `sweeps` sweeps draw with probability above 1 - 1e-16;

@@ -44,6 +44,16 @@ TEST(SimulateOptions, AcceptedSpellings) {
   EXPECT_TRUE(Parse({"--effects="}).options.effectLevels.empty());
   EXPECT_EQ(Parse({"--records", "3"}).options.records.max, 3);
   EXPECT_TRUE(ParseSimulateOptions(std::vector<std::string>{"--help"}).helpRequested);
+
+  const SimulateOptions random =
+      Parse({"--effects", "5,3", "--random-effect", "2=0.75", "--random-effect=1=2"}).options;
+  ASSERT_EQ(random.randomEffects.size(), 2u);
+  EXPECT_EQ(random.randomEffects[0].effect, 1);
+  EXPECT_EQ(random.randomEffects[0].variance, 2.0);
+  EXPECT_EQ(random.randomEffects[1].effect, 2);
+  EXPECT_EQ(random.randomEffects[1].variance, 0.75);
+  EXPECT_EQ(RandomEffectVariance(random, 2), 0.75);
+  EXPECT_FALSE(RandomEffectVariance(random, 3));
 }
 
 struct RejectedCase {
@@ -79,6 +89,12 @@ INSTANTIATE_TEST_SUITE_P(
                       RejectedCase{{"--answer-seed", "0"}, "--answer-seed"},
                       RejectedCase{{"--answer-seed", "2147483647"}, "--answer-seed"},
                       RejectedCase{{"--pedigree-order", "random"}, "--pedigree-order"},
+                      RejectedCase{{"--random-effect", "1"}, "--random-effect"},
+                      RejectedCase{{"--random-effect", "0=1"}, "--random-effect"},
+                      RejectedCase{{"--random-effect", "1=-1"}, "--random-effect"},
+                      RejectedCase{{"--random-effect", "2=1"}, "effect 2 of 1 effects"},
+                      RejectedCase{{"--random-effect", "1=1", "--random-effect", "1=2"}, "given twice"},
+                      RejectedCase{{"--random-effect", "1=1", "--traits", "2"}, "one trait only"},
                       RejectedCase{{"--seed"}, "--seed"}, RejectedCase{{"--colour", "red"}, "--colour"},
                       // Too few animals for the generations or the records.
                       RejectedCase{{"--animals", "9", "--generations", "5"}, "generation"},

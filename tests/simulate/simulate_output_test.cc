@@ -209,6 +209,45 @@ TEST(SimulatorLevelPatterns, HerdYearSeasonsFollowAnAnimalsRecordsAndParityCount
   EXPECT_LE(hysBreaks, 2 * 50);
 }
 
+// A random effect's levels are N(0, V), recorded in truth.txt with V; the
+// other effects keep their values.
+TEST(SimulatorRandomEffect, LevelsAreDrawnWithTheirVarianceAndRecorded) {
+  TempDir fixed("random-a"), random("random-b");
+  const std::vector<std::string> common{"--animals", "900", "--with-records", "1", "--records", "4",
+                                        "--effects", "400,5", "--seed", "8"};
+  std::vector<std::string> args = common;
+  args.insert(args.end(), {"--out", fixed.path.string()});
+  ASSERT_EQ(RunSimulator(args, fixed.path).exitCode, 0);
+  args = common;
+  args.insert(args.end(), {"--random-effect", "1=9", "--out", random.path.string()});
+  const ProgramRun run = RunSimulator(args, random.path);
+  ASSERT_EQ(run.exitCode, 0) << run.errorOutput;
+  double sum = 0.0, squares = 0.0;
+  int levels = 0, vef = 0;
+  std::vector<std::string> fixedLevels, otherLevels;
+  for (const auto& row : ReadRows(random.path / "truth.txt")) {
+    if (row[0] == "Vef") {
+      ++vef;
+      EXPECT_EQ(row[1], "1");
+      EXPECT_EQ(std::stod(row[4]), 9.0);
+    }
+    if (row[0] == "random") {
+      EXPECT_EQ(row[1], "1");
+      sum += std::stod(row[4]);
+      squares += std::stod(row[4]) * std::stod(row[4]);
+      ++levels;
+    }
+    if (row[0] == "level") otherLevels.push_back(row[4]);
+  }
+  for (const auto& row : ReadRows(fixed.path / "truth.txt"))
+    if (row[0] == "level" && row[1] == "2") fixedLevels.push_back(row[4]);
+  EXPECT_EQ(vef, 1);
+  ASSERT_EQ(levels, 400);
+  EXPECT_NE(sum, 0.0);  // not centred
+  EXPECT_NEAR(squares / levels, 9.0, 9.0 * 0.25);
+  EXPECT_EQ(otherLevels, fixedLevels);
+}
+
 TEST(SimulatorSeed, SameSeedGivesIdenticalFilesAndAnotherSeedDoesNot) {
   TempDir first("seed-a"), second("seed-b"), other("seed-c");
   const std::vector<std::string> common{"--animals", "500", "--generations", "4", "--records", "2..4",

@@ -55,6 +55,28 @@ TEST(DrawSet, VariancesAndDerivedParametersComeFirstAndArePerDraw) {
   EXPECT_DOUBLE_EQ(Find(set, "c2").chains[0][1], 0.5 / 6.5);
 }
 
+// The variances of random effects follow VPe, count in VP (so in h2, rep
+// and c2) and have their share of VP.
+TEST(DrawSet, RandomEffectVariancesCountInVpAndHaveTheirShare) {
+  ResultsTable f = Chain(3, {"ef1lev1", "ef1lev2", "ef2lev1"});
+  f.columnNames.insert(f.columnNames.begin() + 4, {"Vef1", "Vef2"});
+  f.columns.insert(f.columns.begin() + 4, {{1.0, 1.5, 2.0}, {0.25, 0.25, 0.25}});
+  const DrawSet set = SelectDraws({f}, {});
+  std::vector<std::string> order;
+  for (const auto& p : set.parameters) order.push_back(p.name);
+  EXPECT_EQ(order, (std::vector<std::string>{"VE", "RSD", "VA", "VPe", "Vef1", "Vef2", "VP", "h2", "rep", "c2",
+                                             "Vef1/VP", "Vef2/VP", "MEAN", "ef1lev1", "ef1lev2", "ef2lev1"}));
+  // Row 1: VE 2, VA 4, VPe 0.5, Vef1 1.5, Vef2 0.25 -> VP 8.25
+  EXPECT_EQ(Find(set, "VP").chains[0][1], 8.25);
+  EXPECT_EQ(Find(set, "h2").chains[0][1], 4.0 / 8.25);
+  EXPECT_EQ(Find(set, "Vef1/VP").chains[0][1], 1.5 / 8.25);
+  EXPECT_EQ(Find(set, "Vef2/VP").chains[0][1], 0.25 / 8.25);
+  EXPECT_EQ(Find(set, "Vef2/VP").upperBound, 1.0);
+  EXPECT_EQ(Find(set, "VP").meaning, "phenotypic variance VA+VPe+VE+Vef1+Vef2");
+  EXPECT_EQ(Find(set, "ef2lev1").meaning, "random effect 2, level 1");
+  EXPECT_TRUE(Find(set, "Vef1").plotted);
+}
+
 TEST(DrawSet, ChainsWithDifferentColumnsAreRefused) {
   ResultsTable other = Chain(5, {"ef1lev1", "cov1"});
   other.path = "other.txt";
