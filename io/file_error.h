@@ -7,10 +7,6 @@
 
 #include "io/user_error.h"
 
-// Former name of UserError, kept only while branches begun before the one
-// error type land.
-using FileError = UserError;
-
 // "path:line: "
 std::string FileLine(const std::string& path, std::int64_t line);
 

@@ -2,9 +2,11 @@
 // The one error a program shows its user. Its text is a whole message a user
 // can act on: the file, the line or record, the field and what was expected
 // ("file:line: " first, io/file_error.h). Readers, checks and writers of
-// every layer throw it as it is; only a program's main (repgibbs: its run
+// every layer throw it as it is; a program's main (repgibbs: its run
 // driver) catches it, prints it after the program's name and chooses the
-// exit status, so no layer catches it to throw it again.
+// exit status. A layer catches it only to add where it happened or to keep
+// it as a note of its own (the run record's note on a damaged fingerprint),
+// never to throw it again under another name.
 #include <stdexcept>
 #include <string>
 
