@@ -9,6 +9,7 @@
 #include "quantiles.h"
 #include "rank_normal.h"
 #include "rhat.h"
+#include "sort_draws.h"
 #include "split_chains.h"
 
 namespace summary {
@@ -37,7 +38,7 @@ ConvergenceFigures ConvergenceFiguresOf(const Chains& allChains, const DrawQuant
   if (!equalLengths || quantiles == nullptr) {
     std::vector<double> sorted;
     for (const auto& chain : chains) sorted.insert(sorted.end(), chain.begin(), chain.end());
-    std::sort(sorted.begin(), sorted.end());
+    SortDraws(sorted);
     q = QuantilesForConvergence(sorted);
   } else {
     q = *quantiles;

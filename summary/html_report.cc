@@ -8,6 +8,7 @@
 #include "density_estimate.h"
 #include "html_text.h"
 #include "number_text.h"
+#include "sort_draws.h"
 #include "svg_plot.h"
 #include "trust_verdict.h"
 
@@ -88,7 +89,7 @@ DensityView DensityViewOf(const std::vector<double>& sorted, double hpdLower, do
 
 std::vector<double> SortedFinite(std::vector<double> draws) {
   std::erase_if(draws, [](double v) { return !std::isfinite(v); });
-  std::sort(draws.begin(), draws.end());
+  SortDraws(draws);
   return draws;
 }
 

@@ -11,6 +11,7 @@
 #include "not_available.h"
 #include "quantiles.h"
 #include "rhat.h"
+#include "sort_draws.h"
 
 namespace summary {
 namespace {
@@ -74,7 +75,7 @@ ParameterSummary SummariseParameter(const ParameterDraws& p) {
     for (double v : pooled) ss += (v - s.mean) * (v - s.mean);
     s.sd = std::sqrt(ss / (n - 1.0));
   }
-  std::sort(pooled.begin(), pooled.end());
+  SortDraws(pooled);
   s.median = SortedQuantile(pooled, 0.5);
   if (pooled.size() >= 2) {
     s.q025 = SortedQuantile(pooled, 0.025);

@@ -1,10 +1,11 @@
 #include "rank_normal.h"
 
-#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <numbers>
-#include <numeric>
+
+#include "sort_draws.h"
 
 namespace summary {
 
@@ -61,39 +62,38 @@ const std::vector<double>& WholeRankScores(std::size_t s) {
   return table;
 }
 
+// A draw's key for sorting and its place: chain in the high 32 bits,
+// position in the chain in the low.
+struct KeyedDraw {
+  std::uint64_t key, place;
+};
+
 }  // namespace
 
 std::vector<std::vector<double>> RankNormalise(const std::vector<std::vector<double>>& chains) {
-  // (value, position in the chains laid end to end); 16 bytes sort fast.
   std::size_t s = 0;
   for (const auto& chain : chains) s += chain.size();
-  std::vector<std::pair<double, std::size_t>> all;
+  std::vector<KeyedDraw> all;
   all.reserve(s);
-  std::vector<std::size_t> chainStart;
   std::vector<std::vector<double>> z(chains.size());
   for (std::size_t c = 0; c < chains.size(); ++c) {
-    chainStart.push_back(all.size());
-    for (double v : chains[c]) all.emplace_back(v, all.size());
+    // -0 + 0 is +0: the two zeros are equal draws and get one key.
+    for (std::size_t i = 0; i < chains[c].size(); ++i) all.push_back({OrderedKey(chains[c][i] + 0.0), (c << 32) | i});
     z[c].resize(chains[c].size());
   }
-  std::sort(all.begin(), all.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+  SortByKey(all.data(), all.data() + all.size(), [](const KeyedDraw& d) { return d.key; });
 
   // Each score goes straight to its draw's place in its chain.
-  const auto place = [&](std::size_t position) -> double& {
-    const std::size_t c = std::size_t(std::upper_bound(chainStart.begin(), chainStart.end(), position) -
-                                      chainStart.begin()) - 1;
-    return z[c][position - chainStart[c]];
-  };
   const std::vector<double>& scores = WholeRankScores(s);
   for (std::size_t first = 0; first < s;) {
     std::size_t last = first;
-    while (last + 1 < s && all[last + 1].first == all[first].first) ++last;
+    while (last + 1 < s && all[last + 1].key == all[first].key) ++last;
     // Ties get their average rank; an odd group's is a whole rank.
     const double value =
         (last - first) % 2 == 0
             ? scores[(first + last) / 2]
             : NormalQuantile(((double(first) + double(last)) / 2.0 + 1.0 - 0.375) / (double(s) + 0.25));
-    for (std::size_t k = first; k <= last; ++k) place(all[k].second) = value;
+    for (std::size_t k = first; k <= last; ++k) z[all[k].place >> 32][all[k].place & 0xffffffffu] = value;
     first = last + 1;
   }
   return z;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "convergence.h"
@@ -68,6 +69,28 @@ TEST(RankNormalise, UsesAverageRanksForTies) {
   EXPECT_DOUBLE_EQ(z[1][1], NormalQuantile((2 - 0.375) / 4.25));
   EXPECT_DOUBLE_EQ(z[0][0], NormalQuantile((3.5 - 0.375) / 4.25));
   EXPECT_EQ(z[0][0], z[1][0]);
+}
+
+// The ranks from sorting by value, draw by draw: the equal draws' positions
+// in all the draws sorted, averaged; with chains of different lengths.
+TEST(RankNormalise, GivesTheAverageRanksOfTheValuesSorted) {
+  const std::vector<std::vector<double>> chains = {DrawsOfEveryKind(5000, 1), DrawsOfEveryKind(3000, 2),
+                                                   std::vector<double>(400, 0.0625)};
+  std::vector<double> sorted;
+  for (const auto& chain : chains) sorted.insert(sorted.end(), chain.begin(), chain.end());
+  std::sort(sorted.begin(), sorted.end());
+  const double s = double(sorted.size());
+
+  const auto z = RankNormalise(chains);
+  ASSERT_EQ(z.size(), chains.size());
+  for (std::size_t c = 0; c < chains.size(); ++c) {
+    ASSERT_EQ(z[c].size(), chains[c].size());
+    for (std::size_t i = 0; i < chains[c].size(); ++i) {
+      const auto [low, high] = std::equal_range(sorted.begin(), sorted.end(), chains[c][i]);
+      const double averageRank = (double(low - sorted.begin()) + double(high - sorted.begin() - 1)) / 2.0 + 1.0;
+      ASSERT_EQ(z[c][i], NormalQuantile((averageRank - 0.375) / (s + 0.25))) << "chain " << c << " draw " << i;
+    }
+  }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 #include "formats/results_layout.h"
 
@@ -24,6 +25,23 @@ std::vector<double> Ar1Series(std::size_t n, double rho, std::uint64_t seed) {
     x[t] = previous;
   }
   return x;
+}
+
+std::vector<double> DrawsOfEveryKind(std::size_t n, std::uint64_t seed) {
+  TestRandom random{seed};
+  const double infinity = std::numeric_limits<double>::infinity(), tiny = std::numeric_limits<double>::denorm_min();
+  const double special[] = {
+      0.0,   -0.0,    -1.5, infinity, -infinity, tiny, -tiny, std::nextafter(1.0, 2.0), 1.0, std::nextafter(1.0, 0.0),
+      1e300, -1e-300, 0.25};
+  std::vector<double> draws;
+  for (std::size_t i = 0; i < n; ++i) {
+    const int kind = UniformInt(random, 0, 3);
+    draws.push_back(kind == 0   ? special[UniformInt(random, 0, 12)]
+                    : kind == 1 ? std::round(NearNormal(random) * 1e3) / 1e4
+                    : kind == 2 ? 0.0625
+                                : NearNormal(random) * 1e5);
+  }
+  return draws;
 }
 
 namespace {

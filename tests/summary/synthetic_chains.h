@@ -18,6 +18,12 @@ double NormalDeviate(TestRandom& random);
 // n (1 - rho) / (1 + rho).
 std::vector<double> Ar1Series(std::size_t n, double rho, std::uint64_t seed);
 
+// Draws that a sort by the bits of the values must order as the values are
+// ordered: four-decimal values with many ties, a long run of one value, and
+// a quarter special values: -0 and +0, negatives, infinities, subnormals,
+// neighbours one bit apart, 1e300 and -1e-300.
+std::vector<double> DrawsOfEveryKind(std::size_t n, std::uint64_t seed);
+
 struct SyntheticResults {
   std::size_t rows = 1000;
   std::vector<std::size_t> effectLevels = {3};
