@@ -38,45 +38,50 @@ std::string Size(double bytes) {
 
 }  // namespace
 
-MemoryEstimate EstimateSparseRun(const ModelShape& m) {
+double AnimalElements(const ModelShape& m) {
+  const double nfix = double(m.effects.size()), ncov = double(m.ncov);
+  return 5.0 * double(m.nped) + 4.0 * (double(m.nanimdata) * (1.0 + ncov) + double(m.ndata) * nfix);
+}
+
+double LastLevelElements(const ModelShape& m, std::size_t k) {
+  const EffectShape& f = m.effects[k];
+  const double columns = EffectColumns(f);
+  double cross = 0.0;
+  for (std::size_t g = 0; g < m.effects.size(); ++g) {
+    if (g != k) cross += std::min(EffectColumns(m.effects[g]), double(f.lastLevelRecords)) * columns;
+  }
+  return 2.0 * (2.0 * double(f.lastLevelAnimals) * columns + cross);
+}
+
+MemoryEstimate EstimateSparseRun(const ModelShape& m, FixedCoding coding) {
   MemoryEstimate e;
   const double ndata = double(m.ndata), nped = double(m.nped), nanimdata = double(m.nanimdata);
   const double nfix = double(m.effects.size()), ncov = double(m.ncov);
   // Records; half a dozen vectors over the equations and two over the
   // animals; while the equations are built, the records grouped by animal
-  // and the pedigree indexed by animal; A^-1 off its diagonal in the
-  // additive block of W (about 5 entries per animal); the rows of the
-  // records' animals: their distinct fixed columns, in the additive and
-  // permanent environmental rows and in the fixed rows of W.
+  // and the pedigree indexed by animal; the entries of W every coding
+  // stores.
   const double records = ndata * DataRecordBytes(nfix, ncov);
   const double vectors = 48.0 * (nped + nanimdata + 1.0 + ncov) + 16.0 * nped;
   const double building = 4.0 * ndata + 8.0 * nanimdata + 32.0 * nped;
-  const double inverse = kStoredEntryBytes * 5.0 * nped;
-  const double animalRows = kStoredEntryBytes * 4.0 * (nanimdata * (1.0 + ncov) + ndata * nfix);
+  const double animalRows = kStoredEntryBytes * AnimalElements(m);
   constexpr double kProgram = 8e6;  // the program itself and its libraries
-  e.animalBytes = records + vectors + building + inverse + animalRows;
+  e.animalBytes = records + vectors + building + animalRows;
   e.bytes = kProgram + e.animalBytes;
   for (std::size_t k = 0; k < m.effects.size(); ++k) {
     const EffectShape& f = m.effects[k];
-    const double columns = double(f.levels > 1 ? f.levels - 1 : 0);
-    // Its columns' vectors, the long animal rows of its last level, and the
-    // rows of the other effects' levels that meet its last level, which run
-    // across all its columns (both triangles).
-    double cross = 0.0;
-    for (std::size_t g = 0; g < m.effects.size(); ++g) {
-      const double other = double(m.effects[g].levels > 1 ? m.effects[g].levels - 1 : 0);
-      if (g != k) cross += std::min(other, double(f.lastLevelRecords)) * columns;
-    }
-    const double bytes = 48.0 * columns + kStoredEntryBytes * 4.0 * double(f.lastLevelAnimals) * columns +
-                         kStoredEntryBytes * 2.0 * cross;
-    e.effectBytes.push_back(bytes);
-    e.bytes += bytes;
+    // Its columns' vectors, and with effect coding the long rows its last
+    // level makes.
+    const double columns = EffectColumns(f);
+    const double lastLevel = coding == FixedCoding::kEffect ? kStoredEntryBytes * LastLevelElements(m, k) : 0.0;
+    e.effectBytes.push_back(48.0 * columns + lastLevel);
+    e.bytes += e.effectBytes.back();
   }
   return e;
 }
 
-std::string MemoryWarning(const ModelShape& shape, double machineBytes) {
-  const MemoryEstimate e = EstimateSparseRun(shape);
+std::string MemoryWarning(const ModelShape& shape, FixedCoding coding, double machineBytes) {
+  const MemoryEstimate e = EstimateSparseRun(shape, coding);
   if (!(machineBytes > 0.0) || e.bytes <= machineBytes) return "";
   std::size_t top = 0;
   for (std::size_t k = 1; k < e.effectBytes.size(); ++k) {
@@ -89,11 +94,16 @@ std::string MemoryWarning(const ModelShape& shape, double machineBytes) {
   } else {
     const EffectShape& f = shape.effects[top];
     what = "most of it (about " + Size(e.effectBytes[top]) + ") goes to fixed effect " + f.name + ": " +
-           std::to_string(f.levels) + " levels, and its last level has " + std::to_string(f.lastLevelRecords) +
-           " records of " + std::to_string(f.lastLevelAnimals) +
-           " animals, each of which meets every level of the effect in the equations";
+           std::to_string(f.levels) + " levels";
+    if (coding == FixedCoding::kEffect) {
+      what += ", and its last level has " + std::to_string(f.lastLevelRecords) + " records of " +
+              std::to_string(f.lastLevelAnimals) + " animals, each of which meets every level of the effect in the "
+              "equations";
+    }
   }
-  return "repgibbs will need about " + Size(e.bytes) + " of memory for this model, more than the " +
+  const std::string program =
+      coding == FixedCoding::kEffect ? "repgibbs" : "repgibbs --fixed-coding " + std::string(FixedCodingName(coding));
+  return program + " will need about " + Size(e.bytes) + " of memory for this model, more than the " +
          Size(machineBytes) + " of the machine; " + what;
 }
 

@@ -17,24 +17,17 @@ constexpr double kRecordSeconds = 10e-9;
 SweepEstimate EstimateSweep(const ModelShape& m) {
   SweepEstimate e;
   const double ndata = double(m.ndata), nped = double(m.nped), nanimdata = double(m.nanimdata);
-  const double nfix = double(m.effects.size()), ncov = double(m.ncov);
   double columns = 0.0;
-  for (const EffectShape& f : m.effects) columns += double(f.levels > 1 ? f.levels - 1 : 0);
-  e.equations = 1.0 + columns + ncov + nped + nanimdata;
-  // As the memory estimate counts them: A^-1 (about 5 entries per animal)
-  // and the records' animals' fixed columns in their own rows and in the
-  // fixed rows.
-  const double common = 5.0 * nped + 4.0 * (nanimdata * (1.0 + ncov) + ndata * nfix);
+  for (const EffectShape& f : m.effects) columns += EffectColumns(f);
+  e.equations = 1.0 + columns + double(m.ncov) + nped + nanimdata;
+  const double common = AnimalElements(m);
+  // With effect coding each effect's last level adds its long rows, and
+  // its own block is full (the elements kept as one value, visited all the
+  // same).
   double extra = 0.0;
   for (std::size_t k = 0; k < m.effects.size(); ++k) {
-    const EffectShape& f = m.effects[k];
-    const double c = double(f.levels > 1 ? f.levels - 1 : 0);
-    double cross = 0.0;
-    for (std::size_t g = 0; g < m.effects.size(); ++g) {
-      const double other = double(m.effects[g].levels > 1 ? m.effects[g].levels - 1 : 0);
-      if (g != k) cross += (other < double(f.lastLevelRecords) ? other : double(f.lastLevelRecords)) * c;
-    }
-    extra += 4.0 * double(f.lastLevelAnimals) * c + 2.0 * cross + c * (c - 1.0);
+    const double c = EffectColumns(m.effects[k]);
+    extra += LastLevelElements(m, k) + c * (c - 1.0);
   }
   e.referenceElements = common;
   e.effectElements = common + extra;

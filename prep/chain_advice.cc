@@ -32,10 +32,16 @@ std::string PerSweep(double seconds) {
 
 }  // namespace
 
+FixedCoding AdvisedCoding(const ModelShape& shape) {
+  const SweepEstimate sweep = EstimateSweep(shape);
+  return sweep.effectSeconds > kAdviseReferenceAbove * sweep.referenceSeconds ? FixedCoding::kReference
+                                                                              : FixedCoding::kEffect;
+}
+
 ChainAdvice AdviseChain(const ModelShape& shape, std::int64_t sweeps) {
   ChainAdvice advice;
   const SweepEstimate sweep = EstimateSweep(shape);
-  if (sweep.effectSeconds > kAdviseReferenceAbove * sweep.referenceSeconds) {
+  if (AdvisedCoding(shape) == FixedCoding::kReference) {
     const double n = double(sweeps);
     advice.rows.emplace_back("chain time, effect coding (estimated)", "about " + Duration(n * sweep.effectSeconds) +
                                                                           " (" + PerSweep(sweep.effectSeconds) + ")");

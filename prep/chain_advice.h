@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "model/fixed_coding.h"
 #include "model/memory_estimate.h"
 
 namespace prep {
@@ -16,6 +17,10 @@ struct ChainAdvice {
   std::vector<std::pair<std::string, std::string>> rows;  // label and value of each report line
   std::string options;                                    // " --fixed-coding reference", ...; "" for none
 };
+
+// The coding the next: line runs the chain with: reference when a sweep
+// with effect coding is estimated to take more than 3 times as long.
+FixedCoding AdvisedCoding(const ModelShape& shape);
 
 // Reference coding is advised when a sweep with effect coding is estimated
 // to take more than 3 times as long; the long-period generator when

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "chain_advice.h"
 #include "model/memory_estimate.h"
 
 namespace prep {
@@ -35,7 +36,9 @@ void WarnMemory(const RecordSet& records, const NumberedPedigree& pedigree, cons
                 Diagnostics& diag) {
   const ModelShape shape = ShapeOf(records, pedigree);
   const double machine = settings.machineMemoryMb ? double(*settings.machineMemoryMb) * 1e6 : MachineMemoryBytes();
-  const std::string warning = MemoryWarning(shape, machine);
+  // The estimate of the run the next: line starts, with the coding it
+  // advises.
+  const std::string warning = MemoryWarning(shape, AdvisedCoding(shape), machine);
   if (!warning.empty()) AddWarning(diag, "memory", warning);
 }
 

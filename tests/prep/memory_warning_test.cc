@@ -1,5 +1,7 @@
 // repgibbs-prep warns when repgibbs will need more memory for the prepared
-// model than the machine has, and names what needs most of it.
+// model than the machine has, and names what needs most of it. The estimate
+// is of the run its next: line starts: with reference coding when it
+// advises it, where the last level's long rows do not exist.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -35,7 +37,8 @@ struct Case {
   const char* name;
   int animals, records, herds, lastEvery;
   const char* machineMemoryMb;
-  const char* expected;  // part of the warning; "" for none
+  const char* run;       // how the warning starts ("repgibbs ..."); "" for no warning
+  const char* expected;  // another part of the warning
 };
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
@@ -50,10 +53,10 @@ TEST_P(MemoryWarning, PrepNamesWhatNeedsTheMemory) {
   const std::string out = ReadFile(dir.file("stdout.txt"));
   EXPECT_EQ(status, 0) << out << ReadFile(dir.file("stderr.txt"));
   const std::string report = ReadFile(dir.file("out/prep_report.txt"));
-  if (std::string(c.expected).empty()) {
-    EXPECT_FALSE(Contains(report, "repgibbs will need about")) << report;
+  if (std::string(c.run).empty()) {
+    EXPECT_FALSE(Contains(report, "will need about")) << report;
   } else {
-    EXPECT_TRUE(Contains(report, "repgibbs will need about")) << report;
+    EXPECT_TRUE(Contains(report, std::string(c.run) + " will need about")) << report;
     EXPECT_TRUE(Contains(report, "more than the 1.0 MB of the machine")) << report;
     EXPECT_TRUE(Contains(report, c.expected)) << report;
   }
@@ -62,14 +65,21 @@ TEST_P(MemoryWarning, PrepNamesWhatNeedsTheMemory) {
 INSTANTIATE_TEST_SUITE_P(
     Models, MemoryWarning,
     ::testing::Values(
-        // 341 herds with records; the last one holds the records of 60 of
-        // 300 animals, whose rows in the equations then run across all 340
-        // herd columns.
-        Case{"ManyLevelsWithAFullLastLevel", 300, 2, 400, 5, "1",
-             "goes to fixed effect herd: 341 levels, and its last level has 120 records of 60 animals"},
-        Case{"TheSameOnALargerMachine", 300, 2, 400, 5, "100000", ""},
+        // 161 herd codes, 81 of them with records; the last one holds the
+        // records of 150 of 300 animals, whose rows in the equations then
+        // run across all 80 herd columns. The sweep stays short enough for
+        // effect coding.
+        Case{"ManyLevelsWithAFullLastLevel", 300, 2, 161, 2, "1", "repgibbs",
+             "goes to fixed effect herd: 81 levels, and its last level has 300 records of 150 animals"},
+        Case{"TheSameOnALargerMachine", 300, 2, 161, 2, "100000", "", ""},
+        // 901 herds: reference coding is advised, and its run needs about
+        // 8.5 MB where effect coding would need 17 MB.
+        Case{"ReferenceCodingAdvised", 1000, 2, 1000, 5, "1", "repgibbs --fixed-coding reference",
+             "goes to the 1000 pedigree animals and 2000 records"},
+        Case{"ReferenceCodingFitsWhereEffectCodingWouldNot", 1000, 2, 1000, 5, "12", "", ""},
         // Few herds: the animals and records take the memory.
-        Case{"ManyAnimalsFewLevels", 4000, 3, 4, 1000000, "1", "goes to the 4000 pedigree animals and 12000 records"}),
+        Case{"ManyAnimalsFewLevels", 4000, 3, 4, 1000000, "1", "repgibbs",
+             "goes to the 4000 pedigree animals and 12000 records"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
