@@ -14,6 +14,14 @@
 #
 # The summary's columns are found by their names in the CSV header.
 #
+# Random effects: with `-s "... --random-effect K=V"` (the simulator's) and
+# `-- --random-effect K` (repgibbs's), truth.txt holds VefK and the table
+# gains its row, h2 then being VA / (VA + VPe + VE + the VefK). For example a
+# random herd-year-season effect of 500 levels with variance 1:
+#
+#   bench/coverage.sh -j 3 -s "--animals 1000 --generations 5 --with-records 2/3 --records 3 \
+#     --herd-year-seasons 500 --random-effect 1=1 --effects 10 --covariates 1" -- --random-effect 1
+#
 # Replicate r simulates with --seed r (default: 1 000 animals over 5
 # generations, 2/3 with 3 records, one 10-level effect, one covariate;
 # VA 2, VPe 1, VE 1.5) and runs a chain of 12 000 sweeps, 2 000 burn-in,
@@ -59,13 +67,16 @@ one() {  # replicate number -> "VE_true VE_mean VE_lo VE_hi VA_... VPe_... h2_..
   else
   awk -F, '
     FNR == NR && $1 == "VE" {ve = $5} FNR == NR && $1 == "VA" {va = $5} FNR == NR && $1 == "VPe" {vpe = $5}
+    FNR == NR && $1 == "Vef" {truth["Vef" $2] = $5; vef[++nvef] = "Vef" $2; vsum += $5}
     FNR == NR {next}
     FNR == 1 {for (f = 1; f <= NF; ++f) col[$f] = f; next}
-    $1 == "VE" || $1 == "VA" || $1 == "VPe" || $1 == "h2" {mean[$1] = $col["mean"]; lo[$1] = $col["hpd95_lower"]; hi[$1] = $col["hpd95_upper"]}
+    $1 == "VE" || $1 == "VA" || $1 == "VPe" || $1 == "h2" || ($1 in truth) {mean[$1] = $col["mean"]; lo[$1] = $col["hpd95_lower"]; hi[$1] = $col["hpd95_upper"]}
     END {
-      truth["VE"] = ve; truth["VA"] = va; truth["VPe"] = vpe; truth["h2"] = va / (va + vpe + ve)
-      split("VE VA VPe h2", names, " ")
-      for (k = 1; k <= 4; ++k) {n = names[k]; printf "%s %.10g %.10g %.10g %.10g ", n, truth[n], mean[n], lo[n], hi[n]}
+      truth["VE"] = ve; truth["VA"] = va; truth["VPe"] = vpe; truth["h2"] = va / (va + vpe + ve + vsum)
+      n = split("VE VA VPe", names, " ")
+      for (k = 1; k <= nvef; ++k) names[++n] = vef[k]
+      names[++n] = "h2"
+      for (k = 1; k <= n; ++k) {p = names[k]; printf "%s %.10g %.10g %.10g %.10g ", p, truth[p], mean[p], lo[p], hi[p]}
       printf "\n"
     }' FS='[ ,]+' "$dir"/truth.txt FS=, "$dir"/summary.csv
   fi

@@ -247,15 +247,11 @@ std::string SolutionText(double value) {
 }
 
 // With several chains beside the solutions (repgibbs --chains), their
-// breeding values pooled over all samples replace chain 1's; the rows were
-// matched to the map when chain 1 was read, and pooling checks that every
-// chain has the same rows. Returns the files pooled (one: nothing done).
-std::vector<std::string> PoolChains(const BackmapSettings& settings, std::vector<AnimalSolution>& solutions) {
-  const std::vector<ChainSolutions> chains = ReadChainSolutions(settings.solutionsPath);
-  std::vector<std::string> files;
-  for (const ChainSolutions& chain : chains) files.push_back(chain.path);
-  if (chains.size() < 2) return files;
-  for (const SolutionRow& row : PoolSolutions(chains)) {
+// breeding values pooled over all samples (`pooled`) replace chain 1's; the
+// rows were matched to the map when chain 1 was read, and pooling checks
+// that every chain has the same rows.
+void UsePooledChains(const std::vector<SolutionRow>& pooled, std::vector<AnimalSolution>& solutions) {
+  for (const SolutionRow& row : pooled) {
     if (row.animal < 1 || std::size_t(row.animal) > solutions.size()) continue;
     AnimalSolution& s = solutions[std::size_t(row.animal - 1)];
     for (std::size_t t = 0; t < s.traits.size(); ++t) {
@@ -272,7 +268,37 @@ std::vector<std::string> PoolChains(const BackmapSettings& settings, std::vector
       }
     }
   }
-  return files;
+}
+
+// The levels of the random effects (rows of kind "random") under the
+// breeder's names of level_map.csv: "effect,column,level,code,mean,sd", in
+// the order of the solutions; "" when the run had no random effect.
+std::string RandomLevelsTable(const std::vector<SolutionRow>& rows, const std::string& levelMapPath,
+                              const std::string& solutionsPath, std::size_t& written) {
+  written = 0;
+  if (std::none_of(rows.begin(), rows.end(), [](const SolutionRow& r) { return r.kind == "random"; })) return "";
+  const std::vector<MappedLevel> levels = ReadLevelMap(levelMapPath);
+  std::string out = "effect,column,level,code,mean,sd\n";
+  for (const SolutionRow& row : rows) {
+    if (row.kind != "random") continue;
+    const auto named = std::find_if(levels.begin(), levels.end(), [&](const MappedLevel& l) {
+      return l.effect == row.effect && l.level == row.level;
+    });
+    if (named == levels.end())
+      throw UserError(solutionsPath + ": random effect " + std::to_string(row.effect) + " level " +
+                      std::to_string(row.level) + " is not in " + levelMapPath +
+                      ": the solutions and the map come from different preparations");
+    AppendWhole(out, static_cast<unsigned long long>(row.effect));
+    out += ',';
+    AppendCsvField(out, named->column);
+    out += ',';
+    AppendWhole(out, static_cast<unsigned long long>(row.level));
+    out += ',';
+    AppendCsvField(out, named->code);
+    out += ',' + SolutionText(row.mean) + ',' + SolutionText(row.sd) + '\n';
+    ++written;
+  }
+  return out;
 }
 
 }  // namespace
@@ -281,16 +307,22 @@ BackmapResult BackmapBreedingValues(const BackmapSettings& settings) {
   const std::filesystem::path outFile(settings.outPath);
   // Every file backmap reads, the run record and fingerprint too: written
   // over, a later backmap could no longer check the solutions.
-  CheckOutputsApart(
-      outFile.parent_path().string(), {outFile.filename().string()},
-      {settings.solutionsPath, settings.animalMapPath, RunRecordPath(settings), FingerprintPath(settings)});
+  CheckOutputsApart(outFile.parent_path().string(), {outFile.filename().string(), kRandomLevelsFileName},
+                    {settings.solutionsPath, settings.animalMapPath, RunRecordPath(settings), FingerprintPath(settings),
+                     FolderOf(settings.animalMapPath) + "/" + kLevelMapFileName});
   const std::vector<MappedAnimal> map = ReadAnimalMap(settings.animalMapPath);
   std::vector<AnimalSolution> solutions(map.size());
   const std::vector<std::string> suffixes = ReadSolutions(settings.solutionsPath, settings.animalMapPath, solutions);
   if (settings.checkFingerprint) CheckSamePreparation(settings);
 
   BackmapResult result;
-  result.chainFiles = PoolChains(settings, solutions);
+  const std::vector<ChainSolutions> chains = ReadChainSolutions(settings.solutionsPath);
+  for (const ChainSolutions& chain : chains) result.chainFiles.push_back(chain.path);
+  const std::vector<SolutionRow> pooled = PoolSolutions(chains);
+  if (chains.size() > 1) UsePooledChains(pooled, solutions);
+  const std::string levelMapPath = FolderOf(settings.animalMapPath) + "/" + kLevelMapFileName;
+  const std::string randomLevels =
+      RandomLevelsTable(pooled, levelMapPath, settings.solutionsPath, result.randomLevelsWritten);
   std::vector<std::uint32_t> order;
   for (std::size_t k = 0; k < map.size(); ++k) {
     if (map[k].kind == AnimalKind::kPhantom) {
@@ -327,7 +359,9 @@ BackmapResult BackmapBreedingValues(const BackmapSettings& settings) {
   }
   result.animalsWritten = order.size();
   std::filesystem::path outPath(settings.outPath);
-  WriteIntoFolder(outPath.parent_path().string(), {{outPath.filename().string(), out}});
+  std::vector<OutputFile> files{{outPath.filename().string(), out}};
+  if (!randomLevels.empty()) files.push_back({kRandomLevelsFileName, randomLevels});
+  WriteIntoFolder(outPath.parent_path().string(), files);
   return result;
 }
 

@@ -1,6 +1,7 @@
 // Puts the program's breeding values back under the breeder's identifiers:
 // reads Solutions.txt and animal_map.csv, writes one CSV row per real animal
-// (phantom parents left out), best breeding value first. The Solutions files
+// (phantom parents left out), best breeding value first, and the levels of
+// the random effects by the names of level_map.csv. The Solutions files
 // of the other chains of a run (repgibbs --chains) beside Solutions.txt are
 // pooled with it (formats/pooled_solutions.h).
 #pragma once
@@ -13,6 +14,10 @@
 #include "formats/preparation_maps.h"
 
 namespace prep {
+
+// Beside the breeding values, the levels of the random effects of a run
+// with repgibbs --random-effect, under the breeder's level names.
+inline constexpr const char* kRandomLevelsFileName = "random_effect_levels.csv";
 
 struct BackmapSettings {
   std::string solutionsPath = ChainFileName(kSolutionsStem, 1);
@@ -30,6 +35,7 @@ struct BackmapResult {
   std::size_t animalsWritten = 0;
   std::size_t phantomsLeftOut = 0;
   std::size_t withPermanentEffect = 0;
+  std::size_t randomLevelsWritten = 0;  // rows of kRandomLevelsFileName (0: none written)
 };
 
 // Throws UserError naming the file and line on any inconsistency, and,

@@ -2,6 +2,7 @@
 // from its Solutions.txt back to the breeder's identifiers.
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -147,6 +148,10 @@ int RunBackmap(const std::vector<std::string>& args) {
   std::cout << "wrote " << result.animalsWritten << " animals to " << settings.outPath << " ("
             << result.withPermanentEffect << " with a permanent environmental effect; " << result.phantomsLeftOut
             << " phantom parents left out)\n";
+  if (result.randomLevelsWritten > 0) {
+    const std::filesystem::path levels = std::filesystem::path(settings.outPath).parent_path() / prep::kRandomLevelsFileName;
+    std::cout << "wrote " << result.randomLevelsWritten << " levels of random effects to " << levels.string() << '\n';
+  }
   if (result.chainFiles.size() > 1) {
     std::cout << "breeding values of " << result.chainFiles.size()
               << " chains pooled (posterior mean and SD over all their samples):";

@@ -8,7 +8,8 @@
 
 namespace prep {
 
-ModelShape ShapeOf(const RecordSet& records, const NumberedPedigree& pedigree) {
+ModelShape ShapeOf(const RecordSet& records, const NumberedPedigree& pedigree, const PrepSettings& settings) {
+  const std::vector<std::size_t> random = RandomEffectNumbers(settings);
   ModelShape shape;
   shape.ndata = std::int64_t(RecordCount(records));
   shape.nped = std::int64_t(pedigree.nped());
@@ -20,7 +21,8 @@ ModelShape ShapeOf(const RecordSet& records, const NumberedPedigree& pedigree) {
     effect.name = records.effects[e].column;
     effect.levels = std::int64_t(records.effects[e].codes.size());
     std::vector<std::uint32_t> animals;
-    for (std::size_t r = 0; r < RecordCount(records); ++r) {
+    const bool isRandom = std::find(random.begin(), random.end(), e + 1) != random.end();
+    for (std::size_t r = 0; r < RecordCount(records) && !isRandom; ++r) {
       if (records.levels[r * stride + e] != std::uint32_t(effect.levels)) continue;
       ++effect.lastLevelRecords;
       animals.push_back(records.animal[r]);
@@ -34,7 +36,7 @@ ModelShape ShapeOf(const RecordSet& records, const NumberedPedigree& pedigree) {
 
 void WarnMemory(const RecordSet& records, const NumberedPedigree& pedigree, const PrepSettings& settings,
                 Diagnostics& diag) {
-  const ModelShape shape = ShapeOf(records, pedigree);
+  const ModelShape shape = ShapeOf(records, pedigree, settings);
   const double machine = settings.machineMemoryMb ? double(*settings.machineMemoryMb) * 1e6 : MachineMemoryBytes();
   // The estimate of the run the next: line starts, with the coding it
   // advises.

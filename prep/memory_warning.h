@@ -11,8 +11,10 @@
 namespace prep {
 
 // The shape of the model the preparation writes: its counts, and per fixed
-// effect its levels and the records and animals at its last level.
-ModelShape ShapeOf(const RecordSet& records, const NumberedPedigree& pedigree);
+// effect its levels and the records and animals at its last level (none for
+// a random effect of `settings`, whose every level has a column of its own,
+// so its last level fills no row).
+ModelShape ShapeOf(const RecordSet& records, const NumberedPedigree& pedigree, const PrepSettings& settings);
 
 void WarnMemory(const RecordSet& records, const NumberedPedigree& pedigree, const PrepSettings& settings,
                 Diagnostics& diag);

@@ -15,6 +15,8 @@ const std::vector<SettingKey>& SettingKeys() {
       {"out", "output folder for data.txt, pedi.txt, answers.txt and the maps"},
       {"animal", "data column holding the animal identifier"},
       {"fixed", "data columns that are fixed effects (class variables), in order"},
+      {"random",
+       "fixed-effect columns fitted as random effects with a variance of their own (repgibbs --random-effect)"},
       {"covariates", "data columns that are covariates (regressions), in order"},
       {"trait", "data column holding the observation (several columns: several traits)"},
       {"missing_observation", "with several traits, the number written for a missing one (default -9999)"},
@@ -152,6 +154,8 @@ void ApplySetting(PrepSettings& settings, const std::string& rawKey, const std::
   }
   else if (key == "fixed")
     settings.fixedColumns = SplitList(value);
+  else if (key == "random")
+    settings.randomColumns = SplitList(value);
   else if (key == "covariates")
     settings.covariateColumns = SplitList(value);
   else if (key == "dates")
@@ -245,6 +249,21 @@ void ReadModelFile(PrepSettings& settings, const std::string& path) {
   }
 }
 
+std::vector<std::size_t> RandomEffectNumbers(const PrepSettings& settings) {
+  std::vector<std::size_t> numbers;
+  for (std::size_t e = 0; e < settings.fixedColumns.size(); ++e)
+    if (std::find(settings.randomColumns.begin(), settings.randomColumns.end(), settings.fixedColumns[e]) !=
+        settings.randomColumns.end())
+      numbers.push_back(e + 1);
+  return numbers;
+}
+
+std::string RandomEffectOptions(const PrepSettings& settings) {
+  std::string options;
+  for (const std::size_t k : RandomEffectNumbers(settings)) options += "--random-effect " + std::to_string(k) + " ";
+  return options;
+}
+
 std::string GivenAt(const PrepSettings& settings, const std::string& key) {
   const auto found = settings.givenAt.find(key);
   return found == settings.givenAt.end() ? std::string() : found->second;
@@ -292,6 +311,25 @@ void ValidateSettings(const PrepSettings& settings) {
       throw UserError(at("dates") + "dates: column " + column + " is not one of the fixed effects (fixed = " + fixed +
                       "); a date column is classed only as a fixed effect");
     }
+  // A random effect is one of the fixed effects' columns, fitted with a
+  // variance of its own: its place among them is the K of --random-effect.
+  for (std::size_t i = 0; i < settings.randomColumns.size(); ++i) {
+    const std::string& column = settings.randomColumns[i];
+    if (std::find(settings.randomColumns.begin(), settings.randomColumns.begin() + std::ptrdiff_t(i), column) !=
+        settings.randomColumns.begin() + std::ptrdiff_t(i))
+      throw UserError(at("random") + "random: column " + column + " is named twice");
+    if (std::find(settings.fixedColumns.begin(), settings.fixedColumns.end(), column) == settings.fixedColumns.end()) {
+      std::string fixed;
+      for (const std::string& f : settings.fixedColumns) fixed += (fixed.empty() ? "" : " ") + f;
+      throw UserError(at("random") + "random: column " + column + " is not one of the fixed effects (fixed = " +
+                      (fixed.empty() ? std::string("none") : fixed) +
+                      "); a random effect is a class column listed under fixed, whose place there gives its number, "
+                      "and under random");
+    }
+  }
+  if (!settings.randomColumns.empty() && settings.traitColumns.size() > 1)
+    throw UserError(at("random") + "random: random effects are fitted for one trait only (repgibbs refuses "
+                    "--random-effect with --traits); leave out random, or give one trait column");
   if (!settings.dateColumns.empty() && settings.dateClassing == DateClassing::kYearSeason && !settings.seasons)
     throw UserError(at("date_classes") +
                     "date_classes = year-season needs the seasons: give e.g. seasons = winter=12,1,2 spring=3,4,5 "

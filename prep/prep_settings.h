@@ -30,6 +30,9 @@ struct PrepSettings {
   // counted from 1.
   std::string animalColumn;
   std::vector<std::string> fixedColumns;
+  // Fixed-effect columns fitted as random effects, each with a variance of
+  // its own (repgibbs --random-effect K, K its place among fixedColumns).
+  std::vector<std::string> randomColumns;
   std::vector<std::string> covariateColumns;
   // One column per trait: one for the single-trait model, two or more
   // for several traits (repgibbs --traits T).
@@ -96,6 +99,14 @@ void ReadModelFile(PrepSettings& settings, const std::string& path);
 
 // Checks that everything needed is there and consistent; throws UserError.
 void ValidateSettings(const PrepSettings& settings);
+
+// The numbers K (1-based places among the fixed columns) of the random
+// effects, in increasing order.
+std::vector<std::size_t> RandomEffectNumbers(const PrepSettings& settings);
+
+// The options that make them random: "--random-effect 2 --random-effect 3 "
+// ("" without).
+std::string RandomEffectOptions(const PrepSettings& settings);
 
 // Splits a list value on commas and blanks; "double quotes" keep a name
 // with blanks or commas in one piece.

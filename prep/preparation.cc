@@ -66,10 +66,11 @@ std::string TraitOptions(const PrepSettings& settings, const RecordSet& records)
 
 // The options of the next: line after --recommended: the traits of a
 // preparation of several (whose sampler has one coding of the fixed effects
-// only), or the coding and generator the chain's shape advises.
+// only), or the random effects and the coding and generator the chain's
+// shape advises.
 std::string NextOptions(const PrepSettings& settings, const RecordSet& records, const ChainAdvice& advice) {
   if (records.traitCount != 1) return TraitOptions(settings, records);
-  return advice.options.empty() ? "" : advice.options.substr(1) + " ";
+  return RandomEffectOptions(settings) + (advice.options.empty() ? "" : advice.options.substr(1) + " ");
 }
 
 std::string FormatReport(const PrepSettings& settings, const Counts& counts, const RecordSet& records,
@@ -109,8 +110,10 @@ std::string FormatReport(const PrepSettings& settings, const Counts& counts, con
   row("pedigree animals unrelated to records (left out)", num(ped.droppedUnrelated));
   r += "model\n";
   row(records.traitCount > 1 ? "traits" : "trait", records.traitColumn);
+  const std::vector<std::size_t> random = RandomEffectNumbers(settings);
   for (std::size_t e = 0; e < records.effects.size(); ++e)
-    row("fixed effect " + num(e + 1) + " " + records.effects[e].column,
+    row((std::find(random.begin(), random.end(), e + 1) != random.end() ? "random effect " : "fixed effect ") +
+            num(e + 1) + " " + records.effects[e].column,
         FormatLevelsShown(std::int32_t(e + 1), std::int32_t(records.effects[e].codes.size())) +
             (records.effects[e].dateNote.empty() ? "" : "; " + records.effects[e].dateNote));
   for (std::size_t c = 0; c < records.covariateColumns.size(); ++c) {
@@ -125,7 +128,7 @@ std::string FormatReport(const PrepSettings& settings, const Counts& counts, con
                                                     std::to_string(settings.chain->lag)
                                               : "program defaults");
   const std::int64_t sweeps = settings.chain ? settings.chain->length : kDefaultChain.chainLength;
-  const ChainAdvice advice = AdviseChain(ShapeOf(records, ped), sweeps);
+  const ChainAdvice advice = AdviseChain(ShapeOf(records, ped, settings), sweeps);
   for (const auto& [label, value] : advice.rows) row(label, value);
   std::string messages = FormatDiagnostics(diag);
   if (!messages.empty()) r += "messages\n" + messages;
