@@ -2,8 +2,9 @@
 # Checkpoint and resume under SIGKILL: runs killed at random moments (with a
 # checkpoint every 30 ms some kills land while one is written) and resumed,
 # killed again, until one ends; its files must be those of a run never
-# interrupted, for both engines and with one and three chains, and for two
-# traits (--traits 2, on the two-trait fixture) with two chains.
+# interrupted, for both engines and with one and three chains, for two
+# traits (--traits 2, on the two-trait fixture) with two chains, and for a
+# random effect (its variance and the sums of it are in the state).
 # Usage: checkpoint_kill.sh REPGIBBS GOLDEN_DIR SIMULATE
 set -uo pipefail
 repgibbs=$(realpath "$1") golden=$(realpath "$2") simulate=$(realpath "$3")
@@ -32,7 +33,8 @@ sed 's/^400$/30000/' "$traits/answers.txt" > "$work/traits_answers.txt"
 
 # (The last setup's folder serves the checks after the loop.)
 for setup in "--traits 2 --chains 2" "--engine sparse --chains 3" "--engine dense --chains 3" "--engine sparse" \
-             "--generator xoshiro256 --chains 2" "--fixed-coding reference --chains 2"; do
+             "--generator xoshiro256 --chains 2" "--fixed-coding reference --chains 2" \
+             "--random-effect 1 --prior Vef1=2,1 --chains 2"; do
   ref="$work/ref" run="$work/run" inputs=$golden answers=$work/answers.txt
   case "$setup" in --traits*) inputs=$traits answers=$work/traits_answers.txt ;; esac
   rm -rf "$ref" "$run" && mkdir -p "$ref" "$run"
