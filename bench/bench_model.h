@@ -79,10 +79,15 @@ void LowerBoundSweep(const SparseEngine& e, const std::vector<double>& rhs, std:
   }
 }
 
+// `kinds`: how each effect enters the equations (effect i at [i - 1];
+// empty: every effect fixed), as --random-effect sets them.
 inline std::unique_ptr<BenchModel> LoadBenchModel(const std::filesystem::path& dir,
-                                                  FixedCoding coding = FixedCoding::kEffect) {
+                                                  FixedCoding coding = FixedCoding::kEffect,
+                                                  std::vector<EffectKind> kinds = {}) {
   std::ifstream answers(dir / "answers.txt"), data(dir / "data.txt"), pedi(dir / "pedi.txt");
   std::ostringstream prompts, warnings;
   FreeInput console = MakeFreeInput(answers, "console");
-  return std::make_unique<BenchModel>(LoadModel(RunDialogue(console, prompts), data, pedi, warnings, coding));
+  RunSettings settings = RunDialogue(console, prompts);
+  settings.effectKinds = std::move(kinds);
+  return std::make_unique<BenchModel>(LoadModel(settings, data, pedi, warnings, coding));
 }

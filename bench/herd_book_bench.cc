@@ -8,7 +8,10 @@
 //
 // With reference coding (third argument 1) the last level codes nothing, so
 // each effect's own block is diagonal and the sweep is that of a small
-// effect.
+// effect. With the herd-year-seasons random (third argument 2, as
+// repgibbs --random-effect 1 fits them; the parities effect-coded) every
+// level has its own column and VE / Vef1 on its diagonal: that block is
+// diagonal too.
 //
 // A record at an effect's last level has -1 in every column of the effect,
 // so all off-diagonal elements of the effect's own block of W are non-zero
@@ -34,17 +37,21 @@ struct Fixture {
   SparseEngine engine;
 };
 
-// The third argument of a benchmark: 0 effect coding, 1 reference coding.
+// The third argument of a benchmark: 0 effect coding, 1 reference coding,
+// 2 effect coding with the herd-year-seasons random.
 FixedCoding CodingOf(const benchmark::State& state) {
   return state.range(2) == 1 ? FixedCoding::kReference : FixedCoding::kEffect;
 }
+bool RandomHerdYearSeasons(const benchmark::State& state) { return state.range(2) == 2; }
 
-Fixture& HerdBook(std::int64_t animals, int herdYearSeasons, FixedCoding coding) {
-  static std::map<std::tuple<std::int64_t, int, FixedCoding>, std::unique_ptr<Fixture>> cache;
-  auto& slot = cache[{animals, herdYearSeasons, coding}];
+Fixture& HerdBook(std::int64_t animals, int herdYearSeasons, FixedCoding coding, bool random = false) {
+  static std::map<std::tuple<std::int64_t, int, FixedCoding, bool>, std::unique_ptr<Fixture>> cache;
+  auto& slot = cache[{animals, herdYearSeasons, coding, random}];
   if (!slot) {
     slot = std::make_unique<Fixture>();
-    slot->model = LoadBenchModel(SimulateHerdBookModel(animals, herdYearSeasons, 6), coding);
+    std::vector<EffectKind> kinds;
+    if (random) kinds = {EffectKind::kRandom};
+    slot->model = LoadBenchModel(SimulateHerdBookModel(animals, herdYearSeasons, 6), coding, kinds);
     SparseModel sparse = MakeSparseModel(*slot->model);
     slot->rhs = std::move(sparse.rhs);
     slot->engine = std::move(sparse.engine);
@@ -68,13 +75,15 @@ void SetCounters(benchmark::State& state, const Fixture& f) {
 }
 
 void BM_HerdBookSweep(benchmark::State& state) {
-  Fixture& f = HerdBook(state.range(0), int(state.range(1)), CodingOf(state));
+  const bool random = RandomHerdYearSeasons(state);
+  Fixture& f = HerdBook(state.range(0), int(state.range(1)), CodingOf(state), random);
   const ModelInputs in = MakeModelInputs(f.model->layout, f.rhs, f.model->records, f.model->settings.ndata);
   std::vector<double> b = MakeVector(in.layout->neq);
   VarianceComponents vc{1.5, 2.0, 1.0};
+  if (random) vc.vef = {0.5};
   auto source = MakeDeviateBuffer(WholeClassicGenerator{12345});
   SamplerStats stats;
-  SparseChain chain{&f.engine};
+  SparseChain chain = MakeChainView(f.engine);
   SampleLocationEffects(in, vc, chain, b, source, stats);  // away from the zero start
   for (auto _ : state) {
     SampleLocationEffects(in, vc, chain, b, source, stats);
@@ -94,12 +103,15 @@ void BM_HerdBookLowerBound(benchmark::State& state) {
   SetCounters(state, f);
 }
 
-// Arguments: animals, herd-year-seasons, coding (0 effect, 1 reference).
+// Arguments: animals, herd-year-seasons, coding (0 effect, 1 reference, 2
+// effect with the herd-year-seasons random).
 BENCHMARK(BM_HerdBookSweep)
     ->Args({100000, 100, 0})
     ->Args({100000, 30000, 0})
     ->Args({100000, 100, 1})
     ->Args({100000, 30000, 1})
+    ->Args({100000, 100, 2})
+    ->Args({100000, 30000, 2})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HerdBookLowerBound)
     ->Args({100000, 100, 0})
