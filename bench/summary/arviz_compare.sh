@@ -1,24 +1,28 @@
 #!/usr/bin/env bash
 # Times repgibbs-summary against ArviZ's az.summary on the same draws:
-# CHAINS synthetic chains of DRAWS saved samples with 57 columns (61
-# parameters with VP, h2, rep and c2), as summary-make-chains writes them.
+# CHAINS synthetic chains of DRAWS saved samples, as summary-make-chains
+# writes them, with LEVELS levels in the first effect: 11 + LEVELS columns
+# and 15 + LEVELS parameters with VP, h2, rep and c2 (46, the default: 57
+# columns, 61 parameters; 3: the small model of 14 columns, 18 parameters).
 # ArviZ is timed where python3 can import it (numpy, pandas, arviz); the
 # draws reach it through repgibbs-summary's --draws-csv, and only
 # az.summary itself is timed (reading the CSV is not). Without ArviZ the
 # script says so and times repgibbs-summary alone.
-#   bench/summary/arviz_compare.sh BUILD_DIR [CHAINS DRAWS]
-# e.g. bench/summary/arviz_compare.sh build 4 50000; bench/summary/arviz_compare.sh build 1 1000000
+#   bench/summary/arviz_compare.sh BUILD_DIR [CHAINS DRAWS [LEVELS]]
+# e.g. bench/summary/arviz_compare.sh build 4 50000; bench/summary/arviz_compare.sh build 1 1000000 3
 set -euo pipefail
-build=${1:?usage: arviz_compare.sh BUILD_DIR [CHAINS DRAWS]}
+build=${1:?usage: arviz_compare.sh BUILD_DIR [CHAINS DRAWS [LEVELS]]}
 chains=${2:-4}
 draws=${3:-50000}
+levels=${4:-46}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-"$build/tests/summary-make-chains" "$work" "$chains" "$draws" 1 0.3 46
+"$build/tests/summary-make-chains" "$work" "$chains" "$draws" 1 0.3 "$levels"
 files=()
 for c in $(seq 1 "$chains"); do files+=("$work/chain$c.txt"); done
-echo "repgibbs-summary, $chains x $draws draws, 61 parameters (wall s, peak KB, cpu s):"
-/usr/bin/time -f "  %e s wall, %M KB peak, %U + %S s cpu" "$build/summary/repgibbs-summary" "${files[@]}" 2>&1 > /dev/null
+echo "repgibbs-summary, $chains x $draws draws, $((15 + levels)) parameters (load average $(cut -d' ' -f1-3 /proc/loadavg)):"
+/usr/bin/time -f "  %e s wall, %U + %S s CPU, %M KB peak" "$build/summary/repgibbs-summary" "${files[@]}" 2>&1 > /dev/null
+echo "  draws as doubles: $((chains * draws * (15 + levels) * 8 / 1024)) KB (as the peak, in 1024 bytes)"
 if ! python3 -c "import arviz, numpy, pandas" 2>/dev/null; then
   echo "ArviZ: not installed here (python3 cannot import arviz, numpy and pandas); not timed"
   exit 0
