@@ -45,7 +45,7 @@ ChainSolutions ReadChain(const std::filesystem::path& solutions, std::int32_t ch
 
 }  // namespace
 
-std::vector<ChainSolutions> ReadChainSolutions(const std::string& solutionsPath) {
+std::vector<ChainSolutions> ReadChainSolutions(const std::string& solutionsPath, bool keepTexts) {
   const std::filesystem::path given(solutionsPath);
   std::vector<ChainSolutions> chains;
   // A file of another name, or chain 1's with no other chain beside it, is
@@ -56,7 +56,7 @@ std::vector<ChainSolutions> ReadChainSolutions(const std::string& solutionsPath)
   if (others.empty()) {
     ChainSolutions alone;
     alone.path = solutionsPath;
-    alone.rows = ReadSolutionRows(solutionsPath);
+    alone.rows = ReadSolutionRows(solutionsPath, keepTexts);
     chains.push_back(std::move(alone));
     return chains;
   }

@@ -30,7 +30,8 @@ struct ChainSolutions {
 // it, in chain order; a file of any other name is one chain alone. Throws
 // UserError naming the file and line of a Solutions or results file that
 // cannot be read, or the results file that is missing.
-std::vector<ChainSolutions> ReadChainSolutions(const std::string& solutionsPath);
+// With `keepTexts`, a file read alone keeps its estimates' texts.
+std::vector<ChainSolutions> ReadChainSolutions(const std::string& solutionsPath, bool keepTexts = false);
 
 // One chain: its rows as they are. Several: the rows pooled. Throws
 // UserError when the chains' rows do not match (files of other runs).

@@ -39,7 +39,7 @@ bool ParseEstimate(const std::string& text, bool naAllowed, double* value) {
 
 }  // namespace
 
-std::vector<SolutionRow> ParseSolutionRows(const std::string& text, const std::string& path) {
+std::vector<SolutionRow> ParseSolutionRows(const std::string& text, const std::string& path, bool keepTexts) {
   std::vector<SolutionRow> rows;
   std::istringstream in(text);
   std::string line;
@@ -68,6 +68,8 @@ std::vector<SolutionRow> ParseSolutionRows(const std::string& text, const std::s
     row.kind = f[1];
     row.traits = traits;
     row.laterTraits.resize(estimates - 1);
+    row.line = long(number);
+    if (keepTexts) row.texts.assign(f.begin() + 5, f.end());
     long* const whole[] = {&row.position, nullptr, &row.effect, &row.level, &row.animal};
     for (std::size_t i = 0; i < 5; ++i) {
       if (whole[i] != nullptr && ReadNumberText(f[i], *whole[i]) != NumberText::kNumber)
@@ -92,10 +94,10 @@ std::vector<SolutionRow> ParseSolutionRows(const std::string& text, const std::s
   return rows;
 }
 
-std::vector<SolutionRow> ReadSolutionRows(const std::string& path) {
+std::vector<SolutionRow> ReadSolutionRows(const std::string& path, bool keepTexts) {
   std::ifstream in(path, std::ios::binary);
   if (!in) throw UserError(CannotOpen(path));
   std::ostringstream content;
   content << in.rdbuf();
-  return ParseSolutionRows(content.str(), path);
+  return ParseSolutionRows(content.str(), path, keepTexts);
 }

@@ -23,6 +23,10 @@ struct SolutionRow {
   double reliability = 0.0;                   // NaN for NA
   int traits = 0;                             // T of a run with --traits T, 0 without
   std::vector<SolutionEstimate> laterTraits;  // traits 2 .. T
+  long line = 0;                              // its line in the file
+  // When asked for: the estimates as written, mean sd reliability of each
+  // trait in turn, for a program that passes them on unchanged.
+  std::vector<std::string> texts;
 };
 
 // Trait t (0-based) of a row: read and set.
@@ -41,5 +45,6 @@ inline void SetEstimate(SolutionRow& row, int t, const SolutionEstimate& e) {
 
 // Throw UserError with "path:line: field: what was expected" when the file
 // cannot be read or a row does not have the layout above.
-std::vector<SolutionRow> ReadSolutionRows(const std::string& path);
-std::vector<SolutionRow> ParseSolutionRows(const std::string& text, const std::string& path);
+// With `keepTexts`, every row keeps its estimates' texts.
+std::vector<SolutionRow> ReadSolutionRows(const std::string& path, bool keepTexts = false);
+std::vector<SolutionRow> ParseSolutionRows(const std::string& text, const std::string& path, bool keepTexts = false);

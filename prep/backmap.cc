@@ -57,24 +57,6 @@ struct AnimalSolution {
   std::vector<TraitSolution> traits;
 };
 
-// The columns of the estimates in Solutions.txt: "mean sd reliability" of
-// a single-trait run (suffix ""), "mean_t sd_t reliability_t" of every
-// trait t of a run with several (suffix "_t").
-// "name" followed by `suffix`.
-std::string Suffixed(const char* name, const std::string& suffix) {
-  std::string text(name);
-  text.append(suffix);
-  return text;
-}
-
-std::vector<std::string> TraitSuffixes(const std::vector<std::string>& header) {
-  if (std::find(header.begin(), header.end(), "mean") != header.end()) return {""};
-  std::vector<std::string> suffixes;
-  const auto next = [&] { return Suffixed("_", std::to_string(suffixes.size() + 1)); };
-  while (std::find(header.begin(), header.end(), Suffixed("mean", next())) != header.end()) suffixes.push_back(next());
-  return suffixes.empty() ? std::vector<std::string>{""} : suffixes;
-}
-
 std::size_t HeaderColumn(const std::vector<std::string>& header, const std::string& name, const std::string& path) {
   auto it = std::find(header.begin(), header.end(), name);
   if (it == header.end()) throw UserError(FileLine(path, 1) + "header has no column \"" + name + "\"");
@@ -127,69 +109,62 @@ std::vector<MappedAnimal> ReadAnimalMap(const std::string& path) {
   return map;
 }
 
-// Returns the suffixes of the traits' columns (TraitSuffixes).
-std::vector<std::string> ReadSolutions(const std::string& path, const std::string& mapPath,
-                                       std::vector<AnimalSolution>& solutions) {
-  TextFile file = ReadTextFile(path);
-  LineCursor cursor = StartLines(file.content);
-  std::string_view line;
-  LineFields fields;
-  while (NextLine(cursor, line) && IsBlankLine(line)) {}
-  if (IsBlankLine(line)) throw UserError(path + ": empty file, expected the program's solutions");
-  SplitLine(line, Separator::kWhitespace, fields);
-  std::vector<std::string> header(fields.fields.begin(), fields.fields.end());
-  const std::size_t kindCol = HeaderColumn(header, "kind", path);
-  const std::size_t animalCol = HeaderColumn(header, "animal", path);
-  const std::vector<std::string> suffixes = TraitSuffixes(header);
-  std::vector<std::size_t> meanCol, sdCol, reliabilityCol;
-  for (const std::string& suffix : suffixes) {
-    meanCol.push_back(HeaderColumn(header, Suffixed("mean", suffix), path));
-    sdCol.push_back(HeaderColumn(header, Suffixed("sd", suffix), path));
-    reliabilityCol.push_back(HeaderColumn(header, Suffixed("reliability", suffix), path));
-  }
-  static const CodeSet noMissing{};
-  while (NextLine(cursor, line)) {
-    if (IsBlankLine(line)) continue;
-    const std::string where = FileLine(path, std::int64_t(cursor.lineNumber));
-    SplitLine(line, Separator::kWhitespace, fields);
-    if (fields.fields.size() != header.size())
-      throw UserError(where + "expected " + std::to_string(header.size()) + " fields, found " +
-                      std::to_string(fields.fields.size()));
-    std::string_view kind = fields.fields[kindCol];
-    const bool additive = kind == "additive";
-    if (!additive && kind != "permanent") continue;
-    auto number = ParseWhole(fields.fields[animalCol]);
-    if (!number || *number < 1)
-      throw UserError(where + "animal must be a whole number >= 1, found \"" + std::string(fields.fields[animalCol]) +
-                      "\"");
-    if (static_cast<std::size_t>(*number) > solutions.size())
-      throw UserError(where + "animal " + std::to_string(*number) + " is not in " + mapPath + " (" +
+// A figure as repgibbs writes Solutions.txt: 10 significant digits, NA.
+std::string SolutionText(double value) {
+  if (std::isnan(value)) return "NA";
+  char text[64];
+  std::snprintf(text, sizeof text, "%.10g", value);
+  return text;
+}
+
+// The breeding values and permanent effects of the solutions of the run:
+// chain 1's Solutions.txt as written, or with several chains beside it
+// (repgibbs --chains) the estimates pooled over all their samples
+// (formats/pooled_solutions.h). `files` gets the files read and `rows` the
+// rows as used, random effects' levels too. Returns the number of traits (1
+// without --traits).
+std::size_t ReadSolutions(const BackmapSettings& settings, std::vector<AnimalSolution>& solutions,
+                          std::vector<std::string>& files, std::vector<SolutionRow>& rows) {
+  const std::vector<ChainSolutions> chains = ReadChainSolutions(settings.solutionsPath, true);
+  for (const ChainSolutions& chain : chains) files.push_back(chain.path);
+  rows = PoolSolutions(chains);
+  const std::size_t traits = std::size_t(std::max(rows.empty() ? 0 : rows.front().traits, 1));
+  const std::string& path = settings.solutionsPath;
+  for (const SolutionRow& row : rows) {
+    const bool additive = row.kind == "additive";
+    if (!additive && row.kind != "permanent") continue;
+    const std::string where = FileLine(path, row.line);
+    if (row.animal < 1)
+      throw UserError(where + "animal must be a whole number >= 1, found \"" + std::to_string(row.animal) + "\"");
+    if (static_cast<std::size_t>(row.animal) > solutions.size())
+      throw UserError(where + "animal " + std::to_string(row.animal) + " is not in " + settings.animalMapPath + " (" +
                       std::to_string(solutions.size()) +
                       " animals): the solutions and the map come from different preparations");
-    AnimalSolution& solution = solutions[static_cast<std::size_t>(*number - 1)];
-    solution.traits.resize(suffixes.size());
-    if (additive) {
-      if (solution.hasAdditive) throw UserError(where + "second additive row for animal " + std::to_string(*number));
-      solution.hasAdditive = true;
-      for (std::size_t t = 0; t < suffixes.size(); ++t) {
-        TraitSolution& trait = solution.traits[t];
-        if (ParseReal(fields.fields[meanCol[t]], noMissing, trait.ebv) != ValueStatus::kOk)
-          throw UserError(where + Suffixed("mean", suffixes[t]) + " must be a number, found \"" +
-                          std::string(fields.fields[meanCol[t]]) + "\"");
-        trait.ebvText = std::string(fields.fields[meanCol[t]]);
-        trait.sdText = std::string(fields.fields[sdCol[t]]);
-        trait.reliabilityText = std::string(fields.fields[reliabilityCol[t]]);
-      }
-    } else {
-      if (solution.hasPermanent) throw UserError(where + "second permanent row for animal " + std::to_string(*number));
-      solution.hasPermanent = true;
-      for (std::size_t t = 0; t < suffixes.size(); ++t) {
-        solution.traits[t].peText = std::string(fields.fields[meanCol[t]]);
-        solution.traits[t].peSdText = std::string(fields.fields[sdCol[t]]);
+    AnimalSolution& solution = solutions[static_cast<std::size_t>(row.animal - 1)];
+    solution.traits.resize(traits);
+    bool& seen = additive ? solution.hasAdditive : solution.hasPermanent;
+    if (seen) throw UserError(where + "second " + row.kind + " row for animal " + std::to_string(row.animal));
+    seen = true;
+    for (std::size_t t = 0; t < traits; ++t) {
+      const SolutionEstimate e = EstimateOf(row, int(t));
+      // A file read alone is passed on as written; pooled chains as
+      // repgibbs would write them.
+      const auto text = [&](std::size_t i, double value) {
+        return row.texts.empty() ? SolutionText(value) : row.texts[3 * t + i];
+      };
+      TraitSolution& trait = solution.traits[t];
+      if (additive) {
+        trait.ebv = e.mean;
+        trait.ebvText = text(0, e.mean);
+        trait.sdText = text(1, e.sd);
+        trait.reliabilityText = text(2, e.reliability);
+      } else {
+        trait.peText = text(0, e.mean);
+        trait.peSdText = text(1, e.sd);
       }
     }
   }
-  return suffixes;
+  return traits;
 }
 
 // The run that wrote the solutions must have read the data.txt and
@@ -238,38 +213,6 @@ void CheckSamePreparation(const BackmapSettings& settings) {
                     skip);
 }
 
-// A figure as repgibbs writes Solutions.txt: 10 significant digits, NA.
-std::string SolutionText(double value) {
-  if (std::isnan(value)) return "NA";
-  char text[64];
-  std::snprintf(text, sizeof text, "%.10g", value);
-  return text;
-}
-
-// With several chains beside the solutions (repgibbs --chains), their
-// breeding values pooled over all samples (`pooled`) replace chain 1's; the
-// rows were matched to the map when chain 1 was read, and pooling checks
-// that every chain has the same rows.
-void UsePooledChains(const std::vector<SolutionRow>& pooled, std::vector<AnimalSolution>& solutions) {
-  for (const SolutionRow& row : pooled) {
-    if (row.animal < 1 || std::size_t(row.animal) > solutions.size()) continue;
-    AnimalSolution& s = solutions[std::size_t(row.animal - 1)];
-    for (std::size_t t = 0; t < s.traits.size(); ++t) {
-      const SolutionEstimate e = EstimateOf(row, int(t));
-      TraitSolution& trait = s.traits[t];
-      if (row.kind == "additive") {
-        trait.ebv = e.mean;
-        trait.ebvText = SolutionText(e.mean);
-        trait.sdText = SolutionText(e.sd);
-        trait.reliabilityText = SolutionText(e.reliability);
-      } else if (row.kind == "permanent") {
-        trait.peText = SolutionText(e.mean);
-        trait.peSdText = SolutionText(e.sd);
-      }
-    }
-  }
-}
-
 // The levels of the random effects (rows of kind "random") under the
 // breeder's names of level_map.csv: "effect,column,level,code,mean,sd", in
 // the order of the solutions; "" when the run had no random effect.
@@ -312,17 +255,13 @@ BackmapResult BackmapBreedingValues(const BackmapSettings& settings) {
                      FolderOf(settings.animalMapPath) + "/" + kLevelMapFileName});
   const std::vector<MappedAnimal> map = ReadAnimalMap(settings.animalMapPath);
   std::vector<AnimalSolution> solutions(map.size());
-  const std::vector<std::string> suffixes = ReadSolutions(settings.solutionsPath, settings.animalMapPath, solutions);
-  if (settings.checkFingerprint) CheckSamePreparation(settings);
-
   BackmapResult result;
-  const std::vector<ChainSolutions> chains = ReadChainSolutions(settings.solutionsPath);
-  for (const ChainSolutions& chain : chains) result.chainFiles.push_back(chain.path);
-  const std::vector<SolutionRow> pooled = PoolSolutions(chains);
-  if (chains.size() > 1) UsePooledChains(pooled, solutions);
+  std::vector<SolutionRow> rows;
+  const std::size_t traits = ReadSolutions(settings, solutions, result.chainFiles, rows);
+  if (settings.checkFingerprint) CheckSamePreparation(settings);
   const std::string levelMapPath = FolderOf(settings.animalMapPath) + "/" + kLevelMapFileName;
   const std::string randomLevels =
-      RandomLevelsTable(pooled, levelMapPath, settings.solutionsPath, result.randomLevelsWritten);
+      RandomLevelsTable(rows, levelMapPath, settings.solutionsPath, result.randomLevelsWritten);
   std::vector<std::uint32_t> order;
   for (std::size_t k = 0; k < map.size(); ++k) {
     if (map[k].kind == AnimalKind::kPhantom) {
@@ -342,8 +281,12 @@ BackmapResult BackmapBreedingValues(const BackmapSettings& settings) {
   });
 
   std::string out = "id,number";
-  for (const std::string& suffix : suffixes)
-    for (const char* name : {",ebv", ",sd", ",reliability", ",pe", ",pe_sd"}) out += Suffixed(name, suffix);
+  for (std::size_t t = 1; t <= traits; ++t) {
+    for (const char* name : {",ebv", ",sd", ",reliability", ",pe", ",pe_sd"}) {
+      out += name;
+      if (traits > 1) out.append(1, '_').append(std::to_string(t));
+    }
+  }
   out += '\n';
   for (std::uint32_t k : order) {
     const AnimalSolution& s = solutions[k];

@@ -59,6 +59,12 @@ TEST(Backmap, WritesRealAnimalsBestFirstUnderTheirOwnIdentifiers) {
   BackmapSettings recorded = FilesIn(dir);
   recorded.recordedOnly = true;
   EXPECT_EQ(BackmapBreedingValues(recorded).animalsWritten, 2u);
+  // The figures of a file read alone go on as written.
+  std::string edited = kSolutions;
+  edited.replace(edited.find("0.5 0.9 0.31"), 12, "0.50 9e-1 0.310");
+  WriteFile(dir.file("Solutions.txt"), edited);
+  BackmapBreedingValues(FilesIn(dir));
+  EXPECT_TRUE(Contains(ReadFile(dir.file("ebv/breeding_values.csv")), "\nCOW-1,1,0.50,9e-1,0.310,0.33,0.5\n"));
 }
 
 // A results file of one sample per VA given, the other columns constant.
@@ -164,8 +170,12 @@ TEST(Backmap, FilesFromDifferentPreparationsAreRefusedAndNothingIsWritten) {
       {std::string(kSolutions) + "10 additive 0 0 5 0.1 1 0.1\n", "Solutions.txt:11: animal 5 is not in"},
       {header + "1 additive 0 0 1 0.5 0.9 0.31\n2 additive 0 0 2 1 1 1\n4 additive 0 0 4 0 1 0\n",
        "no additive row for animal 3 (BULL-7"},
-      {header + "1 additive 0 0 1 0.5 0.9\n", "Solutions.txt:2: expected 8 fields, found 7"},
-      {"position kind animal mean sd\n", "header has no column \"reliability\""},
+      {header + "1 additive 0 0 1 0.5 0.9\n", "Solutions.txt:2: expected 8 fields (as the header), found 7"},
+      {"position kind animal mean sd\n", "Solutions.txt:1: expected the header \"position kind effect level animal"},
+      {header + "1 additive 0 0 1 0.5 0.9 0.31\n2 additive 0 0 1 1 1 1\n",
+       "Solutions.txt:3: second additive row for animal 1"},
+      {header + "1 additive 0 0 0 0.5 0.9 0.31\n", "Solutions.txt:2: animal must be a whole number >= 1, found \"0\""},
+      {header + "1 additive 0 0 1 0.5 x 0.31\n", "Solutions.txt:2: field sd: expected a number or NA, found 'x'"},
   };
   for (const auto& c : cases) {
     TempDir dir;
