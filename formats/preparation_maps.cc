@@ -64,6 +64,15 @@ std::int64_t Whole(const std::string& text, const std::string& path, std::size_t
   return value;
 }
 
+// An animal's program number: a table of that many entries must be held.
+std::int64_t AnimalNumber(const std::string& text, const std::string& path, std::size_t line) {
+  const std::int64_t number = Whole(text, path, line, "number");
+  if (number > kLargestAnimalNumber)
+    throw UserError(FileLine(path, std::int64_t(line)) + "field number: expected a whole number from 1 to " +
+                    std::to_string(kLargestAnimalNumber) + ", found \"" + text + "\"");
+  return number;
+}
+
 }  // namespace
 
 std::vector<MappedLevel> ReadLevelMap(const std::string& path) {
@@ -81,11 +90,45 @@ std::vector<std::string> ReadAnimalIds(const std::string& path) {
   const Table table = ReadTable(path, {"number", "id"});
   std::vector<std::string> ids;
   for (std::size_t r = 0; r < table.rows.size(); ++r) {
-    const std::int64_t number = Whole(table.rows[r][0], path, table.lines[r], "number");
+    const std::int64_t number = AnimalNumber(table.rows[r][0], path, table.lines[r]);
     if (std::size_t(number) > ids.size()) ids.resize(std::size_t(number));
     ids[std::size_t(number - 1)] = table.rows[r][1];
   }
   return ids;
+}
+
+std::vector<MappedAnimal> ReadAnimalMap(const std::string& path) {
+  const Table table = ReadTable(path, {"number", "id", "kind"});
+  // With every number listed once, none exceeds the number of rows; a larger
+  // one means a number is missing, told below, and is not held.
+  std::vector<MappedAnimal> map(table.rows.size());
+  std::vector<bool> seen(table.rows.size());
+  std::size_t animals = 0;
+  for (std::size_t r = 0; r < table.rows.size(); ++r) {
+    const std::vector<std::string>& row = table.rows[r];
+    const std::string where = FileLine(path, std::int64_t(table.lines[r]));
+    const std::int64_t number = AnimalNumber(row[0], path, table.lines[r]);
+    MappedAnimal animal;
+    animal.id = row[1];
+    if (row[2] == "recorded")
+      animal.kind = MappedAnimalKind::kRecorded;
+    else if (row[2] == "ancestor")
+      animal.kind = MappedAnimalKind::kAncestor;
+    else if (row[2] == "phantom")
+      animal.kind = MappedAnimalKind::kPhantom;
+    else
+      throw UserError(where + "kind must be recorded, ancestor or phantom, found \"" + row[2] + "\"");
+    const std::size_t index = std::size_t(number - 1);
+    animals = std::max(animals, index + 1);
+    if (index >= map.size()) continue;
+    if (seen[index]) throw UserError(where + "animal number " + std::to_string(number) + " listed twice");
+    seen[index] = true;
+    map[index] = std::move(animal);
+  }
+  for (std::size_t k = 0; k < animals; ++k)
+    if (!seen[k]) throw UserError(path + ": animal number " + std::to_string(k + 1) + " is missing");
+  map.resize(animals);
+  return map;
 }
 
 PreparationNames ReadPreparationNames(const std::string& folder, const std::string& runRecord, std::string* why) {

@@ -17,10 +17,24 @@ struct MappedLevel {
   std::string code;    // the level as written in it, e.g. "Hof Müller"
 };
 
+enum class MappedAnimalKind { kRecorded, kAncestor, kPhantom };
+struct MappedAnimal {
+  std::string id;
+  MappedAnimalKind kind = MappedAnimalKind::kRecorded;
+};
+
+// Program numbers are 32-bit: a larger number in a map is a damaged map.
+inline constexpr std::int64_t kLargestAnimalNumber = 2147483647;
+
 // Throw UserError naming the file, line and field.
 std::vector<MappedLevel> ReadLevelMap(const std::string& path);
-// The breeder's identifier of each animal, by program number - 1.
+// The breeder's identifier of each animal, by program number - 1 (for a
+// report's names: a number missing from the map is an empty name).
 std::vector<std::string> ReadAnimalIds(const std::string& path);
+// Every animal of the map with its kind, by program number - 1, for a table
+// that must hold them all: also refuses a kind other than recorded, ancestor
+// or phantom, a number listed twice and a number missing.
+std::vector<MappedAnimal> ReadAnimalMap(const std::string& path);
 
 // The maps of the preparation in `folder` when its prep_fingerprint.txt
 // matches the inputs the run record `runRecord` read; empty otherwise, with

@@ -17,7 +17,6 @@
 #include "io/user_error.h"
 #include "staged_output.h"
 #include "text_fields.h"
-#include "text_file.h"
 
 namespace prep {
 namespace {
@@ -35,14 +34,6 @@ std::string FingerprintPath(const BackmapSettings& settings) {
   return FolderOf(settings.animalMapPath) + "/" + kFingerprintFileName;
 }
 
-enum class AnimalKind { kRecorded, kAncestor, kPhantom };
-
-struct MappedAnimal {
-  std::string id;
-  AnimalKind kind = AnimalKind::kRecorded;
-  bool seen = false;  // listed in the map
-};
-
 // An animal's estimates of one trait (the only one, or one of a run with
 // several traits).
 struct TraitSolution {
@@ -56,58 +47,6 @@ struct AnimalSolution {
   bool hasPermanent = false;
   std::vector<TraitSolution> traits;
 };
-
-std::size_t HeaderColumn(const std::vector<std::string>& header, const std::string& name, const std::string& path) {
-  auto it = std::find(header.begin(), header.end(), name);
-  if (it == header.end()) throw UserError(FileLine(path, 1) + "header has no column \"" + name + "\"");
-  return static_cast<std::size_t>(it - header.begin());
-}
-
-std::vector<MappedAnimal> ReadAnimalMap(const std::string& path) {
-  TextFile file = ReadTextFile(path);
-  LineCursor cursor = StartLines(file.content);
-  std::string_view line;
-  LineFields fields;
-  if (!NextLine(cursor, line)) throw UserError(path + ": empty file, expected an animal map");
-  SplitLine(line, Separator::kComma, fields);
-  std::vector<std::string> header(fields.fields.begin(), fields.fields.end());
-  const std::size_t numberCol = HeaderColumn(header, "number", path);
-  const std::size_t idCol = HeaderColumn(header, "id", path);
-  const std::size_t kindCol = HeaderColumn(header, "kind", path);
-  const std::size_t needed = std::max({numberCol, idCol, kindCol}) + 1;
-  std::vector<MappedAnimal> map;
-  while (NextLine(cursor, line)) {
-    if (IsBlankLine(line)) continue;
-    const std::string where = FileLine(path, std::int64_t(cursor.lineNumber));
-    SplitLine(line, Separator::kComma, fields);
-    if (fields.fields.size() < needed)
-      throw UserError(where + "expected " + std::to_string(needed) + " fields, found " +
-                      std::to_string(fields.fields.size()));
-    auto number = ParseWhole(fields.fields[numberCol]);
-    if (!number || *number < 1 || *number > 0x7FFFFFFF)
-      throw UserError(where + "number must be a whole number >= 1, found \"" + std::string(fields.fields[numberCol]) +
-                      "\"");
-    std::string_view kind = fields.fields[kindCol];
-    MappedAnimal animal;
-    animal.id = std::string(fields.fields[idCol]);
-    animal.seen = true;
-    if (kind == "recorded")
-      animal.kind = AnimalKind::kRecorded;
-    else if (kind == "ancestor")
-      animal.kind = AnimalKind::kAncestor;
-    else if (kind == "phantom")
-      animal.kind = AnimalKind::kPhantom;
-    else
-      throw UserError(where + "kind must be recorded, ancestor or phantom, found \"" + std::string(kind) + "\"");
-    const auto index = static_cast<std::size_t>(*number - 1);
-    if (map.size() <= index) map.resize(index + 1);
-    if (map[index].seen) throw UserError(where + "animal number " + std::to_string(*number) + " listed twice");
-    map[index] = std::move(animal);
-  }
-  for (std::size_t k = 0; k < map.size(); ++k)
-    if (!map[k].seen) throw UserError(path + ": animal number " + std::to_string(k + 1) + " is missing");
-  return map;
-}
 
 // A figure as repgibbs writes Solutions.txt: 10 significant digits, NA.
 std::string SolutionText(double value) {
@@ -264,7 +203,7 @@ BackmapResult BackmapBreedingValues(const BackmapSettings& settings) {
       RandomLevelsTable(rows, levelMapPath, settings.solutionsPath, result.randomLevelsWritten);
   std::vector<std::uint32_t> order;
   for (std::size_t k = 0; k < map.size(); ++k) {
-    if (map[k].kind == AnimalKind::kPhantom) {
+    if (map[k].kind == MappedAnimalKind::kPhantom) {
       ++result.phantomsLeftOut;
       continue;
     }
@@ -272,7 +211,7 @@ BackmapResult BackmapBreedingValues(const BackmapSettings& settings) {
       throw UserError(settings.solutionsPath + ": no additive row for animal " + std::to_string(k + 1) + " (" +
                       map[k].id + " in " + settings.animalMapPath +
                       "): the solutions and the map come from different preparations");
-    if (settings.recordedOnly && map[k].kind != AnimalKind::kRecorded) continue;
+    if (settings.recordedOnly && map[k].kind != MappedAnimalKind::kRecorded) continue;
     order.push_back(static_cast<std::uint32_t>(k));
   }
   // With several traits, best breeding value of trait 1 first.
