@@ -11,11 +11,11 @@
 // of the record's level as its kind and the run's fixed coding code them
 // (model/effect_kind.h; a level outside 1 .. nlev codes 0); then the
 // covariates minus their means. With NonZeroOnly the columns whose value is
-// 0 are passed over.
+// 0 are passed over. ForEachEffectValue visits the same columns but the
+// mean's, for the residuals and kernels that take the mean apart.
 template <bool NonZeroOnly = false, typename Visit>
-void ForEachDesignValue(const RunSettings& s, const EquationLayout& layout, const DataRecords& records, std::int32_t i,
+void ForEachEffectValue(const RunSettings& s, const EquationLayout& layout, const DataRecords& records, std::int32_t i,
                         Visit&& visit) {
-  visit(1, 1.0);
   for (std::int32_t j = 1; j <= s.nfix; ++j) {
     const std::int32_t level = LevelOf(records, i, j);
     const std::int32_t before = layout.firstColumn[j] - 1;
@@ -27,6 +27,13 @@ void ForEachDesignValue(const RunSettings& s, const EquationLayout& layout, cons
     if (NonZeroOnly && x == 0.0) continue;
     visit(CovariatePosition(layout, k), x);
   }
+}
+
+template <bool NonZeroOnly = false, typename Visit>
+void ForEachDesignValue(const RunSettings& s, const EquationLayout& layout, const DataRecords& records, std::int32_t i,
+                        Visit&& visit) {
+  visit(1, 1.0);
+  ForEachEffectValue<NonZeroOnly>(s, layout, records, i, visit);
 }
 
 // Codes the design matrix and accumulates C and r record by record in file

@@ -44,15 +44,17 @@ inline bool LastLevelCodesEveryColumn(EffectKind kind, FixedCoding coding) {
 template <bool NonZeroOnly, typename Visit>
 void CodeLevel(EffectKind kind, FixedCoding coding, std::int32_t level, double lastLevel, std::int32_t columns,
                Visit&& visit) {
-  const bool codesAll = LastLevelCodesEveryColumn(kind, coding) && double(level) == lastLevel;
+  // A level in 1 .. columns codes its own column alone: decided first, as
+  // it is most records' case, before the comparison with the last level.
   if constexpr (NonZeroOnly) {
     if (level >= 1 && level <= columns) {
       visit(level, 1.0);
-    } else if (codesAll) {
+    } else if (LastLevelCodesEveryColumn(kind, coding) && double(level) == lastLevel) {
       for (std::int32_t m = 1; m <= columns; ++m) visit(m, -1.0);
     }
     return;
   }
+  const bool codesAll = LastLevelCodesEveryColumn(kind, coding) && double(level) == lastLevel;
   for (std::int32_t m = 1; m <= columns; ++m) {
     double x = 0.0;
     if (level == m) {

@@ -210,9 +210,8 @@ double WorkingElement(const SparseChain& chain, std::int32_t i, std::int32_t j);
 [[gnu::flatten]] inline double SubtractFixedPart(const SparseEngine& engine, std::int32_t k,
                                                  const std::vector<double>& b, double e) {
   const LoadedModel& m = *engine.model;
-  ForEachDesignValue<true>(m.settings, m.layout, m.records, k, [&](std::int32_t j, double x) {
-    if (j >= 2) e = e - x * b[std::size_t(j)];
-  });
+  ForEachEffectValue<true>(m.settings, m.layout, m.records, k,
+                           [&](std::int32_t j, double x) { e = e - x * b[std::size_t(j)]; });
   return e;
 }
 
@@ -276,8 +275,7 @@ inline void AddRelationshipRowProducts(const SparseEngine& engine, const double*
 
 inline void AddFixedParts(const SparseEngine& engine, std::int32_t k, const double* x, int traits, double* m) {
   const LoadedModel& model = *engine.model;
-  ForEachDesignValue<true>(model.settings, model.layout, model.records, k, [&](std::int32_t j, double value) {
-    if (j < 2) return;
+  ForEachEffectValue<true>(model.settings, model.layout, model.records, k, [&](std::int32_t j, double value) {
     const double* xj = x + std::size_t(j) * std::size_t(traits);
     for (int t = 0; t < traits; ++t) m[t] = m[t] + value * xj[t];
   });
@@ -285,8 +283,7 @@ inline void AddFixedParts(const SparseEngine& engine, std::int32_t k, const doub
 
 inline void AddDesignProducts(const SparseEngine& engine, std::int32_t k, const double* y, int traits, double* r) {
   const LoadedModel& model = *engine.model;
-  ForEachDesignValue<true>(model.settings, model.layout, model.records, k, [&](std::int32_t j, double value) {
-    if (j < 2) return;
+  ForEachEffectValue<true>(model.settings, model.layout, model.records, k, [&](std::int32_t j, double value) {
     double* rj = r + std::size_t(j) * std::size_t(traits);
     for (int t = 0; t < traits; ++t) rj[t] = rj[t] + value * y[t];
   });
