@@ -192,8 +192,12 @@ TEST(TraitsRun, OneTraitUnderTheOptionHasTheSingleTraitPosterior) {
     ADD_FAILURE() << "no column " << name;
     return std::vector<double>{};
   };
-  for (const auto& [one, several] : {std::pair{"VE", "VE_1"}, std::pair{"VA", "VA_1"}, std::pair{"VPe", "VPe_1"},
-                                     std::pair{"MEAN", "MEAN_1"}}) {
+  for (const auto& names : {std::pair{"VE", "VE_1"}, std::pair{"VA", "VA_1"}, std::pair{"VPe", "VPe_1"},
+                            std::pair{"MEAN", "MEAN_1"}}) {
+    // A plain variable, not a structured binding: a lambda may capture it
+    // in every compiler the build supports.
+    const char* const one = names.first;
+    const char* const several = names.second;
     // The first two moments: the posterior mean and, with it, the spread.
     const auto compare = [&](const std::vector<double>& a, const std::vector<double>& b, const char* what) {
       const Estimate x = BatchMean(a, 20), y = BatchMean(b, 20);
