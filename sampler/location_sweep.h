@@ -96,7 +96,10 @@ void StartSweep(Engine& engine, const VarianceComponents& vc) {
     RebuildWorkingCoefficients(engine, vc.ve / vc.va, vc.ve / vc.vpe);
     return;
   }
-  std::vector<double> lambdaRandom(vc.vef.size());
+  // Kept from sweep to sweep (one per chain's thread), so that a sweep
+  // allocates nothing.
+  thread_local std::vector<double> lambdaRandom;
+  lambdaRandom.resize(vc.vef.size());
   for (std::size_t r = 0; r < vc.vef.size(); ++r) lambdaRandom[r] = vc.ve / vc.vef[r];
   RebuildWorkingCoefficients(engine, vc.ve / vc.va, vc.ve / vc.vpe, lambdaRandom);
 }
