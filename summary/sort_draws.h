@@ -31,6 +31,7 @@ void SortByKey(T* first, T* last, const KeyOf& keyOf, int shift = 56) {
   constexpr std::ptrdiff_t kByInsertion = 48;
   for (;;) {
     const std::ptrdiff_t n = last - first;
+    if (n < 2) return;  // nothing to order (and an empty range may start at null)
     if (n <= kByInsertion) {
       for (T* i = first + 1; i < last; ++i) {
         T moving = std::move(*i);
