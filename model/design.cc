@@ -1,5 +1,18 @@
 #include "model/design.h"
 
+FixedPartCoding MakeFixedPartCoding(const RunSettings& s, const EquationLayout& layout, const DataRecords& records) {
+  FixedPartCoding coding;
+  for (std::int32_t j = 1; j <= s.nfix; ++j) {
+    coding.effects.push_back({layout.firstColumn[j] - 1, layout.levelColumns[j],
+                              EveryColumnLevel(layout.kind[j], layout.fixedCoding, s.nlev[std::size_t(j) - 1])});
+  }
+  for (std::int32_t k = 1; k <= s.ncov; ++k) {
+    coding.covariateColumn.push_back(CovariatePosition(layout, k));
+    coding.covariateMean.push_back(records.covariateMeans[std::size_t(k)]);
+  }
+  return coding;
+}
+
 void AssembleEquations(const RunSettings& s, const EquationLayout& layout, const DataRecords& records,
                        DenseMatrix& design, MixedModelEquations& mme) {
   DenseMatrix& c = mme.c;

@@ -36,6 +36,40 @@ void ForEachDesignValue(const RunSettings& s, const EquationLayout& layout, cons
   ForEachEffectValue<NonZeroOnly>(s, layout, records, i, visit);
 }
 
+// The coding of the fixed part gathered once per run, so that coding a
+// record reads its levels and covariates and a few numbers per effect in
+// one place: the residuals code every record every cycle.
+struct CodedEffect {
+  std::int32_t before = 0;            // the effect's columns are before + 1 .. before + columns
+  std::int32_t columns = 0;
+  std::int32_t everyColumnLevel = 0;  // the level coding -1 in every column (EveryColumnLevel)
+};
+struct FixedPartCoding {
+  std::vector<CodedEffect> effects;          // effect j at j - 1
+  std::vector<std::int32_t> covariateColumn;  // covariate k at k - 1
+  std::vector<double> covariateMean;          // covariate k at k - 1
+};
+
+FixedPartCoding MakeFixedPartCoding(const RunSettings& s, const EquationLayout& layout, const DataRecords& records);
+
+// ForEachEffectValue<true> from the gathered coding: the same columns with
+// the same values in the same order.
+template <typename Visit>
+void ForEachNonZeroEffectValue(const FixedPartCoding& coding, const DataRecords& records, std::int32_t i,
+                               Visit&& visit) {
+  std::size_t level = std::size_t(i) * std::size_t(records.nfix);
+  for (const CodedEffect& effect : coding.effects) {
+    CodeNonZeroLevel(records.levels[level++], effect.columns, effect.everyColumnLevel,
+                     [&](std::int32_t m, double x) { visit(effect.before + m, x); });
+  }
+  const std::size_t covariates = std::size_t(i) * std::size_t(records.ncov);
+  for (std::size_t k = 0; k < coding.covariateColumn.size(); ++k) {
+    const double x = records.covariates[covariates + k] - coding.covariateMean[k];
+    if (x == 0.0) continue;
+    visit(coding.covariateColumn[k], x);
+  }
+}
+
 // Codes the design matrix and accumulates C and r record by record in file
 // order, then copies the additive genetic rows and columns of the animals
 // with records into their permanent environmental rows and columns.

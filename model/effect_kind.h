@@ -37,6 +37,31 @@ inline bool LastLevelCodesEveryColumn(EffectKind kind, FixedCoding coding) {
   return kind == EffectKind::kFixed && coding == FixedCoding::kEffect;
 }
 
+// The level whose records code -1 in every column of the effect: its last
+// level `lastLevel` (as answered) where that codes every column and is a
+// whole number a record can hold; 0 where no level does. A level read
+// equals it exactly when it equals `lastLevel` as a double.
+inline std::int32_t EveryColumnLevel(EffectKind kind, FixedCoding coding, double lastLevel) {
+  if (!LastLevelCodesEveryColumn(kind, coding)) return 0;
+  const bool whole = lastLevel >= 1.0 && lastLevel <= 2147483647.0 && std::trunc(lastLevel) == lastLevel;
+  return whole ? static_cast<std::int32_t>(lastLevel) : 0;
+}
+
+// Calls visit(m, x) for the non-zero coded values x of a record at `level`
+// in columns m = 1 .. columns of the effect, in increasing m: its own
+// column, decided first as most records' case, or every column at
+// `everyColumnLevel` (EveryColumnLevel; 0 for none).
+template <typename Visit>
+void CodeNonZeroLevel(std::int32_t level, std::int32_t columns, std::int32_t everyColumnLevel, Visit&& visit) {
+  // level - 1 < columns as unsigned: 1 <= level <= columns in one comparison
+  // (columns is never negative).
+  if (std::uint32_t(level) - 1u < std::uint32_t(columns)) [[likely]] {
+    visit(level, 1.0);
+  } else if (level == everyColumnLevel && everyColumnLevel != 0) {
+    for (std::int32_t m = 1; m <= columns; ++m) visit(m, -1.0);
+  }
+}
+
 // Calls visit(m, x) for the coded value x of a record at `level` in column
 // m = 1 .. columns of the effect, in increasing m; a level outside 1 .. L
 // codes 0 everywhere. With NonZeroOnly the columns whose value is 0 are
@@ -44,14 +69,8 @@ inline bool LastLevelCodesEveryColumn(EffectKind kind, FixedCoding coding) {
 template <bool NonZeroOnly, typename Visit>
 void CodeLevel(EffectKind kind, FixedCoding coding, std::int32_t level, double lastLevel, std::int32_t columns,
                Visit&& visit) {
-  // A level in 1 .. columns codes its own column alone: decided first, as
-  // it is most records' case, before the comparison with the last level.
   if constexpr (NonZeroOnly) {
-    if (level >= 1 && level <= columns) {
-      visit(level, 1.0);
-    } else if (LastLevelCodesEveryColumn(kind, coding) && double(level) == lastLevel) {
-      for (std::int32_t m = 1; m <= columns; ++m) visit(m, -1.0);
-    }
+    CodeNonZeroLevel(level, columns, EveryColumnLevel(kind, coding, lastLevel), visit);
     return;
   }
   const bool codesAll = LastLevelCodesEveryColumn(kind, coding) && double(level) == lastLevel;

@@ -10,6 +10,7 @@ SparseEngine MakeSparseEngine(const LoadedModel& model, SparseEquations&& equati
   e.working = std::move(equations.rows);
   e.dataDiagonal = std::move(equations.dataDiagonal);
   e.inverseDiagonal = std::move(equations.inverseDiagonal);
+  e.fixedPart = MakeFixedPartCoding(model.settings, layout, model.records);
   const std::int32_t f = layout.nfixcol;
   e.levelFirst.resize(std::size_t(f) + 1);
   e.levelLast.resize(std::size_t(f) + 1);

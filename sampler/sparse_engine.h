@@ -58,6 +58,7 @@ struct SparseEngine {
   // Loops bounded by these run without a comparison per entry.
   std::vector<std::uint32_t> fixedEntries;
   std::vector<std::uint32_t> lowerEntries;
+  FixedPartCoding fixedPart;  // codes a record's fixed part for the residuals
 };
 
 // Where the additive block of animal a's row ends: before its own permanent
@@ -209,9 +210,8 @@ double WorkingElement(const SparseChain& chain, std::int32_t i, std::int32_t j);
 // its zeros. Flattened, so that e stays in a register through the coding.
 [[gnu::flatten]] inline double SubtractFixedPart(const SparseEngine& engine, std::int32_t k,
                                                  const std::vector<double>& b, double e) {
-  const LoadedModel& m = *engine.model;
-  ForEachEffectValue<true>(m.settings, m.layout, m.records, k,
-                           [&](std::int32_t j, double x) { e = e - x * b[std::size_t(j)]; });
+  ForEachNonZeroEffectValue(engine.fixedPart, engine.model->records, k,
+                            [&](std::int32_t j, double x) { e = e - x * b[std::size_t(j)]; });
   return e;
 }
 
@@ -274,16 +274,14 @@ inline void AddRelationshipRowProducts(const SparseEngine& engine, const double*
 }
 
 inline void AddFixedParts(const SparseEngine& engine, std::int32_t k, const double* x, int traits, double* m) {
-  const LoadedModel& model = *engine.model;
-  ForEachEffectValue<true>(model.settings, model.layout, model.records, k, [&](std::int32_t j, double value) {
+  ForEachNonZeroEffectValue(engine.fixedPart, engine.model->records, k, [&](std::int32_t j, double value) {
     const double* xj = x + std::size_t(j) * std::size_t(traits);
     for (int t = 0; t < traits; ++t) m[t] = m[t] + value * xj[t];
   });
 }
 
 inline void AddDesignProducts(const SparseEngine& engine, std::int32_t k, const double* y, int traits, double* r) {
-  const LoadedModel& model = *engine.model;
-  ForEachEffectValue<true>(model.settings, model.layout, model.records, k, [&](std::int32_t j, double value) {
+  ForEachNonZeroEffectValue(engine.fixedPart, engine.model->records, k, [&](std::int32_t j, double value) {
     double* rj = r + std::size_t(j) * std::size_t(traits);
     for (int t = 0; t < traits; ++t) rj[t] = rj[t] + value * y[t];
   });

@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "model/data_file.h"
@@ -174,6 +176,51 @@ TEST(Design, ACovariateWithOneValueGivesAnEmptyEquation) {
   const int k = CovariatePosition(a.layout, 1);
   EXPECT_EQ(a.st.mme.r[k], 0.0);
   for (int j = 1; j <= a.layout.neq; ++j) EXPECT_EQ(a.st.mme.c(k, j), 0.0) << j;
+}
+
+// The coding gathered for the residuals visits, record by record, the
+// non-zero entries of the dense design row in column order: levels inside,
+// at the last level, outside and negative; a last level that is no whole
+// number; a one-level effect; a random effect; a covariate at its mean.
+TEST(Design, GatheredCodingVisitsTheNonZeroEntriesOfTheDesignRow) {
+  struct Case {
+    const char* name;
+    std::vector<double> nlev;
+    std::vector<EffectKind> kinds;
+    FixedCoding coding;
+    std::int32_t ncov;
+    std::string data;
+  };
+  const std::string twoEffects = "1 1 2 3.5 10\n2 3 1 4.0 11\n3 0 2 4.5 12\n1 4 1 4.0 13\n2 -1 3 5.0 14\n";
+  const std::vector<Case> cases = {
+      {"effect coding", {3, 2}, {}, FixedCoding::kEffect, 1, twoEffects},
+      {"reference coding", {3, 2}, {}, FixedCoding::kReference, 1, twoEffects},
+      {"random then fixed", {3, 2}, {EffectKind::kRandom}, FixedCoding::kEffect, 1, twoEffects},
+      {"last level 3.5, one level", {3.5, 1}, {}, FixedCoding::kEffect, 0, "1 3 1 10\n2 2 1 11\n3 1 1 12\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto lines = std::count(c.data.begin(), c.data.end(), '\n');
+    Assembled a;
+    a.settings = testing_support::MakeSettings(std::int32_t(lines), 3, 3, c.nlev, c.ncov);
+    a.settings.effectKinds = c.kinds;
+    const DerivedCounts counts = DeriveCounts(a.settings);
+    a.layout = MakeEquationLayout(a.settings, counts, c.coding);
+    a.st = CreateDenseStorage(a.settings, counts);
+    std::istringstream in(c.data);
+    std::ostringstream warnings;
+    ReadDataFile(in, "data.txt", a.settings, counts, a.st.records, warnings);
+    AssembleEquations(a.settings, a.layout, a.st.records, a.st.design, a.st.mme);
+    const FixedPartCoding coding = MakeFixedPartCoding(a.settings, a.layout, a.st.records);
+    for (std::int32_t i = 1; i <= a.settings.ndata; ++i) {
+      std::vector<std::pair<std::int32_t, double>> expected, visited;
+      for (std::int32_t j = 2; j <= a.layout.nfixcol; ++j) {
+        if (a.st.design(i, j) != 0.0) expected.emplace_back(j, a.st.design(i, j));
+      }
+      ForEachNonZeroEffectValue(coding, a.st.records, i, [&](std::int32_t j, double x) { visited.emplace_back(j, x); });
+      EXPECT_EQ(visited, expected) << "record " << i;
+    }
+  }
 }
 
 }  // namespace
