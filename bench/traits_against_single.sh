@@ -8,7 +8,10 @@
 # paired difference shows what the joint analysis changes on the same
 # records, free of the noise of the data sets.
 #
-#   bench/traits_against_single.sh [-R REPLICATES] [-j JOBS] [-b BUILD]
+#   bench/traits_against_single.sh [-R REPLICATES] [-j JOBS] [-b BUILD] [-- REPGIBBS OPTIONS]
+#
+# The options after -- go to the two-trait runs, e.g. the flat priors:
+# -- --prior VE=flat --prior VA=flat --prior VPe=flat.
 #
 # Compute-heavy on a shared machine: run it under `flock /work/bench.lock`.
 set -euo pipefail
@@ -18,6 +21,9 @@ while getopts "R:j:b:" o; do
     R) replicates=$OPTARG ;; j) jobs=$OPTARG ;; b) build=$OPTARG ;; *) exit 2 ;;
   esac
 done
+shift $((OPTIND - 1))
+[ "${1:-}" = "--" ] && shift
+options="$*"
 build=$(realpath "$build")
 work=$(mktemp -d /tmp/repgibbs-against-single.XXXXXX)
 trap 'rm -rf "$work"' EXIT
@@ -26,7 +32,7 @@ one() {  # replicate -> "VE_1 VE_2 VA_1 VA_2 (two traits) VE VA (trait 1 alone) 
   local r=$1 dir=$work/$1
   "$build"/examples/repgibbs-simulate --out "$dir" --animals 1000 --generations 5 --with-records 2/3 --records 3 \
     --effects 10 --covariates 1 --traits 2 --seed "$r" --chain 12000,2000,2 --answer-seed $((1000 + r)) >/dev/null
-  (cd "$dir" && "$build"/repgibbs --quiet --traits 2 <answers.txt >/dev/null)
+  (cd "$dir" && "$build"/repgibbs --quiet --traits 2 $options <answers.txt >/dev/null)
   local line
   line=$(awk 'NR > 1 {a += $2; b += $4; c += $5; d += $7; n++} END {printf "%.6f %.6f %.6f %.6f", a / n, b / n, c / n, d / n}' \
     "$dir"/Results.txt)
@@ -41,7 +47,7 @@ one() {  # replicate -> "VE_1 VE_2 VA_1 VA_2 (two traits) VE VA (trait 1 alone) 
   rm -rf "$dir"
 }
 export -f one
-export work build
+export work build options
 
 seq 1 "$replicates" | xargs -P "$jobs" -I{} bash -c 'one {}' >"$work/all.txt"
 awk -v R="$replicates" '

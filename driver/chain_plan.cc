@@ -22,13 +22,14 @@ namespace {
 // A bound on the numbers a chain with several traits draws: per sweep one
 // per effect of every trait and at most one per observation (the missing
 // ones), and per matrix T chi-square draws (the smallest of their degrees of
-// freedom taken for all) and T (T - 1) / 2 normal deviates.
+// freedom taken for all) and T (T - 1) / 2 normal deviates. `priors`:
+// resolved (ResolveCovariancePriors).
 std::uint64_t TraitDrawBound(std::int64_t sweeps, const RunSettings& settings, const DerivedCounts& counts,
                              const CovariancePriors& priors) {
   const std::int64_t t = settings.traits;
   const TraitMatrix unit = DiagonalTraitMatrix(int(t), 1.0);
-  const auto nu = [&](std::int32_t n, const std::optional<InverseWishartPrior>& prior) {
-    return std::max(1.0, CovarianceFullConditional(unit, n, prior).nu - double(t - 1));
+  const auto nu = [&](std::int32_t n, const std::optional<CovariancePrior>& prior) {
+    return std::max(1.0, CovarianceFullConditional(unit, n, prior.value()).nu - double(t - 1));
   };
   const SweepDraws chiSquares{0, nu(settings.ndata, priors.residual), nu(settings.nped, priors.additive),
                               nu(settings.nanimdata, priors.permanent), false, {}};
@@ -60,7 +61,9 @@ std::vector<ChainPlan> PlanChains(const RunOptions& options, const RunSettings& 
       sweep.nuRandom.push_back(FullConditional(1.0, std::int32_t(levels), PriorOfRandomEffect(options.priors, effect)).nu);
     }
     const std::uint64_t bound =
-        traits > 0 ? TraitDrawBound(sweeps, settings, counts, options.covariancePriors) : DrawBound(sweeps, sweep);
+        traits > 0 ? TraitDrawBound(sweeps, settings, counts,
+                                    ResolveCovariancePriors(options.covariancePriors, observationVariances))
+                   : DrawBound(sweeps, sweep);
     const std::string problem = ClassicBlocksProblem(n, settings.seed, bound);
     if (!problem.empty()) throw UserError(problem);
   }

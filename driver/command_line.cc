@@ -59,9 +59,10 @@ void Prior(RepgibbsCommandLine& c, const Argument& a) {
   c.priorTexts.push_back(a.value);
   const auto error = ParsePrior(a.value, c.options.priors);
   if (!error) return;
-  // A scale matrix (more than one value after nu) is read once --traits is
-  // known; anything else is wrong as it stands.
-  if (std::count(a.value.begin(), a.value.end(), ',') < 2) throw UsageError(*error);
+  // A scale matrix (more than one value after nu) or a matrix's prior named
+  // by its word is read once --traits is known; anything else is wrong as it
+  // stands.
+  if (std::count(a.value.begin(), a.value.end(), ',') < 2 && !NamesCovariancePrior(a.value)) throw UsageError(*error);
   if (c.firstSingleTraitPriorError.empty()) c.firstSingleTraitPriorError = *error;
 }
 
@@ -213,10 +214,14 @@ constexpr Row kOptions[] = {
      "                       R0, G0 and P0 (T x T) are estimated, Results.txt has their\n"
      "                       upper triangles (VE_1, CE_1_2, ..., VA_1, CA_1_2, ..., VPe_1,\n"
      "                       CPe_1_2, ...) and the fixed effects per trait, Solutions.txt\n"
-     "                       a column per trait. --prior VA=nu,s11,s12,...,sTT gives an\n"
-     "                       inverse Wishart prior (scale matrix row by row); flat without\n"
-     "                       it. Sampler single-site only (each position's T effects\n"
-     "                       drawn together)\n",
+     "                       a column per trait. Priors of R0, G0, P0 (VE, VA, VPe): by\n"
+     "                       default weak, an inverse Wishart with T + 1 degrees of\n"
+     "                       freedom and a diagonal scale of a tenth of each trait's\n"
+     "                       observed variance (flat with --traits 1); --prior VA=flat\n"
+     "                       for p(G0) = 1, --prior VA=nu,s11,s12,...,sTT for an\n"
+     "                       inverse Wishart of your own (scale matrix row by row).\n"
+     "                       Sampler single-site only (each position's T effects drawn\n"
+     "                       together)\n",
      Traits, "\n[--traits T [--missing VALUE]]"},
     {"--missing", "VALUE",
      "  --missing VALUE      with --traits: the number that stands for a missing\n"

@@ -188,18 +188,26 @@ DataRecords ObservedValuesOf(const DataRecords& records, std::int32_t ndata, int
 }
 
 // The checks of the observations of each trait, its messages naming it, and
-// of the counts: the covariance draws need more than 2T records, pedigree
-// animals and animals with data.
-void CheckTraitObservations(const RunContext& run, const DataRecords& records) {
+// of the counts: each covariance draw needs more than T - 1 degrees of
+// freedom from its records, pedigree animals or animals with data under its
+// prior (`priors`, resolved): 2T + 1 of them under the flat prior.
+void CheckTraitObservations(const RunContext& run, const DataRecords& records, const CovariancePriors& priors) {
   const RunSettings& settings = run.settings;
-  const std::int32_t least = 2 * settings.traits + 1;
-  for (const auto& [n, what] : {std::pair{settings.ndata, "records"}, std::pair{settings.nped, "pedigree animals"},
-                                std::pair{settings.nanimdata, "animals with data"}}) {
-    if (n < least) {
-      throw UserError("with " + std::to_string(settings.traits) + " traits the model needs at least " +
-                     std::to_string(least) + " " + what +
-                     " (the draws of the covariance matrices need more than twice the number of traits); it has " +
-                     std::to_string(n));
+  struct Count {
+    std::int32_t n;
+    const char* what;
+    const char* matrix;
+    const CovariancePrior& prior;
+  };
+  for (const Count& c : {Count{settings.ndata, "records", "VE", priors.residual.value()},
+                         Count{settings.nped, "pedigree animals", "VA", priors.additive.value()},
+                         Count{settings.nanimdata, "animals with data", "VPe", priors.permanent.value()}}) {
+    const std::int32_t least = FewestCovarianceElements(settings.traits, c.prior);
+    if (c.n < least) {
+      throw UserError("with " + std::to_string(settings.traits) + " traits and the prior " + c.matrix + "=" +
+                      DescribeCovariancePrior(c.prior, settings.traits) + " the model needs at least " +
+                      std::to_string(least) + " " + c.what +
+                      " (the draw of the covariance matrix is not defined with fewer); it has " + std::to_string(c.n));
     }
   }
   for (int t = 0; t < settings.traits; ++t) {
@@ -237,7 +245,7 @@ void CheckBeforeChain(const RunContext& run, const ModelInputs& inputs, const En
   if (run.model.counts.ncycles < 1) return;
   const RunSettings& settings = run.settings;
   if (settings.traits > 0) {
-    CheckTraitObservations(run, *inputs.records);
+    CheckTraitObservations(run, *inputs.records, inputs.choices.covariancePriors);
   } else {
     CheckObservations(*inputs.records, settings.ndata, run.err);
     CheckEffectBound(inputs.effectBound);
@@ -452,8 +460,14 @@ ChainRun Sample(RunContext& run, const ModelInputs& inputs, const Engine& engine
   return std::move(chains[0]);
 }
 
-SamplingChoices ChoicesOf(const RunOptions& options) {
-  return SamplingChoices{options.priors, options.sampler, options.covariancePriors};
+// The sampling options, the priors of the matrices of several traits made
+// from the observed values where the default asks for them.
+SamplingChoices ChoicesOf(const RunContext& run) {
+  const RunOptions& options = run.options;
+  CovariancePriors priors;
+  if (run.settings.traits > 0)
+    priors = ResolveCovariancePriors(options.covariancePriors, ObservationVariances(run.settings, run.model.records));
+  return SamplingChoices{options.priors, options.sampler, priors};
 }
 
 // Build the engine, then sample.
@@ -462,7 +476,7 @@ ChainRun SampleDense(RunContext& run) {
   ReleasePedigree(run);
   const DenseEngine engine = MakeDenseEngine(run.model.layout, run.dense);
   const ModelInputs inputs =
-      MakeModelInputs(run.model.layout, run.dense.mme.r, run.model.records, run.settings.ndata, ChoicesOf(run.options));
+      MakeModelInputs(run.model.layout, run.dense.mme.r, run.model.records, run.settings.ndata, ChoicesOf(run));
   return Sample(run, inputs, engine);
 }
 
@@ -473,7 +487,7 @@ ChainRun SampleSparse(RunContext& run) {
   });
   ReleasePedigree(run);
   const ModelInputs inputs =
-      MakeModelInputs(run.model.layout, sparse.rhs, run.model.records, run.settings.ndata, ChoicesOf(run.options));
+      MakeModelInputs(run.model.layout, sparse.rhs, run.model.records, run.settings.ndata, ChoicesOf(run));
   return Sample(run, inputs, sparse.engine);
 }
 

@@ -1,10 +1,13 @@
 #include "sampler/covariance_priors.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <sstream>
 #include <vector>
+
+#include "io/user_error.h"
 
 namespace {
 
@@ -31,6 +34,13 @@ std::vector<std::string> SplitCommas(std::string_view text) {
 
 }  // namespace
 
+bool NamesCovariancePrior(std::string_view text) {
+  const std::size_t equals = text.find('=');
+  if (equals == std::string_view::npos) return false;
+  const std::string_view word = text.substr(equals + 1);
+  return word == kFlatPrior || word == kWeakPrior;
+}
+
 std::optional<std::string> ParseCovariancePrior(std::string_view text, int traits, CovariancePriors& priors) {
   const int values = traits * (traits + 1) / 2;
   const std::string usage =
@@ -39,20 +49,29 @@ std::optional<std::string> ParseCovariancePrior(std::string_view text, int trait
       std::to_string(values) + " values of the upper triangle of a positive definite scale matrix, row by row (" +
       (traits == 2 ? std::string("s11,s12,s22") : std::string("s11,s12,...,s1T,s22,...,sTT")) +
       "), e.g. --prior VA=" + std::to_string(traits + 2) + "," +
-      (traits == 2 ? std::string("2,0.5,1") : std::string("2,...")) + "; not '" + std::string(text) + "'";
+      (traits == 2 ? std::string("2,0.5,1") : std::string("2,...")) + ", or NAME=" + std::string(kFlatPrior) +
+      " (p(V) = 1) or NAME=" + std::string(kWeakPrior) + " (the default); not '" + std::string(text) + "'";
   const std::size_t equals = text.find('=');
   if (equals == std::string_view::npos) return usage;
   const std::string_view name = text.substr(0, equals);
-  std::optional<InverseWishartPrior>* slot = (name == "VE" || name == "R0")    ? &priors.residual
-                                             : (name == "VA" || name == "G0")  ? &priors.additive
-                                             : (name == "VPe" || name == "P0") ? &priors.permanent
-                                                                               : nullptr;
+  std::optional<CovariancePrior>* slot = (name == "VE" || name == "R0")    ? &priors.residual
+                                         : (name == "VA" || name == "G0")  ? &priors.additive
+                                         : (name == "VPe" || name == "P0") ? &priors.permanent
+                                                                           : nullptr;
   if (slot == nullptr) return usage;
+  const auto store = [&](const CovariancePrior& prior) -> std::optional<std::string> {
+    if (slot->has_value()) return "--prior " + std::string(name) + " is given twice";
+    *slot = prior;
+    return std::nullopt;
+  };
+  const std::string_view word = text.substr(equals + 1);
+  if (word == kFlatPrior) return store({CovariancePriorKind::kFlat, 0.0, {}});
+  if (word == kWeakPrior) return store({CovariancePriorKind::kWeak, 0.0, {}});
   const std::vector<std::string> parts = SplitCommas(text.substr(equals + 1));
   if (int(parts.size()) != values + 1) return usage;
   const auto nu = Number(parts[0]);
   if (!nu || !(*nu > 0.0)) return usage;
-  InverseWishartPrior prior;
+  CovariancePrior prior;
   prior.nu = *nu;
   prior.scale = ZeroTraitMatrix(traits);
   std::size_t k = 1;
@@ -69,39 +88,70 @@ std::optional<std::string> ParseCovariancePrior(std::string_view text, int trait
     return "--prior " + std::string(name) + ": the scale matrix " + std::string(text.substr(equals + 1 + parts[0].size() + 1)) +
            " is not positive definite (every variance above 0 and every correlation it implies within -1 .. 1)";
   }
-  if (slot->has_value()) return "--prior " + std::string(name) + " is given twice";
-  *slot = prior;
-  return std::nullopt;
+  return store(prior);
 }
 
-std::string DescribeCovariancePriors(const CovariancePriors& priors) {
+namespace {
+
+// The prior of a matrix: as given, or the default for `traits` traits.
+CovariancePriorKind KindOf(const std::optional<CovariancePrior>& prior, int traits) {
+  if (prior) return prior->kind;
+  return traits == 1 ? CovariancePriorKind::kFlat : CovariancePriorKind::kWeak;
+}
+
+}  // namespace
+
+std::string DescribeCovariancePrior(const std::optional<CovariancePrior>& prior, int traits) {
+  const CovariancePriorKind kind = KindOf(prior, traits);
+  if (kind == CovariancePriorKind::kWeak) return std::string(kWeakPrior);
+  if (kind == CovariancePriorKind::kFlat) return std::string(kFlatPrior);
   std::ostringstream out;
   out.precision(17);
-  const auto one = [&](const char* name, const std::optional<InverseWishartPrior>& p) {
-    if (!p) return;
-    if (out.tellp() > 0) out << ' ';
-    out << name << '=' << p->nu;
-    for (int i = 0; i < p->scale.n; ++i) {
-      for (int j = i; j < p->scale.n; ++j) out << ',' << p->scale(i, j);
-    }
-  };
-  one("VE", priors.residual);
-  one("VA", priors.additive);
-  one("VPe", priors.permanent);
+  out << prior->nu;
+  for (int i = 0; i < prior->scale.n; ++i) {
+    for (int j = i; j < prior->scale.n; ++j) out << ',' << prior->scale(i, j);
+  }
   return out.str();
 }
 
-InverseWishartParameters CovarianceFullConditional(const TraitMatrix& s, std::int32_t n,
-                                                   const std::optional<InverseWishartPrior>& prior) {
+std::string DescribeCovariancePriors(const CovariancePriors& priors, int traits) {
+  return "VE=" + DescribeCovariancePrior(priors.residual, traits) +
+         " VA=" + DescribeCovariancePrior(priors.additive, traits) +
+         " VPe=" + DescribeCovariancePrior(priors.permanent, traits);
+}
+
+CovariancePriors ResolveCovariancePriors(const CovariancePriors& priors,
+                                         const std::vector<double>& observationVariances) {
+  const int traits = int(observationVariances.size());
+  const auto resolve = [&](const std::optional<CovariancePrior>& prior) {
+    const CovariancePriorKind kind = KindOf(prior, traits);
+    if (kind == CovariancePriorKind::kInverseWishart) return *prior;
+    if (kind == CovariancePriorKind::kFlat) return CovariancePrior{CovariancePriorKind::kFlat, 0.0, {}};
+    CovariancePrior weak{CovariancePriorKind::kInverseWishart, double(traits) + 1.0, ZeroTraitMatrix(traits)};
+    for (int t = 0; t < traits; ++t) weak.scale(t, t) = kWeakPriorShare * observationVariances[std::size_t(t)];
+    return weak;
+  };
+  return CovariancePriors{resolve(priors.residual), resolve(priors.additive), resolve(priors.permanent)};
+}
+
+InverseWishartParameters CovarianceFullConditional(const TraitMatrix& s, std::int32_t n, const CovariancePrior& prior) {
   InverseWishartParameters p;
   p.scale = s;
-  if (!prior) {
+  if (prior.kind == CovariancePriorKind::kFlat) {
     p.nu = double(n) - double(s.n) - 1.0;
     return p;
   }
-  p.nu = double(n) + prior->nu;
+  if (prior.kind != CovariancePriorKind::kInverseWishart) InternalError("a covariance prior left unresolved");
+  p.nu = double(n) + prior.nu;
   for (int i = 0; i < s.n; ++i) {
-    for (int j = 0; j < s.n; ++j) p.scale(i, j) = s(i, j) + prior->nu * prior->scale(i, j);
+    for (int j = 0; j < s.n; ++j) p.scale(i, j) = s(i, j) + prior.nu * prior.scale(i, j);
   }
   return p;
+}
+
+std::int32_t FewestCovarianceElements(int traits, const CovariancePrior& prior) {
+  // nu(n) = n + nu(0) > T - 1 for n above T - 1 - nu(0).
+  const double atZero = CovarianceFullConditional(ZeroTraitMatrix(traits), 0, prior).nu;
+  const double fewest = std::floor(double(traits) - 1.0 - atZero) + 1.0;
+  return std::int32_t(std::max(3.0, fewest));
 }

@@ -2,54 +2,107 @@
 // Priors of the covariance matrices of several traits: R0 (residual), G0
 // (additive genetic) and P0 (permanent environmental), each T x T.
 //
-// The default is the flat prior p(V) = 1 on the positive definite matrices.
 // With the sum of cross-products S (T x T) of n elements (records, pedigree
 // animals, animals with records) the likelihood is
-// |V|^-(n/2) exp(-tr(V^-1 S) / 2), so the full conditional is inverse
-// Wishart with scale S and n - T - 1 degrees of freedom, the density
-// |V|^-((nu + T + 1)/2) exp(-tr(V^-1 S)/2). For one trait this is the
-// scaled inverse chi-square S / chi2(n - 2) of the single-trait chain. It is
-// a proper distribution (with a mean) once n > 2T + 1, which every model with
-// more records and animals than a handful per trait meets; the run refuses
-// models with n <= 2T, where the draw is not defined.
+// |V|^-(n/2) exp(-tr(V^-1 S) / 2). Every prior here has the form
+// |V|^-((nu0 + T + 1)/2) exp(-nu0 tr(V^-1 S0) / 2), so the full conditional
+// is inverse Wishart with scale S + nu0 S0 and n + nu0 degrees of freedom,
+// the density |V|^-((nu + T + 1)/2) exp(-tr(V^-1 S)/2); the draw needs
+// nu > T - 1. Under an inverse Wishart (S, nu) each variance V_ii is
+// S_ii / chi2(nu - T + 1).
 //
-// An inverse Wishart prior with nu0 degrees of freedom and scale matrix S0
-// ("--prior VA=nu0,s11,s12,...,sTT"), density
-// |V|^-((nu0 + T + 1)/2) exp(-nu0 tr(V^-1 S0) / 2), is conjugate: the full
-// conditional is inverse Wishart with scale S + nu0 S0 and n + nu0 degrees
-// of freedom. For one trait it is the scaled inverse chi-square prior
-// (nu0, S2) of "--prior VA=nu0,S2"; its mean is nu0 S0 / (nu0 - T - 1) for
-// nu0 > T + 1, and nu0 counts as that many observations of the matrix.
+// "flat", p(V) = 1 (nu0 = -(T + 1), S0 = 0): n - T - 1 degrees of freedom,
+// so each variance is S_ii / chi2(n - 2T) where one trait's flat prior
+// gives S_ii / chi2(n - 2): 2T - 2 degrees of freedom fewer, a pull upwards
+// that grows with T where the data say little about a variance. It needs
+// n > 2T. With one trait it is the single-trait chain's flat prior, and the
+// default.
+//
+// "weak", the default with two traits or more: the proper inverse Wishart
+// with nu0 = T + 1 and S0 diagonal, each trait's element a tenth of the
+// variance of its observed values (the same S0 for R0, G0 and P0). The full
+// conditional has n + T + 1 degrees of freedom and scale S + (T + 1) S0, so
+// each variance is (S_ii + (T + 1) S0_ii) / chi2(n + 2): four degrees of
+// freedom more than one trait's flat prior, and T + 1 small observations
+// added, whatever T. nu0 = T + 1 makes the prior's marginal of every
+// correlation uniform on -1 .. 1. Being proper it keeps the posterior proper
+// whatever the data. An improper |V|^-k of G0 or P0 does so only for k < 1
+// (near a singular matrix it grows like the smallest eigenvalue to the -k,
+// while the likelihood with the effects integrated out stays bounded), and
+// such a prior recovers fewer than 2 of the 2T - 2 degrees of freedom the
+// flat one loses; |V|^-(T-1), each variance S_ii / chi2(n - 2), lets P0
+// collapse to a singular matrix. Against one trait's flat prior a
+// weakly identified variance below about (T + 1) / 4 of S0_ii is pulled up,
+// one above it a little down.
+//
+// An inverse Wishart prior with nu0 > 0 degrees of freedom and a positive
+// definite scale matrix S0 ("--prior VA=nu0,s11,s12,...,sTT") is the
+// conjugate prior given by the user. For one trait it is the scaled inverse
+// chi-square prior (nu0, S2) of "--prior VA=nu0,S2"; its mean is
+// nu0 S0 / (nu0 - T - 1) for nu0 > T + 1, and nu0 counts as that many
+// observations of the matrix.
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "sampler/trait_matrix.h"
 
-struct InverseWishartPrior {
-  double nu = 0.0;    // degrees of freedom, > 0
-  TraitMatrix scale;  // S0, positive definite
+enum class CovariancePriorKind { kWeak, kFlat, kInverseWishart };
+
+// The prior of one matrix.
+struct CovariancePrior {
+  CovariancePriorKind kind = CovariancePriorKind::kInverseWishart;
+  double nu = 0.0;    // inverse Wishart: degrees of freedom, > 0
+  TraitMatrix scale;  // inverse Wishart: S0, positive definite
 };
 
 struct CovariancePriors {
-  std::optional<InverseWishartPrior> residual, additive, permanent;  // R0, G0, P0; empty: flat
+  // R0, G0, P0; empty: the default (weak, flat for one trait).
+  std::optional<CovariancePrior> residual, additive, permanent;
 };
 
-// Reads one command-line prior "VA=nu,s11,s12,...,sTT" (VE or R0, VA or G0,
-// VPe or P0) for `traits` traits into `priors`: nu above 0, then the upper
-// triangle of S0 row by row, positive definite. Returns an error message for
-// the user, or nothing when it was read.
+// The words that name a prior of a matrix in place of nu and S0.
+inline constexpr std::string_view kWeakPrior = "weak";
+inline constexpr std::string_view kFlatPrior = "flat";
+
+// The share of a trait's observed variance on S0's diagonal for "weak".
+inline constexpr double kWeakPriorShare = 0.1;
+
+// True when `text` ("VA=flat") names a prior of a matrix by its word.
+bool NamesCovariancePrior(std::string_view text);
+
+// Reads one command-line prior "VA=nu,s11,s12,...,sTT", "VA=flat" or
+// "VA=weak" (VE or R0, VA or G0, VPe or P0) for `traits` traits into
+// `priors`: nu above 0, then the upper triangle of S0 row by row, positive
+// definite. Returns an error message for the user, or nothing when it was
+// read.
 std::optional<std::string> ParseCovariancePrior(std::string_view text, int traits, CovariancePriors& priors);
 
-// "VE=4,1,0.2,1 ..." for the run's records; empty when all are flat.
-std::string DescribeCovariancePriors(const CovariancePriors& priors);
+// "weak", "flat" or "4,1,0.2,1": one matrix's prior as given (empty: the
+// default for `traits` traits).
+std::string DescribeCovariancePrior(const std::optional<CovariancePrior>& prior, int traits);
+
+// "VE=weak VA=4,1,0.2,1 VPe=flat" for the run's records: every matrix, the
+// default named too.
+std::string DescribeCovariancePriors(const CovariancePriors& priors, int traits);
+
+// The priors a chain samples with: the default and "weak" made inverse
+// Wishart from the variance of each trait's observed values
+// (`observationVariances`, one per trait), "flat" and the given inverse
+// Wishart priors as they are. Every slot is filled.
+CovariancePriors ResolveCovariancePriors(const CovariancePriors& priors,
+                                         const std::vector<double>& observationVariances);
 
 // The scale and degrees of freedom of V | rest for the cross-products s of
-// n elements.
+// n elements (s.n traits) under a resolved prior (flat or inverse Wishart).
 struct InverseWishartParameters {
   TraitMatrix scale;
   double nu = 0.0;
 };
-InverseWishartParameters CovarianceFullConditional(const TraitMatrix& s, std::int32_t n,
-                                                   const std::optional<InverseWishartPrior>& prior);
+InverseWishartParameters CovarianceFullConditional(const TraitMatrix& s, std::int32_t n, const CovariancePrior& prior);
+
+// The fewest elements for which the full conditional under a resolved prior
+// is defined (more than T - 1 degrees of freedom), and never fewer than 3.
+std::int32_t FewestCovarianceElements(int traits, const CovariancePrior& prior);

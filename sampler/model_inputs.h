@@ -15,7 +15,7 @@
 struct SamplingChoices {
   VariancePriors priors;  // flat unless given
   SamplerKind sampler = SamplerKind::kSingleSite;
-  CovariancePriors covariancePriors;  // of R0, G0 and P0 with several traits; flat unless given
+  CovariancePriors covariancePriors;  // of R0, G0 and P0 with several traits, resolved (every slot filled)
 };
 
 struct ModelInputs {

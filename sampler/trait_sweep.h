@@ -180,7 +180,7 @@ void SampleTraitCovariances(const ModelInputs& in, const Engine& engine, const s
     AddOuterProduct(e, e, traits, se);
   }
   MirrorUpper(se);
-  const InverseWishartParameters pe = CovarianceFullConditional(se, in.ndata, priors.residual);
+  const InverseWishartParameters pe = CovarianceFullConditional(se, in.ndata, priors.residual.value());
   c.r0 = DrawInverseWishart(pe.scale, pe.nu, generator, "R0 (the residual covariances)");
 
   TraitMatrix sa = ZeroTraitMatrix(traits);
@@ -194,7 +194,7 @@ void SampleTraitCovariances(const ModelInputs& in, const Engine& engine, const s
     AddOuterProduct(xa, v.data(), traits, sa);
   }
   MirrorUpper(sa);
-  const InverseWishartParameters pa = CovarianceFullConditional(sa, l.nped, priors.additive);
+  const InverseWishartParameters pa = CovarianceFullConditional(sa, l.nped, priors.additive.value());
   c.g0 = DrawInverseWishart(pa.scale, pa.nu, generator, "G0 (the additive genetic covariances)");
 
   TraitMatrix sp = ZeroTraitMatrix(traits);
@@ -203,6 +203,6 @@ void SampleTraitCovariances(const ModelInputs& in, const Engine& engine, const s
     AddOuterProduct(xp, xp, traits, sp);
   }
   MirrorUpper(sp);
-  const InverseWishartParameters pp = CovarianceFullConditional(sp, l.nanimdata, priors.permanent);
+  const InverseWishartParameters pp = CovarianceFullConditional(sp, l.nanimdata, priors.permanent.value());
   c.p0 = DrawInverseWishart(pp.scale, pp.nu, generator, "P0 (the permanent environmental covariances)");
 }

@@ -205,8 +205,10 @@ TEST(MissingTraits, ImputedValuesFollowTheConditionalNormalOfTheirPattern) {
   EXPECT_NEAR(q.conditionalFactor(0, 0), std::sqrt(v), 1e-15);
 }
 
-TEST(CovariancePriors, ReadsUpperTrianglesAndRefusesWhatIsNotAScaleMatrix) {
+TEST(CovariancePriors, ReadsUpperTrianglesAndWordsAndRefusesWhatIsNotAScaleMatrix) {
   CovariancePriors priors;
+  EXPECT_EQ(DescribeCovariancePriors(priors, 2), "VE=weak VA=weak VPe=weak");
+  EXPECT_EQ(DescribeCovariancePriors(priors, 1), "VE=flat VA=flat VPe=flat");
   EXPECT_EQ(ParseCovariancePrior("VA=5,2,0.5,1", 2, priors), std::nullopt);
   ASSERT_TRUE(priors.additive);
   EXPECT_EQ(priors.additive->nu, 5.0);
@@ -215,24 +217,66 @@ TEST(CovariancePriors, ReadsUpperTrianglesAndRefusesWhatIsNotAScaleMatrix) {
   EXPECT_EQ(priors.additive->scale(1, 1), 1.0);
   EXPECT_EQ(ParseCovariancePrior("R0=4,1,0,1", 2, priors), std::nullopt);
   ASSERT_TRUE(priors.residual);
-  EXPECT_EQ(DescribeCovariancePriors(priors), "VE=4,1,0,1 VA=5,2,0.5,1");
+  EXPECT_EQ(ParseCovariancePrior("P0=flat", 2, priors), std::nullopt);
+  EXPECT_EQ(DescribeCovariancePriors(priors, 2), "VE=4,1,0,1 VA=5,2,0.5,1 VPe=flat");
   struct Case {
     const char* text;
     const char* expected;
   };
   for (const Case& c : {Case{"VA=5,2,0.5", "upper triangle"}, Case{"VA=0,1,0,1", "nu above 0"},
                         Case{"VX=5,1,0,1", "NAME one of"}, Case{"VPe=5,1,2,1", "not positive definite"},
-                        Case{"VPe=5,1,x,1", "upper triangle"}, Case{"VA=5,1,0,1", "given twice"}}) {
+                        Case{"VPe=5,1,x,1", "upper triangle"}, Case{"VA=5,1,0,1", "given twice"},
+                        Case{"VPe=weak", "given twice"}, Case{"VE=flatter", "NAME=flat (p(V) = 1) or NAME=weak"}}) {
     const auto error = ParseCovariancePrior(c.text, 2, priors);
     ASSERT_TRUE(error) << c.text;
     EXPECT_NE(error->find(c.expected), std::string::npos) << c.text << ": " << *error;
   }
   // The full conditional: flat n - T - 1; with the prior n + nu and S + nu S0.
   const TraitMatrix s = Symmetric({{10, 1}, {1, 8}});
-  EXPECT_EQ(CovarianceFullConditional(s, 50, std::nullopt).nu, 47.0);
-  const InverseWishartParameters p = CovarianceFullConditional(s, 50, priors.additive);
+  const CovariancePriors resolved = ResolveCovariancePriors(priors, {20.0, 5.0});
+  EXPECT_EQ(CovarianceFullConditional(s, 50, resolved.permanent.value()).nu, 47.0);
+  const InverseWishartParameters p = CovarianceFullConditional(s, 50, resolved.additive.value());
   EXPECT_EQ(p.nu, 55.0);
   EXPECT_EQ(p.scale(0, 1), 1.0 + 5.0 * 0.5);
+  // The fewest records or animals: 2T + 1 under the flat prior, else 3.
+  EXPECT_EQ(FewestCovarianceElements(3, {CovariancePriorKind::kFlat, 0.0, {}}), 7);
+  EXPECT_EQ(FewestCovarianceElements(2, resolved.additive.value()), 3);
+}
+
+TEST(CovariancePriors, TheDefaultIsAWeakInverseWishartScaledByATenthOfEachObservedVariance) {
+  // Two traits whose observed values vary 20 and 5: nu0 = T + 1 = 3,
+  // S0 = diag(2, 0.5), for each matrix.
+  const CovariancePriors resolved = ResolveCovariancePriors(CovariancePriors{}, {20.0, 5.0});
+  for (const std::optional<CovariancePrior>& prior : {resolved.residual, resolved.additive, resolved.permanent}) {
+    ASSERT_TRUE(prior);
+    EXPECT_EQ(prior->kind, CovariancePriorKind::kInverseWishart);
+    EXPECT_EQ(prior->nu, 3.0);
+    EXPECT_EQ(prior->scale(0, 0), 2.0);
+    EXPECT_EQ(prior->scale(0, 1), 0.0);
+    EXPECT_EQ(prior->scale(1, 0), 0.0);
+    EXPECT_EQ(prior->scale(1, 1), 0.5);
+  }
+  // Cross-products of 50 elements: inverse Wishart with n + T + 1 = 53
+  // degrees of freedom and scale S + 3 S0.
+  const TraitMatrix s = Symmetric({{10, 0}, {0, 8}});
+  const InverseWishartParameters p = CovarianceFullConditional(s, 50, resolved.additive.value());
+  EXPECT_EQ(p.nu, 53.0);
+  EXPECT_EQ(p.scale(0, 0), 16.0);
+  EXPECT_EQ(p.scale(0, 1), 0.0);
+  EXPECT_EQ(p.scale(1, 1), 9.5);
+  // The draw from it: with a diagonal scale the last trait's variance is
+  // its scale over the last chi-square deviate, chi2(nu - T + 1) =
+  // chi2(n + 2), drawn after chi2(53).
+  auto draws = ExactSource(11);
+  auto same = ExactSource(11);
+  const TraitMatrix x = DrawInverseWishart(p.scale, p.nu, draws, "G0");
+  ChiSquareDeviate(53.0, same);
+  const double last = ChiSquareDeviate(52.0, same);
+  EXPECT_NEAR(x(1, 1), 9.5 / last, 4e-16 * x(1, 1));
+  // One trait: the default is the single-trait chain's flat prior, S / chi2(n - 2).
+  const CovariancePriors one = ResolveCovariancePriors(CovariancePriors{}, {20.0});
+  EXPECT_EQ(one.additive.value().kind, CovariancePriorKind::kFlat);
+  EXPECT_EQ(CovarianceFullConditional(Symmetric({{10}}), 50, one.additive.value()).nu, 48.0);
 }
 
 }  // namespace

@@ -25,6 +25,7 @@ struct TraitRun {
   int status = -1;
   std::string results, solutions, console, err;
   std::string results2, solutions2;  // chain 2's, with --chains 2
+  std::string record;                // run.json
 };
 
 // A run in this process in a scratch folder holding `data`, `pedigree` and
@@ -47,6 +48,7 @@ TraitRun RunWith(const RunOptions& given, const std::string& data, const std::st
     run.results2 = ReadFile(scratch.path / "Results.chain2.txt");
     run.solutions2 = ReadFile(scratch.path / "Solutions.chain2.txt");
   }
+  if (std::filesystem::exists(scratch.path / "run.json")) run.record = ReadFile(scratch.path / "run.json");
   run.console = out.str();
   run.err = err.str();
   return run;
@@ -245,6 +247,36 @@ TEST(TraitsRun, WrongInputsStopTheRunNamingThePlace) {
   }
 }
 
+TEST(TraitsRun, TheDefaultPriorIsWeakAndTheFlatOneIsReachableWithItsOwnLeastCounts) {
+  RunOptions flat;
+  for (const char* text : {"VE=flat", "VA=flat", "VPe=flat"})
+    ASSERT_EQ(ParseCovariancePrior(text, 2, flat.covariancePriors), std::nullopt);
+  const TraitRun weak = RunTwoTraits({}), flatRun = RunTwoTraits(flat);
+  ASSERT_EQ(weak.status, 0) << weak.err;
+  ASSERT_EQ(flatRun.status, 0) << flatRun.err;
+  EXPECT_NE(weak.record.find("\"priors\": \"VE=weak VA=weak VPe=weak\""), std::string::npos) << weak.record;
+  EXPECT_NE(flatRun.record.find("\"priors\": \"VE=flat VA=flat VPe=flat\""), std::string::npos) << flatRun.record;
+  EXPECT_NE(weak.results, flatRun.results);
+  // The first 8 records: 4 animals with data, too few for the flat prior of
+  // P0 (2T + 1 = 5), enough for the default.
+  std::string data = Fixture("data.txt");
+  std::size_t end = 0;
+  for (int k = 0; k < 8; ++k) end = data.find('\n', end) + 1;
+  data.resize(end);
+  const std::string answers = "8\n150\n4\n1\n4\n1\n2\n1\n400\n100\n2\n\n";
+  RunOptions flatPe, byDefault;
+  flatPe.traits = byDefault.traits = 2;
+  ASSERT_EQ(ParseCovariancePrior("VPe=flat", 2, flatPe.covariancePriors), std::nullopt);
+  const TraitRun refused = RunWith(flatPe, data, Fixture("pedi.txt"), answers);
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_NE(refused.err.find("with 2 traits and the prior VPe=flat the model needs at least 5 animals with data (the "
+                             "draw of the covariance matrix is not defined with fewer); it has 4"),
+            std::string::npos)
+      << refused.err;
+  const TraitRun small = RunWith(byDefault, data, Fixture("pedi.txt"), answers);
+  EXPECT_EQ(small.status, 0) << small.err;
+}
+
 TEST(TraitsRun, OptionsThatDoNotApplyAreRefusedBeforeAnythingIsRead) {
   struct Case {
     const char* args;
@@ -257,6 +289,7 @@ TEST(TraitsRun, OptionsThatDoNotApplyAreRefusedBeforeAnythingIsRead) {
       {"--prior VA=4,1,0,1", "--prior takes NAME=nu,S2"},
       {"--traits 2 --prior VA=4,1", "the 3 values of the upper triangle"},
       {"--traits 2 --prior G0=4,1,2,1", "is not positive definite"},
+      {"--prior VA=flat", "--prior takes NAME=nu,S2"},
       {"--traits 11", "a whole number of traits from 1 to 10"},
   };
   const TempDir scratch("traits-options");
