@@ -112,13 +112,13 @@ std::size_t PaddedSize(std::size_t n) {
 
 }  // namespace
 
-double MeanOf(const std::vector<double>& x) {
+double MeanOf(std::span<const double> x) {
   double mean = 0.0;
   for (double v : x) mean += v;
   return mean / double(x.size());
 }
 
-std::vector<double> Autocovariance(const std::vector<double>& x) {
+std::vector<double> Autocovariance(std::span<const double> x) {
   const std::size_t n = x.size();
   if (n == 0) return {};
   const double mean = MeanOf(x);
@@ -138,12 +138,12 @@ std::vector<double> Autocovariance(const std::vector<double>& x) {
 // spectra |X_k|^2 and |Y_k|^2 are real and even, so the inverse transform
 // of |X_k|^2 + i |Y_k|^2 holds the autocovariances of x in its real part and
 // of y in its imaginary part.
-std::vector<std::vector<double>> Autocovariances(const std::vector<std::vector<double>>& chains) {
+std::vector<std::vector<double>> Autocovariances(std::span<const ChainView> chains) {
   std::vector<std::vector<double>> acovs(chains.size());
   std::size_t c = 0;
   for (; c + 1 < chains.size(); c += 2) {
-    const std::vector<double>& x = chains[c];
-    const std::vector<double>& y = chains[c + 1];
+    const ChainView x = chains[c];
+    const ChainView y = chains[c + 1];
     const std::size_t n = x.size();
     if (n == 0 || y.size() != n) {
       acovs[c] = Autocovariance(x);
@@ -174,12 +174,16 @@ std::vector<std::vector<double>> Autocovariances(const std::vector<std::vector<d
   return acovs;
 }
 
+std::vector<std::vector<double>> Autocovariances(const Chains& chains) {
+  return Autocovariances(FirstDraws(chains, std::numeric_limits<std::size_t>::max()));
+}
+
 double Autocorrelation(const std::vector<double>& acov, std::size_t lag) {
   if (lag >= acov.size() || !(acov[0] > 0.0)) return std::numeric_limits<double>::quiet_NaN();
   return acov[lag] / acov[0];
 }
 
-double AutocorrelationAt(const std::vector<double>& x, std::size_t lag) {
+double AutocorrelationAt(std::span<const double> x, std::size_t lag) {
   const std::size_t n = x.size();
   if (lag >= n) return std::numeric_limits<double>::quiet_NaN();
   const double mean = MeanOf(x);
@@ -190,14 +194,18 @@ double AutocorrelationAt(const std::vector<double>& x, std::size_t lag) {
   return atLag / atZero;
 }
 
-LaggedAutocovariances::LaggedAutocovariances(const std::vector<std::vector<double>>& chains) : chains_(chains) {
+LaggedAutocovariances::LaggedAutocovariances(std::span<const ChainView> chains)
+    : chains_(chains.begin(), chains.end()) {
   length_ = chains.empty() ? 0 : chains.front().size();
-  for (const auto& chain : chains) {
+  for (const ChainView& chain : chains) {
     length_ = std::min(length_, chain.size());
     means_.push_back(chain.empty() ? std::numeric_limits<double>::quiet_NaN() : MeanOf(chain));
   }
   acov_.resize(chains.size());
 }
+
+LaggedAutocovariances::LaggedAutocovariances(const Chains& chains)
+    : LaggedAutocovariances(FirstDraws(chains, std::numeric_limits<std::size_t>::max())) {}
 
 double LaggedAutocovariances::At(std::size_t chain, std::size_t lag) {
   if (lag >= acov_[chain].size()) ExtendTo(lag);
@@ -210,15 +218,12 @@ void LaggedAutocovariances::ExtendTo(std::size_t lag) {
     acov_ = Autocovariances(chains_);
     return;
   }
-  if (centred_.empty()) {
-    for (std::size_t c = 0; c < chains_.size(); ++c) {
-      centred_.emplace_back(chains_[c].begin(), chains_[c].begin() + n);
-      for (double& v : centred_.back()) v -= means_[c];
-    }
-  }
+  // Each draw is centred (x - mean) as it is read: the same doubles as a
+  // centred copy of the chain would hold, without the copy.
   constexpr std::size_t kBlock = 8;
   for (std::size_t c = 0; c < chains_.size(); ++c) {
-    const double* const d = centred_[c].data();
+    const double* const x = chains_[c].data();
+    const double mean = means_[c];
     std::vector<double>& acov = acov_[c];
     while (acov.size() <= lag) {
       // Lags first .. first+count-1, each summed over i in increasing order
@@ -227,14 +232,18 @@ void LaggedAutocovariances::ExtendTo(std::size_t lag) {
       double sum[kBlock] = {};
       const std::size_t common = n - (first + count - 1);  // i with every lag of the block in range
       if (count == kBlock) {
-        for (std::size_t i = 0; i < common; ++i)
-          for (std::size_t k = 0; k < kBlock; ++k) sum[k] += d[i] * d[i + first + k];
+        for (std::size_t i = 0; i < common; ++i) {
+          const double d = x[i] - mean;
+          for (std::size_t k = 0; k < kBlock; ++k) sum[k] += d * (x[i + first + k] - mean);
+        }
       } else {
-        for (std::size_t i = 0; i < common; ++i)
-          for (std::size_t k = 0; k < count; ++k) sum[k] += d[i] * d[i + first + k];
+        for (std::size_t i = 0; i < common; ++i) {
+          const double d = x[i] - mean;
+          for (std::size_t k = 0; k < count; ++k) sum[k] += d * (x[i + first + k] - mean);
+        }
       }
       for (std::size_t k = 0; k < count; ++k) {
-        for (std::size_t i = common; i + first + k < n; ++i) sum[k] += d[i] * d[i + first + k];
+        for (std::size_t i = common; i + first + k < n; ++i) sum[k] += (x[i] - mean) * (x[i + first + k] - mean);
         acov.push_back(sum[k] / double(n));
       }
     }

@@ -14,53 +14,47 @@
 
 namespace summary {
 
-DrawQuantiles QuantilesForConvergence(const std::vector<double>& sorted) {
+DrawQuantiles QuantilesForConvergence(std::span<const double> sorted) {
   return {SortedQuantile(sorted, 0.05), SortedQuantile(sorted, 0.5), SortedQuantile(sorted, 0.95)};
 }
 
-ConvergenceFigures ConvergenceFiguresOf(const Chains& allChains, const DrawQuantiles* quantiles) {
-  ConvergenceFigures f{kNaN, kNaN, kNaN, kNaN, kNaN, kNaN};
-  if (allChains.empty()) return f;
+ConvergenceFigures ConvergenceFiguresOf(const Chains& allChains) {
+  if (allChains.empty()) return {kNaN, kNaN, kNaN, kNaN, kNaN, kNaN};
   std::size_t n = allChains.front().size();
-  bool equalLengths = true;
   for (const auto& chain : allChains) n = std::min(n, chain.size());
-  for (const auto& chain : allChains) equalLengths = equalLengths && chain.size() == n;
-  // The chains themselves when they are of one length (a long run's draws
-  // are not copied); else their first n draws.
-  Chains cut;
-  if (!equalLengths)
-    for (const auto& chain : allChains) cut.emplace_back(chain.begin(), chain.begin() + n);
-  const Chains& chains = equalLengths ? allChains : cut;
-
+  const ChainViews chains = FirstDraws(allChains, n);
   // Quantiles of all draws, before the split leaves out the middle draw of
   // an odd chain.
-  DrawQuantiles q{};
-  if (!equalLengths || quantiles == nullptr) {
-    std::vector<double> sorted;
-    for (const auto& chain : chains) sorted.insert(sorted.end(), chain.begin(), chain.end());
-    SortDraws(sorted);
-    q = QuantilesForConvergence(sorted);
-  } else {
-    q = *quantiles;
-  }
+  WorkingBuffer buffer;
+  double* const sorted = buffer.Take<double>(n * chains.size());
+  for (std::size_t c = 0; c < chains.size(); ++c) std::copy(chains[c].begin(), chains[c].end(), sorted + c * n);
+  const std::span<double> all(sorted, n * chains.size());
+  SortDraws(all);
+  return ConvergenceFiguresOf(chains, QuantilesForConvergence(all), buffer);
+}
 
-  // Folding and the indicators act draw by draw, so they are applied to the
-  // split chains rather than split after. Each transformed copy is let go
-  // as soon as its figures are taken.
-  const Chains split = SplitChains(chains);
+ConvergenceFigures ConvergenceFiguresOf(std::span<const ChainView> chains, const DrawQuantiles& q,
+                                        WorkingBuffer& buffer) {
+  ConvergenceFigures f{kNaN, kNaN, kNaN, kNaN, kNaN, kNaN};
+  if (chains.empty()) return f;
+  const std::size_t n = chains.front().size();
+  // The halves are views of the chains; each transformed copy (ranks,
+  // indicators, folded ranks) takes the buffer in turn, once the figures of
+  // the one before are taken.
+  const ChainViews split = SplitChains(chains);
   {
-    const Chains ranked = RankNormalise(split);
+    const ChainViews ranked = RankNormalise(split, buffer);
     if (n >= kMinDrawsForEss) f.essBulk = EffectiveSampleSize(ranked);
     if (n >= kMinDrawsForRhat) f.bulkRhat = BasicRhat(ranked);
   }
   if (n >= kMinDrawsForEss) {
     f.essMean = EffectiveSampleSize(split);
-    const double lower = EffectiveSampleSize(IndicatorAtMost(split, q.p05));
-    const double upper = EffectiveSampleSize(IndicatorAtMost(split, q.p95));
+    const double lower = EffectiveSampleSize(IndicatorAtMost(split, q.p05, buffer));
+    const double upper = EffectiveSampleSize(IndicatorAtMost(split, q.p95, buffer));
     f.essTail = std::isnan(lower) || std::isnan(upper) ? kNaN : std::min(lower, upper);
   }
   if (n >= kMinDrawsForRhat) {
-    f.foldedRhat = BasicRhat(RankNormalise(FoldAbout(split, q.median)));
+    f.foldedRhat = BasicRhat(RankNormalise(split, buffer, q.median));
     if (!std::isnan(f.bulkRhat) && !std::isnan(f.foldedRhat)) f.rhat = std::max(f.bulkRhat, f.foldedRhat);
   }
   return f;

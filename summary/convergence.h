@@ -6,7 +6,11 @@
 // package posterior. Computed together because they share the sorted draws,
 // the split chains and their rank normalisation.
 #include <cstddef>
+#include <span>
 #include <vector>
+
+#include "split_chains.h"
+#include "working_buffer.h"
 
 namespace summary {
 
@@ -30,11 +34,14 @@ struct ConvergenceFigures {
 struct DrawQuantiles {
   double p05, median, p95;
 };
-DrawQuantiles QuantilesForConvergence(const std::vector<double>& sorted);
+DrawQuantiles QuantilesForConvergence(std::span<const double> sorted);
 
-// `quantiles`, when given, are those of all draws of `chains` (a caller that
-// has sorted them already); chains of one length are not copied.
-ConvergenceFigures ConvergenceFiguresOf(const std::vector<std::vector<double>>& chains,
-                                        const DrawQuantiles* quantiles = nullptr);
+ConvergenceFigures ConvergenceFiguresOf(const Chains& chains);
+
+// The same of chains of one length, read in place, with the quantiles of
+// all their draws (a caller that has sorted them already); the
+// transformed draws are worked out in `buffer`, one at a time.
+ConvergenceFigures ConvergenceFiguresOf(std::span<const ChainView> chains, const DrawQuantiles& quantiles,
+                                        WorkingBuffer& buffer);
 
 }  // namespace summary

@@ -13,9 +13,9 @@ namespace {
 // Every draw of every chain the same value (to the resolution of a double,
 // as ArviZ tests it): a quantile indicator that is 1 everywhere, the only
 // level of an effect.
-bool AllEqual(const std::vector<std::vector<double>>& chains) {
+bool AllEqual(std::span<const ChainView> chains) {
   double lo = std::numeric_limits<double>::infinity(), hi = -lo;
-  for (const auto& chain : chains)
+  for (const ChainView& chain : chains)
     for (double v : chain) lo = std::min(lo, v), hi = std::max(hi, v);
   return hi - lo < 1e-15;
 }
@@ -104,8 +104,8 @@ double EffectiveSampleSize(LaggedAutocovariances& acovs) {
   return total / tau;
 }
 
-double EffectiveSampleSize(const std::vector<std::vector<double>>& chains) {
-  for (const auto& chain : chains)
+double EffectiveSampleSize(std::span<const ChainView> chains) {
+  for (const ChainView& chain : chains)
     if (chain.size() != chains.front().size()) return kNaN;
   // Constant draws carry no Monte Carlo error: any number of them gives the
   // exact value, so they are worth as many independent draws as they are
@@ -116,9 +116,13 @@ double EffectiveSampleSize(const std::vector<std::vector<double>>& chains) {
   return EffectiveSampleSize(acovs);
 }
 
-double SpectralDensityAtZero(const std::vector<double>& chain) {
+double EffectiveSampleSize(const Chains& chains) {
+  return EffectiveSampleSize(FirstDraws(chains, std::numeric_limits<std::size_t>::max()));
+}
+
+double SpectralDensityAtZero(std::span<const double> chain) {
   if (chain.empty()) return kNaN;
-  const std::vector<std::vector<double>> chains = {chain};
+  const ChainViews chains = {chain};
   if (AllEqual(chains)) return 0.0;  // a constant's mean has no variance
   LaggedAutocovariances acovs(chains);
   const double ess = EffectiveSampleSize(acovs);

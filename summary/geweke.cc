@@ -8,13 +8,12 @@
 #include "effective_sample_size.h"
 
 namespace summary {
-double GewekeZ(const std::vector<double>& chain) {
+double GewekeZ(std::span<const double> chain) {
   const std::size_t n = chain.size();
   if (n < kMinDrawsForGeweke) return std::numeric_limits<double>::quiet_NaN();
-  const std::vector<double> first(chain.begin(), chain.begin() + n / 10);
-  const std::vector<double> last(chain.end() - n / 2, chain.end());
+  const std::span<const double> first = chain.first(n / 10), last = chain.last(n / 2);
   // S(0) = acov_0 * tau, tau = n / ESS the integrated autocorrelation time.
-  const auto spread = [](const std::vector<double>& part) {  // acov_0, divisor n
+  const auto spread = [](std::span<const double> part) {  // acov_0, divisor n
     const double mean = MeanOf(part);
     double ss = 0.0;
     for (double v : part) ss += (v - mean) * (v - mean);

@@ -1,7 +1,7 @@
 #pragma once
 // Geweke's convergence diagnostic for one chain.
 #include <cstddef>
-#include <vector>
+#include <span>
 
 namespace summary {
 
@@ -22,6 +22,6 @@ constexpr std::size_t kMinDrawsForGeweke = 60;
 // 0.1 % with the larger). The last half's is not taken alone: a trend at
 // the start reaches into it less. NaN with fewer than kMinDrawsForGeweke
 // draws or constant parts.
-double GewekeZ(const std::vector<double>& chain);
+double GewekeZ(std::span<const double> chain);
 
 }  // namespace summary

@@ -12,6 +12,8 @@
 #include "quantiles.h"
 #include "rhat.h"
 #include "sort_draws.h"
+#include "split_chains.h"
+#include "working_buffer.h"
 
 namespace summary {
 namespace {
@@ -29,9 +31,9 @@ ParameterSummary AllNa(const ParameterDraws& p) {
 
 // Mean over chains of the autocorrelation at `lag`, each summed directly:
 // three lags cost less than a transform of the whole chain.
-double MeanAutocorrelation(const std::vector<std::vector<double>>& chains, std::size_t lag) {
+double MeanAutocorrelation(const ChainViews& chains, std::size_t lag) {
   double sum = 0.0;
-  for (const auto& chain : chains) {
+  for (const ChainView& chain : chains) {
     if (chain.size() < kMinDrawsPerLag * lag) return kNaN;
     sum += AutocorrelationAt(chain, lag);
   }
@@ -39,14 +41,14 @@ double MeanAutocorrelation(const std::vector<std::vector<double>>& chains, std::
 }
 
 // Sample standard deviation of all draws of the chains (divisor n - 1).
-double SdOf(const std::vector<std::vector<double>>& chains) {
+double SdOf(const ChainViews& chains) {
   double sum = 0.0, n = 0.0;
-  for (const auto& chain : chains)
+  for (const ChainView& chain : chains)
     for (double v : chain) sum += v, n += 1.0;
   if (n < double(kMinDrawsForSd)) return kNaN;
   const double mean = sum / n;
   double ss = 0.0;
-  for (const auto& chain : chains)
+  for (const ChainView& chain : chains)
     for (double v : chain) ss += (v - mean) * (v - mean);
   return std::sqrt(ss / (n - 1.0));
 }
@@ -59,12 +61,18 @@ ParameterSummary SummariseParameter(const ParameterDraws& p) {
     s.notes.push_back(p.unreadableNote);
     return s;
   }
-  std::vector<double> pooled;
-  for (const auto& chain : p.chains) pooled.insert(pooled.end(), chain.begin(), chain.end());
-  if (pooled.empty()) return s;
-  std::size_t shortest = p.chains.front().size(), longest = 0;
-  for (const auto& chain : p.chains)
+  std::size_t all = 0, shortest = p.chains.empty() ? 0 : p.chains.front().size(), longest = 0;
+  for (const auto& chain : p.chains) {
+    all += chain.size();
     shortest = std::min(shortest, chain.size()), longest = std::max(longest, chain.size());
+  }
+  if (all == 0) return s;
+  // The pooled draws, sorted, in the thread's working buffer, which the
+  // convergence figures take over after them.
+  thread_local WorkingBuffer buffer;
+  const std::span<double> pooled(buffer.Take<double>(all), all);
+  double* next = pooled.data();
+  for (const auto& chain : p.chains) next = std::copy(chain.begin(), chain.end(), next);
 
   const double n = double(pooled.size());
   double sum = 0.0;
@@ -86,18 +94,21 @@ ParameterSummary SummariseParameter(const ParameterDraws& p) {
   s.hpdUpper = hpd.upper;
 
   // Chain-structure statistics use the same number of draws from each
-  // chain: the chains themselves when they are of one length.
-  std::vector<std::vector<double>> cut;
-  if (shortest != longest)
-    for (const auto& chain : p.chains) cut.emplace_back(chain.begin(), chain.begin() + shortest);
-  const std::vector<std::vector<double>>& equal = shortest == longest ? p.chains : cut;
-  // The sorted draws are let go before the convergence figures take their
-  // own working arrays; what is needed of them is kept.
-  const DrawQuantiles quantiles = QuantilesForConvergence(pooled);
+  // chain, read in place.
+  const ChainViews equal = FirstDraws(p.chains, shortest);
+  // What is needed of the sorted draws is kept before the convergence
+  // figures take the buffer.
+  DrawQuantiles quantiles = QuantilesForConvergence(pooled);
   const bool constant = pooled.front() == pooled.back();
   const double onlyValue = pooled.front();
-  std::vector<double>().swap(pooled);
-  const ConvergenceFigures convergence = ConvergenceFiguresOf(equal, shortest == longest ? &quantiles : nullptr);
+  if (shortest != longest) {
+    // The quantiles of the draws the figures use: the first `shortest`.
+    const std::span<double> used = pooled.first(shortest * equal.size());
+    for (std::size_t c = 0; c < equal.size(); ++c) std::copy(equal[c].begin(), equal[c].end(), used.begin() + c * shortest);
+    SortDraws(used);
+    quantiles = QuantilesForConvergence(used);
+  }
+  const ConvergenceFigures convergence = ConvergenceFiguresOf(equal, quantiles, buffer);
   s.essBulk = convergence.essBulk;
   s.essTail = convergence.essTail;
   s.essMean = convergence.essMean;

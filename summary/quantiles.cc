@@ -8,7 +8,7 @@
 
 namespace summary {
 
-double SortedQuantile(const std::vector<double>& sorted, double p) {
+double SortedQuantile(std::span<const double> sorted, double p) {
   if (sorted.empty()) return std::numeric_limits<double>::quiet_NaN();
   const double h = (double(sorted.size()) - 1.0) * p;
   const auto lo = static_cast<std::size_t>(std::floor(h));
@@ -16,7 +16,7 @@ double SortedQuantile(const std::vector<double>& sorted, double p) {
   return sorted[lo] + (h - double(lo)) * (sorted[lo + 1] - sorted[lo]);
 }
 
-Interval HighestDensityInterval(const std::vector<double>& sorted, double mass) {
+Interval HighestDensityInterval(std::span<const double> sorted, double mass) {
   const std::size_t n = sorted.size();
   if (n < kMinDrawsForHpd) return {kNaN, kNaN};
   // floor(0.95 * n) in doubles equals the whole-number 95 n / 100 for

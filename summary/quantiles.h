@@ -1,6 +1,7 @@
 #pragma once
 // Quantiles and the highest posterior density interval of pooled draws.
 #include <cstddef>
+#include <span>
 #include <vector>
 
 namespace summary {
@@ -8,7 +9,7 @@ namespace summary {
 // Quantile p of sorted draws, interpolating linearly between order
 // statistics (Hyndman and Fan 1996, The American Statistician 50(4),
 // definition 7; R's default). NaN for no draws.
-double SortedQuantile(const std::vector<double>& sorted, double p);
+double SortedQuantile(std::span<const double> sorted, double p);
 
 struct Interval {
   double lower, upper;
@@ -22,6 +23,6 @@ constexpr std::size_t kMinDrawsForHpd = 20;
 // of Computational and Graphical Statistics 8(1), 69-92; the count of R's
 // coda::HPDinterval and of ArviZ's hdi). Ties go to the lowest such
 // interval. NaN bounds when there are fewer than kMinDrawsForHpd draws.
-Interval HighestDensityInterval(const std::vector<double>& sorted, double mass);
+Interval HighestDensityInterval(std::span<const double> sorted, double mass);
 
 }  // namespace summary

@@ -1,9 +1,17 @@
 #include "rank_normal.h"
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 #include <cstdint>
 #include <limits>
+#include <memory>
+#include <mutex>
+#include <new>
 #include <numbers>
+#include <utility>
 
 #include "sort_draws.h"
 
@@ -50,52 +58,119 @@ namespace {
 
 // Phi^{-1}((r - 3/8) / (S + 1/4)) for the whole ranks r = 1..S. Every
 // parameter of a summary has the same number of draws, so the table is
-// built once and the ranks of untied draws cost a look-up.
-const std::vector<double>& WholeRankScores(std::size_t s) {
-  thread_local std::vector<double> table;
-  thread_local std::size_t tableDraws = 0;
-  if (tableDraws != s) {
-    table.resize(s);
-    for (std::size_t r = 1; r <= s; ++r) table[r - 1] = NormalQuantile((double(r) - 0.375) / (double(s) + 0.25));
-    tableDraws = s;
+// built once, for all threads, and the ranks of untied draws cost a
+// look-up.
+std::shared_ptr<const std::vector<double>> WholeRankScores(std::size_t s) {
+  static std::mutex lock;
+  static std::shared_ptr<const std::vector<double>> table;
+  const std::lock_guard<std::mutex> hold(lock);
+  if (!table || table->size() != s) {
+    table.reset();  // let the old table go before the new one is built
+    auto scores = std::make_shared<std::vector<double>>(s);
+    for (std::size_t r = 1; r <= s; ++r) (*scores)[r - 1] = NormalQuantile((double(r) - 0.375) / (double(s) + 0.25));
+    table = std::move(scores);
   }
   return table;
 }
 
-// A draw's key for sorting and its place: chain in the high 32 bits,
-// position in the chain in the low.
+// A draw's key for sorting (OrderedKey in two halves, so that the item
+// takes 12 bytes with a 32-bit place) and its place among all the draws,
+// chain after chain; after the sort the key's bits hold the draw's score.
+template <typename Place>
 struct KeyedDraw {
-  std::uint64_t key, place;
+  std::uint32_t high, low;
+  Place place;
 };
 
-}  // namespace
+template <typename Place>
+std::uint64_t KeyOf(const KeyedDraw<Place>& d) {
+  return std::uint64_t(d.high) << 32 | d.low;
+}
 
-std::vector<std::vector<double>> RankNormalise(const std::vector<std::vector<double>>& chains) {
-  std::size_t s = 0;
-  for (const auto& chain : chains) s += chain.size();
-  std::vector<KeyedDraw> all;
-  all.reserve(s);
-  std::vector<std::vector<double>> z(chains.size());
-  for (std::size_t c = 0; c < chains.size(); ++c) {
-    // -0 + 0 is +0: the two zeros are equal draws and get one key.
-    for (std::size_t i = 0; i < chains[c].size(); ++i) all.push_back({OrderedKey(chains[c][i] + 0.0), (c << 32) | i});
-    z[c].resize(chains[c].size());
+template <typename Place, typename Value>
+ChainViews RankNormaliseAs(std::span<const ChainView> chains, std::size_t s, WorkingBuffer& buffer,
+                           const Value& valueOf) {
+  using Item = KeyedDraw<Place>;
+  Item* const items = buffer.Take<Item>(s);
+  std::size_t at = 0;
+  for (const ChainView& chain : chains) {
+    for (const double draw : chain) {
+      // -0 + 0 is +0: the two zeros are equal draws and get one key.
+      const std::uint64_t key = OrderedKey(valueOf(draw) + 0.0);
+      items[at] = {std::uint32_t(key >> 32), std::uint32_t(key), Place(at)};
+      ++at;
+    }
   }
-  SortByKey(all.data(), all.data() + all.size(), [](const KeyedDraw& d) { return d.key; });
+  SortByKey(items, items + s, KeyOf<Place>);
 
-  // Each score goes straight to its draw's place in its chain.
-  const std::vector<double>& scores = WholeRankScores(s);
+  // Each group of equal keys gets its score, in place of the keys.
+  const std::shared_ptr<const std::vector<double>> table = WholeRankScores(s);
+  const std::vector<double>& scores = *table;
   for (std::size_t first = 0; first < s;) {
     std::size_t last = first;
-    while (last + 1 < s && all[last + 1].key == all[first].key) ++last;
+    const std::uint64_t key = KeyOf(items[first]);
+    while (last + 1 < s && KeyOf(items[last + 1]) == key) ++last;
     // Ties get their average rank; an odd group's is a whole rank.
     const double value =
         (last - first) % 2 == 0
             ? scores[(first + last) / 2]
             : NormalQuantile(((double(first) + double(last)) / 2.0 + 1.0 - 0.375) / (double(s) + 0.25));
-    for (std::size_t k = first; k <= last; ++k) z[all[k].place >> 32][all[k].place & 0xffffffffu] = value;
+    const auto bits = std::bit_cast<std::uint64_t>(value);
+    for (std::size_t k = first; k <= last; ++k) items[k].high = std::uint32_t(bits >> 32), items[k].low = std::uint32_t(bits);
     first = last + 1;
   }
+  // Every item to its place. Following the cycles of the permutation over
+  // the whole buffer would wait on memory at every step; the items are
+  // first dealt out by the high bits of their places into at most 256
+  // runs (one pass of the radix sort), and since the places are 0..S-1
+  // each run then holds the places it covers, a block small enough for the
+  // cache, where the cycles are followed.
+  const int lowBits = std::max(0, int(std::bit_width(s)) - 8);
+  SortByKey(items, items + s, [lowBits](const Item& d) { return std::uint64_t(d.place) >> lowBits; }, 0);
+  for (std::size_t k = 0; k < s; ++k)
+    while (items[k].place != k) std::swap(items[k], items[items[k].place]);
+  // The scores as doubles at the start of the buffer: score k takes bytes
+  // [8k, 8k + 8), which lie before item k ends, so no item is overwritten
+  // before it is read.
+  std::byte* const bytes = reinterpret_cast<std::byte*>(items);
+  for (std::size_t k = 0; k < s; ++k) {
+    Item item;
+    std::memcpy(&item, bytes + k * sizeof(Item), sizeof(Item));
+    const std::uint64_t score = KeyOf(item);
+    std::memcpy(bytes + k * sizeof(double), &score, sizeof score);
+  }
+  const double* const z = std::launder(reinterpret_cast<const double*>(bytes));
+  ChainViews ranked;
+  at = 0;
+  for (const ChainView& chain : chains) {
+    ranked.emplace_back(z + at, chain.size());
+    at += chain.size();
+  }
+  return ranked;
+}
+
+}  // namespace
+
+ChainViews RankNormalise(std::span<const ChainView> chains, WorkingBuffer& buffer, std::optional<double> foldAbout) {
+  std::size_t s = 0;
+  for (const ChainView& chain : chains) s += chain.size();
+  const bool narrow = s <= std::numeric_limits<std::uint32_t>::max();
+  if (foldAbout) {
+    const double centre = *foldAbout;
+    const auto folded = [centre](double v) { return std::abs(v - centre); };
+    return narrow ? RankNormaliseAs<std::uint32_t>(chains, s, buffer, folded)
+                  : RankNormaliseAs<std::uint64_t>(chains, s, buffer, folded);
+  }
+  const auto same = [](double v) { return v; };
+  return narrow ? RankNormaliseAs<std::uint32_t>(chains, s, buffer, same)
+                : RankNormaliseAs<std::uint64_t>(chains, s, buffer, same);
+}
+
+std::vector<std::vector<double>> RankNormalise(const std::vector<std::vector<double>>& chains) {
+  WorkingBuffer buffer;
+  const ChainViews ranked = RankNormalise(FirstDraws(chains, std::numeric_limits<std::size_t>::max()), buffer);
+  std::vector<std::vector<double>> z;
+  for (const ChainView& chain : ranked) z.emplace_back(chain.begin(), chain.end());
   return z;
 }
 

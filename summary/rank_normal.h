@@ -1,7 +1,12 @@
 #pragma once
 // Rank normalisation of draws, the first step of the split-R-hat of
 // Vehtari et al. (2021).
+#include <optional>
+#include <span>
 #include <vector>
+
+#include "split_chains.h"
+#include "working_buffer.h"
 
 namespace summary {
 
@@ -13,5 +18,12 @@ double NormalQuantile(double p);
 // S draws of all chains, ties given their average rank (Vehtari et al. 2021,
 // eq. 14; the offsets are Blom's 1958). Keeps the chain structure.
 std::vector<std::vector<double>> RankNormalise(const std::vector<std::vector<double>>& chains);
+
+// The same into `buffer`, which the views returned point into: the ranks
+// are taken in it (12 bytes a draw) and the scores left at its start. With
+// `foldAbout` the draws ranked are |x - foldAbout| (section 4.2: folded
+// draws), computed as they are read.
+ChainViews RankNormalise(std::span<const ChainView> chains, WorkingBuffer& buffer,
+                         std::optional<double> foldAbout = std::nullopt);
 
 }  // namespace summary

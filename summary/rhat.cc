@@ -7,14 +7,14 @@
 #include "not_available.h"
 
 namespace summary {
-double BasicRhat(const std::vector<std::vector<double>>& chains) {
+double BasicRhat(std::span<const ChainView> chains) {
   if (chains.size() < 2) return kNaN;
   const std::size_t n = chains.front().size();
   if (n < 2) return kNaN;
   const double nd = double(n), m = double(chains.size());
   std::vector<double> means;
   double within = 0.0;  // W: mean of the chain variances (eq. 2)
-  for (const auto& chain : chains) {
+  for (const ChainView& chain : chains) {
     double mean = 0.0;
     for (double v : chain) mean += v;
     mean /= nd;

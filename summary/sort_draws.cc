@@ -4,7 +4,7 @@
 
 namespace summary {
 
-void SortDraws(std::vector<double>& draws) {
+void SortDraws(std::span<double> draws) {
   const bool byKey =
       std::none_of(draws.begin(), draws.end(), [](double v) { return std::isnan(v) || (v == 0.0 && std::signbit(v)); });
   if (byKey)

@@ -8,6 +8,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -73,6 +74,6 @@ void SortByKey(T* first, T* last, const KeyOf& keyOf, int shift = 56) {
 // The draws in ascending order, the same doubles as std::sort gives: by key
 // where equal draws are equal bit for bit; with a -0 or a NaN among them
 // (whose order among equals std::sort leaves open) by std::sort itself.
-void SortDraws(std::vector<double>& draws);
+void SortDraws(std::span<double> draws);
 
 }  // namespace summary

@@ -56,7 +56,7 @@ TEST(Autocovariance, DirectAutocorrelationAgreesWithTransform) {
   for (std::size_t lag : {1u, 10u, 50u, 332u})
     EXPECT_NEAR(AutocorrelationAt(x, lag), Autocorrelation(acov, lag), 1e-12);
   EXPECT_TRUE(std::isnan(AutocorrelationAt(std::vector<double>(10, 3.25), 1)));
-  EXPECT_TRUE(std::isnan(AutocorrelationAt({1.0, 2.0, 4.0}, 3)));
+  EXPECT_TRUE(std::isnan(AutocorrelationAt(std::vector<double>{1.0, 2.0, 4.0}, 3)));
 }
 
 // Lags asked for one by one: direct sums in blocks of eight (a chain of 7
@@ -76,7 +76,7 @@ TEST(Autocovariance, LaggedMatchesDirectSumsBeforeAndAfterTheSwitch) {
 TEST(Autocovariance, AutocorrelationIsNaNForConstantChain) {
   const std::vector<double> acov = Autocovariance(std::vector<double>(10, 3.25));
   EXPECT_TRUE(std::isnan(Autocorrelation(acov, 1)));
-  EXPECT_TRUE(std::isnan(Autocorrelation(Autocovariance({1.0, 2.0, 4.0}), 3)));
+  EXPECT_TRUE(std::isnan(Autocorrelation(Autocovariance(std::vector<double>{1.0, 2.0, 4.0}), 3)));
 }
 
 }  // namespace

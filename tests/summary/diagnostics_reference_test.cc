@@ -8,6 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <thread>
 #include <cmath>
 #include <limits>
 
@@ -147,6 +150,45 @@ TEST(Vehtari2021, ConstantDrawsAreWorthTheirNumberAndTooShortChainsNothing) {
   EXPECT_TRUE(std::isnan(constant.rhat));
   EXPECT_TRUE(std::isnan(ConvergenceFiguresOf({{1, 2, 3, 4, 5}}).essMean));
   EXPECT_TRUE(std::isnan(ConvergenceFiguresOf({{1, 2, 3}}).rhat));
+}
+
+// Every figure of a parameter, bit for bit (NaN equal to NaN).
+std::vector<std::uint64_t> FiguresOf(const ParameterSummary& s) {
+  std::vector<std::uint64_t> bits;
+  for (double v : {s.mean, s.sd, s.median, s.q025, s.q975, s.hpdLower, s.hpdUpper, s.essBulk, s.essTail, s.essMean,
+                   s.mcseMean, s.gewekeZ, s.acLag1, s.acLag10, s.acLag50, s.rhat})
+    bits.push_back(std::bit_cast<std::uint64_t>(v));
+  for (double v : s.gewekeByChain) bits.push_back(std::bit_cast<std::uint64_t>(v));
+  return bits;
+}
+
+// A thread summarises parameter after parameter in one working buffer:
+// parameters of other lengths, numbers of chains and spreads in turn give
+// the figures each gives alone on a thread of its own.
+TEST(Vehtari2021, ParametersSummarisedInTurnGiveTheirFiguresAlone) {
+  const auto parameter = [](std::vector<std::vector<double>> chains) {
+    ParameterDraws p;
+    p.name = "x";
+    p.chains = std::move(chains);
+    return p;
+  };
+  std::vector<double> trending = Ar1Series(3000, 0.5, 21);
+  for (std::size_t i = 0; i < trending.size(); ++i) trending[i] += 3.0 * double(i) / 3000.0;
+  const std::vector<ParameterDraws> parameters = {
+      parameter({Ar1Series(4000, 0.9, 1), Ar1Series(4000, 0.9, 2), Ar1Series(4000, 0.9, 3)}),
+      parameter({trending}),
+      parameter({Ar1Series(2500, 0.3, 4), Ar1Series(1800, 0.3, 5)}),  // chains of unequal length
+      parameter({DrawsOfEveryKind(600, 6), DrawsOfEveryKind(600, 7)}),
+      parameter({std::vector<double>(500, 2.5), std::vector<double>(500, 2.5)}),
+      parameter({Ar1Series(4000, 0.2, 8), Ar1Series(4000, 0.2, 9), Ar1Series(4000, 0.2, 10)}),
+  };
+  std::vector<std::vector<std::uint64_t>> inTurn, alone;
+  for (const ParameterDraws& p : parameters) inTurn.push_back(FiguresOf(SummariseParameter(p)));
+  for (const ParameterDraws& p : parameters) {
+    std::thread own([&] { alone.push_back(FiguresOf(SummariseParameter(p))); });
+    own.join();
+  }
+  for (std::size_t k = 0; k < parameters.size(); ++k) EXPECT_EQ(inTurn[k], alone[k]) << "parameter " << k;
 }
 
 }  // namespace

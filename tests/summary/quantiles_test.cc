@@ -35,7 +35,7 @@ TEST(HighestDensityInterval, HoldsFloorOfMassTimesNPlusOneDraws) {
   for (int i = 1; i <= 39; ++i) reversed.push_back(i);
   EXPECT_EQ(HighestDensityInterval(reversed, 0.95).lower, 1.0);
   EXPECT_EQ(HighestDensityInterval(reversed, 0.95).upper, 39.0);
-  EXPECT_TRUE(std::isnan(HighestDensityInterval({1, 2, 3}, 0.95).lower));
+  EXPECT_TRUE(std::isnan(HighestDensityInterval(std::vector<double>{1, 2, 3}, 0.95).lower));
 }
 
 std::vector<double> SortedDraws(std::size_t n, auto distribution) {

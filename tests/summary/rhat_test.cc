@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <optional>
 #include <cmath>
 
 #include "convergence.h"
@@ -89,6 +92,40 @@ TEST(RankNormalise, GivesTheAverageRanksOfTheValuesSorted) {
       const auto [low, high] = std::equal_range(sorted.begin(), sorted.end(), chains[c][i]);
       const double averageRank = (double(low - sorted.begin()) + double(high - sorted.begin() - 1)) / 2.0 + 1.0;
       ASSERT_EQ(z[c][i], NormalQuantile((averageRank - 0.375) / (s + 0.25))) << "chain " << c << " draw " << i;
+    }
+  }
+}
+
+// One buffer taken by chains of other lengths and numbers, as the
+// parameters of a summary take it one after another: every result equals
+// the ranks of a fresh computation, folded draws those of the draws folded
+// beforehand, so nothing of an earlier call is left in the scores.
+TEST(RankNormalise, ABufferReusedGivesTheRanksOfAFreshComputation) {
+  const std::vector<Chains> cases = {
+      {DrawsOfEveryKind(5000, 1), DrawsOfEveryKind(5000, 2), DrawsOfEveryKind(5000, 3)},
+      {DrawsOfEveryKind(300, 4)},
+      {Ar1Series(7000, 0.5, 5), Ar1Series(7000, 0.5, 6)},
+      {DrawsOfEveryKind(30, 7), DrawsOfEveryKind(30, 8), DrawsOfEveryKind(30, 9), DrawsOfEveryKind(30, 10)},
+      {DrawsOfEveryKind(5000, 11), DrawsOfEveryKind(5000, 12), DrawsOfEveryKind(5000, 13)},
+  };
+  WorkingBuffer reused;
+  for (std::size_t k = 0; k < cases.size(); ++k) {
+    const Chains& chains = cases[k];
+    for (const bool fold : {false, true}) {
+      const double centre = chains.front()[chains.front().size() / 3];
+      Chains folded = chains;
+      for (auto& chain : folded)
+        for (double& v : chain) v = std::abs(v - centre);
+      const Chains expected = RankNormalise(fold ? folded : chains);
+      const ChainViews z = RankNormalise(FirstDraws(chains, chains.front().size()), reused,
+                                         fold ? std::optional<double>(centre) : std::nullopt);
+      ASSERT_EQ(z.size(), expected.size());
+      for (std::size_t c = 0; c < z.size(); ++c) {
+        ASSERT_EQ(z[c].size(), expected[c].size());
+        for (std::size_t i = 0; i < z[c].size(); ++i)
+          ASSERT_EQ(std::bit_cast<std::uint64_t>(z[c][i]), std::bit_cast<std::uint64_t>(expected[c][i]))
+              << "case " << k << (fold ? " folded" : "") << ", chain " << c << " draw " << i;
+      }
     }
   }
 }
