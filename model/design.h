@@ -52,22 +52,39 @@ struct FixedPartCoding {
 
 FixedPartCoding MakeFixedPartCoding(const RunSettings& s, const EquationLayout& layout, const DataRecords& records);
 
-// ForEachEffectValue<true> from the gathered coding: the same columns with
-// the same values in the same order.
+// Calls visit(t, column, x) for the non-zero coded fixed part of the
+// records first + t, t = 0 .. count - 1, as ForEachEffectValue<true> codes
+// each: effect by effect, then covariate by covariate, the records in order
+// within each. Each record's columns come in increasing order; taking the
+// records together keeps an effect's numbers at hand over them.
+template <typename Visit>
+void ForEachNonZeroEffectValue(const FixedPartCoding& coding, const DataRecords& records, std::int32_t first,
+                               std::int32_t count, Visit&& visit) {
+  const std::size_t nfix = std::size_t(records.nfix), ncov = std::size_t(records.ncov);
+  for (std::size_t j = 0; j < coding.effects.size(); ++j) {
+    const CodedEffect effect = coding.effects[j];
+    std::size_t level = std::size_t(first) * nfix + j;
+    for (std::int32_t t = 0; t < count; ++t, level += nfix) {
+      CodeNonZeroLevel(records.levels[level], effect.columns, effect.everyColumnLevel,
+                       [&](std::int32_t m, double x) { visit(t, effect.before + m, x); });
+    }
+  }
+  for (std::size_t k = 0; k < coding.covariateColumn.size(); ++k) {
+    const std::int32_t column = coding.covariateColumn[k];
+    const double mean = coding.covariateMean[k];
+    std::size_t covariate = std::size_t(first) * ncov + k;
+    for (std::int32_t t = 0; t < count; ++t, covariate += ncov) {
+      const double x = records.covariates[covariate] - mean;
+      if (x != 0.0) visit(t, column, x);
+    }
+  }
+}
+
+// The same for record i alone: visit(column, x).
 template <typename Visit>
 void ForEachNonZeroEffectValue(const FixedPartCoding& coding, const DataRecords& records, std::int32_t i,
                                Visit&& visit) {
-  std::size_t level = std::size_t(i) * std::size_t(records.nfix);
-  for (const CodedEffect& effect : coding.effects) {
-    CodeNonZeroLevel(records.levels[level++], effect.columns, effect.everyColumnLevel,
-                     [&](std::int32_t m, double x) { visit(effect.before + m, x); });
-  }
-  const std::size_t covariates = std::size_t(i) * std::size_t(records.ncov);
-  for (std::size_t k = 0; k < coding.covariateColumn.size(); ++k) {
-    const double x = records.covariates[covariates + k] - coding.covariateMean[k];
-    if (x == 0.0) continue;
-    visit(coding.covariateColumn[k], x);
-  }
+  ForEachNonZeroEffectValue(coding, records, i, 1, [&](std::int32_t, std::int32_t j, double x) { visit(j, x); });
 }
 
 // Codes the design matrix and accumulates C and r record by record in file

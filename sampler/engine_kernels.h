@@ -37,6 +37,16 @@ concept EngineKernels = requires(Engine& engine, const Engine& view, const std::
   { InverseDiagonal(view) } -> std::convertible_to<const std::vector<double>&>;
 };
 
+// e(t) - X(k, j) b(j) over the fixed columns of record k = first + t, for
+// t = 0 .. count - 1: SubtractFixedPart record by record, unless the engine
+// codes a batch of records faster in another order of the records (every
+// record's own sum in the same order).
+template <typename Engine>
+void SubtractFixedParts(const Engine& engine, std::int32_t first, std::int32_t count, const std::vector<double>& b,
+                        double* e) {
+  for (std::int32_t t = 0; t < count; ++t) e[t] = SubtractFixedPart(engine, first + t, b, e[t]);
+}
+
 // An engine whose rows all take the same kernels has no use for the block;
 // it provides the untagged kernels only.
 template <typename Engine, EquationBlock kBlock>

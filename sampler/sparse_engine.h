@@ -215,6 +215,16 @@ double WorkingElement(const SparseChain& chain, std::int32_t i, std::int32_t j);
   return e;
 }
 
+// SubtractFixedPart for the records first .. first + count - 1, effect by
+// effect over the records. Flattened, and the lambda holds plain pointers,
+// so that the loops keep them in registers.
+[[gnu::flatten]] inline void SubtractFixedParts(const SparseEngine& engine, std::int32_t first, std::int32_t count,
+                                                const std::vector<double>& b, double* e) {
+  const double* x = b.data();
+  ForEachNonZeroEffectValue(engine.fixedPart, engine.model->records, first, count,
+                            [e, x](std::int32_t t, std::int32_t j, double v) { e[t] = e[t] - v * x[j]; });
+}
+
 // Row i of A^-1 from the additive block of W's row nfixcol + i, its
 // diagonal in its place.
 inline double AddQuadraticRow(const SparseEngine& engine, const std::vector<double>& b, std::int32_t i, double q) {
@@ -239,6 +249,10 @@ inline const std::vector<double>& InverseDiagonal(const SparseEngine& engine) { 
 // The variance draws and the checks read only the engine.
 inline double SubtractFixedPart(const SparseChain& chain, std::int32_t k, const std::vector<double>& b, double e) {
   return SubtractFixedPart(*chain.engine, k, b, e);
+}
+inline void SubtractFixedParts(const SparseChain& chain, std::int32_t first, std::int32_t count,
+                               const std::vector<double>& b, double* e) {
+  SubtractFixedParts(*chain.engine, first, count, b, e);
 }
 inline double AddQuadraticRow(const SparseChain& chain, const std::vector<double>& b, std::int32_t i, double q) {
   return AddQuadraticRow(*chain.engine, b, i, q);

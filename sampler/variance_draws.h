@@ -5,6 +5,7 @@
 // S over n elements gives the scale S / (n - 2) with n - 2 degrees of
 // freedom; a scaled inverse chi-square prior adds to both
 // (sampler/variance_priors.h).
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -14,16 +15,25 @@
 
 // Residual sum of squares over the records in file order; per record
 // e = y - b(1) - b(p) - b(q) - X(k, 2) b(2) - ... - X(k, nfixcol) b(nfixcol).
+// The records are taken in batches, so that an engine can code their fixed
+// parts together (SubtractFixedParts); each e is formed in the order above.
 template <typename Engine>
 double ResidualSumOfSquares(const ModelInputs& in, const Engine& engine, const std::vector<double>& b) {
+  constexpr std::int32_t kBatch = 256;
   const DataRecords& rec = *in.records;
+  double e[kBatch];
   double se = 0.0;
-  for (std::int32_t k = 1; k <= in.ndata; ++k) {
-    double e = rec.observation[k] - b[1];
-    e = e - b[AdditivePositionOf(*in.layout, rec, k)];
-    e = e - b[PermanentPositionOf(*in.layout, rec, k)];
-    e = SubtractFixedPart(engine, k, b, e);
-    se = se + e * e;
+  for (std::int32_t first = 1; first <= in.ndata; first += kBatch) {
+    const std::int32_t count = std::min(kBatch, in.ndata - first + 1);
+    for (std::int32_t t = 0; t < count; ++t) {
+      const std::int32_t k = first + t;
+      double x = rec.observation[k] - b[1];
+      x = x - b[AdditivePositionOf(*in.layout, rec, k)];
+      x = x - b[PermanentPositionOf(*in.layout, rec, k)];
+      e[t] = x;
+    }
+    SubtractFixedParts(engine, first, count, b, e);
+    for (std::int32_t t = 0; t < count; ++t) se = se + e[t] * e[t];
   }
   return se;
 }

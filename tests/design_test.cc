@@ -178,8 +178,9 @@ TEST(Design, ACovariateWithOneValueGivesAnEmptyEquation) {
   for (int j = 1; j <= a.layout.neq; ++j) EXPECT_EQ(a.st.mme.c(k, j), 0.0) << j;
 }
 
-// The coding gathered for the residuals visits, record by record, the
-// non-zero entries of the dense design row in column order: levels inside,
+// The coding gathered for the residuals visits, record by record and for
+// all records at once, the non-zero entries of the dense design row in
+// column order: levels inside,
 // at the last level, outside and negative; a last level that is no whole
 // number; a one-level effect; a random effect; a covariate at its mean.
 TEST(Design, GatheredCodingVisitsTheNonZeroEntriesOfTheDesignRow) {
@@ -212,13 +213,20 @@ TEST(Design, GatheredCodingVisitsTheNonZeroEntriesOfTheDesignRow) {
     ReadDataFile(in, "data.txt", a.settings, counts, a.st.records, warnings);
     AssembleEquations(a.settings, a.layout, a.st.records, a.st.design, a.st.mme);
     const FixedPartCoding coding = MakeFixedPartCoding(a.settings, a.layout, a.st.records);
+    // All records at once, effect by effect: each record's own entries in order.
+    using Entries = std::vector<std::pair<std::int32_t, double>>;
+    std::vector<Entries> together(std::size_t(a.settings.ndata) + 1);
+    ForEachNonZeroEffectValue(coding, a.st.records, 1, a.settings.ndata, [&](std::int32_t t, std::int32_t j, double x) {
+      together[std::size_t(t) + 1].emplace_back(j, x);
+    });
     for (std::int32_t i = 1; i <= a.settings.ndata; ++i) {
-      std::vector<std::pair<std::int32_t, double>> expected, visited;
+      Entries expected, visited;
       for (std::int32_t j = 2; j <= a.layout.nfixcol; ++j) {
         if (a.st.design(i, j) != 0.0) expected.emplace_back(j, a.st.design(i, j));
       }
       ForEachNonZeroEffectValue(coding, a.st.records, i, [&](std::int32_t j, double x) { visited.emplace_back(j, x); });
       EXPECT_EQ(visited, expected) << "record " << i;
+      EXPECT_EQ(together[std::size_t(i)], expected) << "record " << i << " among all";
     }
   }
 }
