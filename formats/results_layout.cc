@@ -315,7 +315,9 @@ namespace {
 // plain layout; smaller ones are parsed whole, as any file is.
 constexpr std::uintmax_t kParallelFrom = std::uintmax_t(1) << 20;
 constexpr std::size_t kMaxReadingThreads = 8;
-constexpr std::size_t kBlockBytes = std::size_t(1) << 20;  // read per step by each thread
+// Read per step by each thread; small, as a reading thread's block stays
+// in its memory arena after the thread has ended.
+constexpr std::size_t kBlockBytes = std::size_t(128) << 10;
 
 // The header line and the bytes it takes with its line end; empty when the
 // file has no line end in its first megabytes or cannot be read.
@@ -350,6 +352,31 @@ bool ParsePlainRow(std::string_view row, std::size_t ncolumns, std::int64_t& sam
   return true;
 }
 
+// The sample numbers (ITER) of a run of rows as the reading went: the
+// first and last read as numbers, and where within the run one repeats or
+// falls back.
+struct SampleSequence {
+  std::int64_t first = -1, last = -1;
+  std::size_t firstRow = 0;  // of `first`
+  std::int64_t backwards = 0;
+  std::size_t backwardsRow = 0;  // the first that falls back, and its number
+  std::int64_t backwardsSample = 0, backwardsAfter = 0;
+
+  // Sample `sample` (-1: not a number) of row `row`, the rows taken in order.
+  void Add(std::int64_t sample, std::size_t row) {
+    if (sample < 0) return;
+    if (first < 0) {
+      first = sample;
+      firstRow = row;
+    } else if (sample <= last && backwards++ == 0) {
+      backwardsRow = row;
+      backwardsSample = sample;
+      backwardsAfter = last;
+    }
+    last = sample;
+  }
+};
+
 // The rows of a file in the plain layout (every row `rowWidth` characters
 // and a line end, no blank line, nothing after the last row), read by up to
 // kMaxReadingThreads threads, each a contiguous run of rows straight into
@@ -360,16 +387,18 @@ bool ReadRowsInParallel(const std::string& path, std::size_t firstRowAt, std::si
   const std::size_t ncolumns = table.columnNames.size();
   const std::size_t rowWidth = kIterWidth + kValueWidth * ncolumns, rowBytes = rowWidth + 1;
   for (auto& column : table.columns) column.resize(rows);
-  std::vector<std::int64_t> samples(rows);
   const std::size_t threads = std::clamp<std::size_t>(rows / 20000, 1, kMaxReadingThreads);
+  std::vector<SampleSequence> sequences(threads);
   std::atomic<bool> plain{true};
   const auto readPart = [&](std::size_t part) {
     const std::size_t begin = rows * part / threads, end = rows * (part + 1) / threads;
+    SampleSequence& sequence = sequences[part];
     std::ifstream in(path, std::ios::binary);
     in.seekg(std::streamoff(firstRowAt + begin * rowBytes));
     const std::size_t blockRows = std::max<std::size_t>(1, kBlockBytes / rowBytes);
     std::string block(std::min(blockRows, end - begin) * rowBytes, '\0');
     std::vector<double> values(ncolumns);
+    std::int64_t sample = -1;
     for (std::size_t r = begin; r < end && plain; r += blockRows) {
       const std::size_t count = std::min(blockRows, end - r);
       if (!in.read(block.data(), std::streamsize(count * rowBytes))) {
@@ -378,10 +407,11 @@ bool ReadRowsInParallel(const std::string& path, std::size_t firstRowAt, std::si
       }
       for (std::size_t k = 0; k < count; ++k) {
         const std::string_view row(block.data() + k * rowBytes, rowWidth);
-        if (block[k * rowBytes + rowWidth] != '\n' || !ParsePlainRow(row, ncolumns, samples[r + k], values.data())) {
+        if (block[k * rowBytes + rowWidth] != '\n' || !ParsePlainRow(row, ncolumns, sample, values.data())) {
           plain = false;
           return;
         }
+        sequence.Add(sample, r + k);
         for (std::size_t j = 0; j < ncolumns; ++j) table.columns[j][r + k] = values[j];
       }
     }
@@ -393,17 +423,26 @@ bool ReadRowsInParallel(const std::string& path, std::size_t firstRowAt, std::si
   if (!plain) return false;
 
   table.rowLines.resize(rows);
-  std::int64_t previousSample = -1, backwards = 0;
-  std::string firstBackwards;
-  for (std::size_t r = 0; r < rows; ++r) {
-    table.rowLines[r] = r + 2;
-    if (samples[r] < 0) continue;
-    if (previousSample >= 0 && samples[r] <= previousSample && backwards++ == 0)
-      firstBackwards = FileLine(path, std::int64_t(r + 2)) + "ITER " + std::to_string(samples[r]) + " follows " +
-                       std::to_string(previousSample);
-    previousSample = samples[r];
+  for (std::size_t r = 0; r < rows; ++r) table.rowLines[r] = r + 2;
+  // The parts' sequences joined in order: where a part's first number falls
+  // back from the last of the part before, that comes first in the part.
+  SampleSequence whole;
+  for (const SampleSequence& part : sequences) {
+    if (part.first < 0) continue;
+    whole.Add(part.first, part.firstRow);
+    if (part.backwards > 0 && whole.backwards++ == 0) {
+      whole.backwardsRow = part.backwardsRow;
+      whole.backwardsSample = part.backwardsSample;
+      whole.backwardsAfter = part.backwardsAfter;
+    }
+    whole.backwards += part.backwards - (part.backwards > 0 ? 1 : 0);
+    whole.last = part.last;
   }
-  if (backwards > 0) table.notes.push_back(BackwardsNote(firstBackwards, backwards));
+  if (whole.backwards > 0)
+    table.notes.push_back(BackwardsNote(FileLine(path, std::int64_t(whole.backwardsRow + 2)) + "ITER " +
+                                            std::to_string(whole.backwardsSample) + " follows " +
+                                            std::to_string(whole.backwardsAfter),
+                                        whole.backwards));
   return true;
 }
 

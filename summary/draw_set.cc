@@ -13,11 +13,14 @@
 namespace summary {
 namespace {
 
-std::vector<std::size_t> KeptRows(std::size_t nrows, const DrawSelection& s) {
-  std::vector<std::size_t> rows;
-  for (std::size_t r = s.drop; r < nrows; r += s.thin) rows.push_back(r);
-  return rows;
-}
+// The rows kept of a file: every thin-th from row `drop` on, as a count and
+// the row of the i-th, rather than a list as long as the file.
+struct KeptRows {
+  std::size_t drop = 0, thin = 1, count = 0;
+  KeptRows(std::size_t nrows, const DrawSelection& s)
+      : drop(s.drop), thin(s.thin), count(nrows > s.drop ? (nrows - s.drop + s.thin - 1) / s.thin : 0) {}
+  std::size_t Row(std::size_t i) const { return drop + i * thin; }
+};
 
 // The effect and level of a column "ef<i>lev<j>"; {0, 0} for other columns.
 std::pair<std::int64_t, std::int64_t> LevelOf(const std::string& name) {
@@ -107,11 +110,12 @@ bool NoValueFits(const std::vector<ResultsTable>& files, std::size_t column) {
 }
 
 std::string UnreadableNote(const std::string& name, const std::vector<ResultsTable>& files,
-                           const std::vector<std::vector<std::size_t>>& kept, std::size_t column) {
+                           const std::vector<KeptRows>& kept, std::size_t column) {
   std::size_t count = 0;
   std::string first;
   for (std::size_t c = 0; c < files.size(); ++c) {
-    for (std::size_t r : kept[c]) {
+    for (std::size_t i = 0; i < kept[c].count; ++i) {
+      const std::size_t r = kept[c].Row(i);
       if (!std::isnan(files[c].columns[column][r])) continue;
       if (count++ == 0) first = files[c].path + ", line " + std::to_string(files[c].rowLines[r]);
     }
@@ -152,8 +156,8 @@ DrawSet SelectDraws(std::vector<ResultsTable> files, const DrawSelection& select
     set.readingNotes.insert(set.readingNotes.end(), f.notes.begin(), f.notes.end());
     set.rowsRead.push_back(f.columns.empty() ? 0 : f.rowLines.size());
   }
-  std::vector<std::vector<std::size_t>> kept;
-  for (const ResultsTable& f : files) kept.push_back(KeptRows(f.rowLines.size(), selection));
+  std::vector<KeptRows> kept;
+  for (const ResultsTable& f : files) kept.emplace_back(f.rowLines.size(), selection);
 
   std::vector<std::string> randomVariances;
   for (const std::string& name : reference.columnNames)
@@ -170,13 +174,13 @@ DrawSet SelectDraws(std::vector<ResultsTable> files, const DrawSelection& select
       std::vector<double>& read = files[c].columns[j];
       // Every row kept: the column itself, not a copy of it (a long run's
       // draws are hundreds of megabytes).
-      if (kept[c].size() == read.size()) {
+      if (kept[c].count == read.size()) {
         p.chains.push_back(std::move(read));
         continue;
       }
       std::vector<double> chain;
-      chain.reserve(kept[c].size());
-      for (std::size_t r : kept[c]) chain.push_back(read[r]);
+      chain.reserve(kept[c].count);
+      for (std::size_t i = 0; i < kept[c].count; ++i) chain.push_back(read[kept[c].Row(i)]);
       p.chains.push_back(std::move(chain));
       std::vector<double>().swap(read);
     }
@@ -207,7 +211,7 @@ DrawSet SelectDraws(std::vector<ResultsTable> files, const DrawSelection& select
         }
         chain[i] = f(values);
         if (std::isnan(chain[i]) && readable && undefined++ == 0)
-          firstUndefined = files[c].path + ", line " + std::to_string(files[c].rowLines[kept[c][i]]);
+          firstUndefined = files[c].path + ", line " + std::to_string(files[c].rowLines[kept[c].Row(i)]);
       }
       p.chains.push_back(std::move(chain));
     }

@@ -5,12 +5,26 @@
 #include <exception>
 #include <mutex>
 #include <thread>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include "formats/results_layout.h"
 
 namespace summary {
 
 namespace {
+
+// Freed memory is kept for reuse while the parameters are summarised
+// (KeepFreedMemoryForReuse); what the reading and the selection of the
+// draws let go (the rows' line numbers, the columns that dropping or
+// thinning left behind) is given back before the next step, which would
+// not reuse all of it but keep it beside its own.
+void ReturnFreedMemory() {
+#ifdef __GLIBC__
+  malloc_trim(0);
+#endif
+}
 
 // Parameters are summarised independently of each other, so they are shared
 // out among threads; each row lands in its own place, so the report is the
@@ -72,7 +86,10 @@ SummaryReport SummariseDraws(DrawSet draws) {
 SummaryReport BuildSummaryReport(const std::vector<std::string>& resultFiles, const DrawSelection& selection) {
   std::vector<ResultsTable> files;
   for (const std::string& path : resultFiles) files.push_back(ReadResultsFile(path));
-  return SummariseDraws(SelectDraws(std::move(files), selection));
+  ReturnFreedMemory();
+  DrawSet draws = SelectDraws(std::move(files), selection);
+  ReturnFreedMemory();
+  return SummariseDraws(std::move(draws));
 }
 
 }  // namespace summary

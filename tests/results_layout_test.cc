@@ -7,6 +7,10 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
 
 #include "io/file_error.h"
 
@@ -224,6 +228,33 @@ TEST(ResultsLayout, LargeFilesReadInPartsGiveTheSameTable) {
   EXPECT_EQ(read.rowLines.back(), 40001u);
   ASSERT_EQ(read.notes.size(), 1u);
   EXPECT_NE(read.notes[0].find(":30002: ITER 7 follows 30000: "), std::string::npos) << read.notes[0];
+}
+
+// Sample numbers that fall back where one reading thread's rows end and
+// the next one's begin, in several parts at once, or after rows whose ITER
+// is asterisks: the note counts and names them as reading the file whole.
+TEST(ResultsLayout, SampleNumbersFallingBackAcrossThePartsGiveTheWholeFilesNote) {
+  const std::string plain = LargeResultsText(80000);  // 4 parts of 20 000 rows
+  const auto withIters = [&](const std::vector<std::pair<std::size_t, std::string>>& iters) {
+    std::string text = plain;
+    for (const auto& [row, iter] : iters) text.replace(kHeader.size() + row * kRow1.size(), 8, iter);
+    return text;
+  };
+  const std::vector<std::tuple<std::string, std::string, std::string>> cases = {
+      {"first row of a part", withIters({{20000, "       5"}}), ":20002: ITER 5 follows 20000: "},
+      {"last row of a part", withIters({{19999, "       1"}}), ":20001: ITER 1 follows 19999: "},
+      {"several parts", withIters({{20000, "       5"}, {45000, "       7"}, {70000, "     100"}}),
+       ":20002: ITER 5 follows 20000 (and 2 more)"},
+      {"after asterisks", withIters({{40000, "********"}, {40001, "********"}, {40002, "       3"}}),
+       ":40004: ITER 3 follows 40000: "},
+  };
+  for (const auto& [name, text, expected] : cases) {
+    const std::string path = WriteTemporary("large_falling_back.txt", text);
+    const ResultsTable read = ReadResultsFile(path);
+    ExpectSameTable(read, ParseResultsText(text, path));
+    ASSERT_EQ(read.notes.size(), 1u) << name;
+    EXPECT_NE(read.notes[0].find(expected), std::string::npos) << name << ": " << read.notes[0];
+  }
 }
 
 // Whatever is out of the plain layout in a large file (Windows line ends, a
