@@ -39,10 +39,11 @@ struct SummaryReport {
 SummaryReport BuildSummaryReport(const std::vector<std::string>& resultFiles, const DrawSelection& selection);
 
 // Summarises the parameters on up to kMaxSummaryThreads threads, as many as
-// leave the working arrays (about kWorkingCopies times a parameter's draws
-// per thread) within kWorkingShare of all the draws.
+// leave the working arrays (a thread's buffer of 1.5 times a parameter's
+// draws, with the table of scores shared by all and what else a thread
+// holds: kWorkingCopies per thread) within kWorkingShare of all the draws.
 constexpr std::size_t kMaxSummaryThreads = 8;
-constexpr double kWorkingCopies = 8.0;
+constexpr double kWorkingCopies = 3.0;
 constexpr double kWorkingShare = 0.15;
 SummaryReport SummariseDraws(DrawSet draws);
 
