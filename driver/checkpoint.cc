@@ -278,10 +278,10 @@ CheckpointIdentity IdentityOf(const RunOptions& options, const RunSettings& sett
   // Several traits: their number, the missing number and the priors of the
   // matrices (rows a single-trait checkpoint does not have).
   if (options.traits > 0) {
-    identity.insert(identity.begin() + 10,
-                    {{kTraitsItem, std::to_string(options.traits)},
-                     {"missing observation", exact(options.missingObservation)},
-                     {"priors of R0, G0 and P0", DescribeCovariancePriors(options.covariancePriors, options.traits)}});
+    const std::string priors = DescribeCovariancePriors(options.covariancePriors);
+    identity.insert(identity.begin() + 10, {{kTraitsItem, std::to_string(options.traits)},
+                                            {"missing observation", exact(options.missingObservation)},
+                                            {"priors of R0, G0 and P0", priors.empty() ? "flat" : priors}});
   }
   return identity;
 }

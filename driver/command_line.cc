@@ -214,13 +214,12 @@ constexpr Row kOptions[] = {
      "                       R0, G0 and P0 (T x T) are estimated, Results.txt has their\n"
      "                       upper triangles (VE_1, CE_1_2, ..., VA_1, CA_1_2, ..., VPe_1,\n"
      "                       CPe_1_2, ...) and the fixed effects per trait, Solutions.txt\n"
-     "                       a column per trait. Priors of R0, G0, P0 (VE, VA, VPe): by\n"
-     "                       default weak, an inverse Wishart with T + 1 degrees of\n"
-     "                       freedom and a diagonal scale of a tenth of each trait's\n"
-     "                       observed variance (flat with --traits 1); --prior VA=flat\n"
-     "                       for p(G0) = 1, --prior VA=nu,s11,s12,...,sTT for an\n"
-     "                       inverse Wishart of your own (scale matrix row by row).\n"
-     "                       Sampler single-site only (each position's T effects drawn\n"
+     "                       a column per trait. Priors of R0, G0, P0 (VE, VA, VPe): flat\n"
+     "                       by default; --prior VA=nu,s11,s12,...,sTT for an inverse\n"
+     "                       Wishart (scale matrix row by row), --prior VA=weak for one\n"
+     "                       with T + 1 degrees of freedom and a diagonal scale of a\n"
+     "                       tenth of each trait's observed variance. Sampler\n"
+     "                       single-site only (each position's T effects drawn\n"
      "                       together)\n",
      Traits, "\n[--traits T [--missing VALUE]]"},
     {"--missing", "VALUE",

@@ -205,9 +205,9 @@ void CheckTraitObservations(const RunContext& run, const DataRecords& records, c
     const std::int32_t least = FewestCovarianceElements(settings.traits, c.prior);
     if (c.n < least) {
       throw UserError("with " + std::to_string(settings.traits) + " traits and the prior " + c.matrix + "=" +
-                      DescribeCovariancePrior(c.prior, settings.traits) + " the model needs at least " +
-                      std::to_string(least) + " " + c.what +
-                      " (the draw of the covariance matrix is not defined with fewer); it has " + std::to_string(c.n));
+                      DescribeCovariancePrior(c.prior) + " the model needs at least " + std::to_string(least) + " " +
+                      c.what + " (the draw of the covariance matrix is not defined with fewer); it has " +
+                      std::to_string(c.n));
     }
   }
   for (int t = 0; t < settings.traits; ++t) {

@@ -23,7 +23,7 @@ RecordInProgress StartRecord(const RunOptions& options) {
   record.traits = options.traits;
   if (options.traits > 0) {
     record.missingObservation = options.missingObservation;
-    record.covariancePriors = DescribeCovariancePriors(options.covariancePriors, options.traits);
+    record.covariancePriors = DescribeCovariancePriors(options.covariancePriors);
   }
   record.started = std::chrono::system_clock::now();
   return run;

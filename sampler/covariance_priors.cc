@@ -50,7 +50,7 @@ std::optional<std::string> ParseCovariancePrior(std::string_view text, int trait
       (traits == 2 ? std::string("s11,s12,s22") : std::string("s11,s12,...,s1T,s22,...,sTT")) +
       "), e.g. --prior VA=" + std::to_string(traits + 2) + "," +
       (traits == 2 ? std::string("2,0.5,1") : std::string("2,...")) + ", or NAME=" + std::string(kFlatPrior) +
-      " (p(V) = 1) or NAME=" + std::string(kWeakPrior) + " (the default); not '" + std::string(text) + "'";
+      " (p(V) = 1, the default) or NAME=" + std::string(kWeakPrior) + "; not '" + std::string(text) + "'";
   const std::size_t equals = text.find('=');
   if (equals == std::string_view::npos) return usage;
   const std::string_view name = text.substr(0, equals);
@@ -93,16 +93,15 @@ std::optional<std::string> ParseCovariancePrior(std::string_view text, int trait
 
 namespace {
 
-// The prior of a matrix: as given, or the default for `traits` traits.
-CovariancePriorKind KindOf(const std::optional<CovariancePrior>& prior, int traits) {
-  if (prior) return prior->kind;
-  return traits == 1 ? CovariancePriorKind::kFlat : CovariancePriorKind::kWeak;
+// The prior of a matrix: as given, or the default, flat.
+CovariancePriorKind KindOf(const std::optional<CovariancePrior>& prior) {
+  return prior ? prior->kind : CovariancePriorKind::kFlat;
 }
 
 }  // namespace
 
-std::string DescribeCovariancePrior(const std::optional<CovariancePrior>& prior, int traits) {
-  const CovariancePriorKind kind = KindOf(prior, traits);
+std::string DescribeCovariancePrior(const std::optional<CovariancePrior>& prior) {
+  const CovariancePriorKind kind = KindOf(prior);
   if (kind == CovariancePriorKind::kWeak) return std::string(kWeakPrior);
   if (kind == CovariancePriorKind::kFlat) return std::string(kFlatPrior);
   std::ostringstream out;
@@ -114,17 +113,23 @@ std::string DescribeCovariancePrior(const std::optional<CovariancePrior>& prior,
   return out.str();
 }
 
-std::string DescribeCovariancePriors(const CovariancePriors& priors, int traits) {
-  return "VE=" + DescribeCovariancePrior(priors.residual, traits) +
-         " VA=" + DescribeCovariancePrior(priors.additive, traits) +
-         " VPe=" + DescribeCovariancePrior(priors.permanent, traits);
+std::string DescribeCovariancePriors(const CovariancePriors& priors) {
+  std::string text;
+  const auto one = [&](const char* name, const std::optional<CovariancePrior>& prior) {
+    if (KindOf(prior) == CovariancePriorKind::kFlat) return;
+    text += std::string(text.empty() ? "" : " ") + name + "=" + DescribeCovariancePrior(prior);
+  };
+  one("VE", priors.residual);
+  one("VA", priors.additive);
+  one("VPe", priors.permanent);
+  return text;
 }
 
 CovariancePriors ResolveCovariancePriors(const CovariancePriors& priors,
                                          const std::vector<double>& observationVariances) {
   const int traits = int(observationVariances.size());
   const auto resolve = [&](const std::optional<CovariancePrior>& prior) {
-    const CovariancePriorKind kind = KindOf(prior, traits);
+    const CovariancePriorKind kind = KindOf(prior);
     if (kind == CovariancePriorKind::kInverseWishart) return *prior;
     if (kind == CovariancePriorKind::kFlat) return CovariancePrior{CovariancePriorKind::kFlat, 0.0, {}};
     CovariancePrior weak{CovariancePriorKind::kInverseWishart, double(traits) + 1.0, ZeroTraitMatrix(traits)};

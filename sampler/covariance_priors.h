@@ -11,29 +11,29 @@
 // nu > T - 1. Under an inverse Wishart (S, nu) each variance V_ii is
 // S_ii / chi2(nu - T + 1).
 //
-// "flat", p(V) = 1 (nu0 = -(T + 1), S0 = 0): n - T - 1 degrees of freedom,
-// so each variance is S_ii / chi2(n - 2T) where one trait's flat prior
-// gives S_ii / chi2(n - 2): 2T - 2 degrees of freedom fewer, a pull upwards
-// that grows with T where the data say little about a variance. It needs
-// n > 2T. With one trait it is the single-trait chain's flat prior, and the
-// default.
+// "flat", p(V) = 1 (nu0 = -(T + 1), S0 = 0), the default: n - T - 1 degrees
+// of freedom, so each variance is S_ii / chi2(n - 2T) where one trait's flat
+// prior gives S_ii / chi2(n - 2): 2T - 2 degrees of freedom fewer, a pull
+// upwards on a weakly identified variance that grows with T. Its posterior
+// is proper once n > 2T + 1 (the run refuses fewer). With one trait it is
+// the single-trait chain's flat prior.
 //
-// "weak", the default with two traits or more: the proper inverse Wishart
-// with nu0 = T + 1 and S0 diagonal, each trait's element a tenth of the
-// variance of its observed values (the same S0 for R0, G0 and P0). The full
-// conditional has n + T + 1 degrees of freedom and scale S + (T + 1) S0, so
-// each variance is (S_ii + (T + 1) S0_ii) / chi2(n + 2): four degrees of
-// freedom more than one trait's flat prior, and T + 1 small observations
-// added, whatever T. nu0 = T + 1 makes the prior's marginal of every
-// correlation uniform on -1 .. 1. Being proper it keeps the posterior proper
-// whatever the data. An improper |V|^-k of G0 or P0 does so only for k < 1
-// (near a singular matrix it grows like the smallest eigenvalue to the -k,
-// while the likelihood with the effects integrated out stays bounded), and
-// such a prior recovers fewer than 2 of the 2T - 2 degrees of freedom the
-// flat one loses; |V|^-(T-1), each variance S_ii / chi2(n - 2), lets P0
-// collapse to a singular matrix. Against one trait's flat prior a
-// weakly identified variance below about (T + 1) / 4 of S0_ii is pulled up,
-// one above it a little down.
+// "weak": the proper inverse Wishart with nu0 = T + 1 and S0 diagonal, each
+// trait's element a tenth of the variance of its observed values (the same
+// S0 for R0, G0 and P0). The full conditional has n + T + 1 degrees of
+// freedom and scale S + (T + 1) S0, so each variance is
+// (S_ii + (T + 1) S0_ii) / chi2(n + 2) whatever T; nu0 = T + 1 makes the
+// prior's marginal of every correlation uniform on -1 .. 1. It removes the
+// flat prior's pull on large variances but adds (T + 1) S0_ii, an amount
+// tied to the trait's whole variance, which pulls a small weakly identified
+// variance far up; hence not the default.
+//
+// Improper priors |V|^-k between the two cannot help: near a singular G0 or
+// P0 |V|^-k grows like the smallest eigenvalue to the -k while the
+// likelihood with the effects integrated out stays bounded, so the
+// posterior is proper only for k < 1, which recovers fewer than 2 of the
+// 2T - 2 degrees of freedom the flat prior loses; |V|^-(T-1), each variance
+// S_ii / chi2(n - 2), lets P0 collapse to a singular matrix.
 //
 // An inverse Wishart prior with nu0 > 0 degrees of freedom and a positive
 // definite scale matrix S0 ("--prior VA=nu0,s11,s12,...,sTT") is the
@@ -59,13 +59,13 @@ struct CovariancePrior {
 };
 
 struct CovariancePriors {
-  // R0, G0, P0; empty: the default (weak, flat for one trait).
+  // R0, G0, P0; empty: the default, flat.
   std::optional<CovariancePrior> residual, additive, permanent;
 };
 
 // The words that name a prior of a matrix in place of nu and S0.
+inline constexpr std::string_view kFlatPrior = "flat";  // the default
 inline constexpr std::string_view kWeakPrior = "weak";
-inline constexpr std::string_view kFlatPrior = "flat";
 
 // The share of a trait's observed variance on S0's diagonal for "weak".
 inline constexpr double kWeakPriorShare = 0.1;
@@ -80,16 +80,15 @@ bool NamesCovariancePrior(std::string_view text);
 // read.
 std::optional<std::string> ParseCovariancePrior(std::string_view text, int traits, CovariancePriors& priors);
 
-// "weak", "flat" or "4,1,0.2,1": one matrix's prior as given (empty: the
-// default for `traits` traits).
-std::string DescribeCovariancePrior(const std::optional<CovariancePrior>& prior, int traits);
+// "flat", "weak" or "4,1,0.2,1": one matrix's prior (empty: the default,
+// flat).
+std::string DescribeCovariancePrior(const std::optional<CovariancePrior>& prior);
 
-// "VE=weak VA=4,1,0.2,1 VPe=flat" for the run's records: every matrix, the
-// default named too.
-std::string DescribeCovariancePriors(const CovariancePriors& priors, int traits);
+// "VE=weak VA=4,1,0.2,1" for the run's records: the matrices whose prior is
+// not flat; empty when all are.
+std::string DescribeCovariancePriors(const CovariancePriors& priors);
 
-// The priors a chain samples with: the default and "weak" made inverse
-// Wishart from the variance of each trait's observed values
+// The priors a chain samples with: "weak" made inverse Wishart from the variance of each trait's observed values
 // (`observationVariances`, one per trait), "flat" and the given inverse
 // Wishart priors as they are. Every slot is filled.
 CovariancePriors ResolveCovariancePriors(const CovariancePriors& priors,

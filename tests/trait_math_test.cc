@@ -207,8 +207,7 @@ TEST(MissingTraits, ImputedValuesFollowTheConditionalNormalOfTheirPattern) {
 
 TEST(CovariancePriors, ReadsUpperTrianglesAndWordsAndRefusesWhatIsNotAScaleMatrix) {
   CovariancePriors priors;
-  EXPECT_EQ(DescribeCovariancePriors(priors, 2), "VE=weak VA=weak VPe=weak");
-  EXPECT_EQ(DescribeCovariancePriors(priors, 1), "VE=flat VA=flat VPe=flat");
+  EXPECT_EQ(DescribeCovariancePriors(priors), "");
   EXPECT_EQ(ParseCovariancePrior("VA=5,2,0.5,1", 2, priors), std::nullopt);
   ASSERT_TRUE(priors.additive);
   EXPECT_EQ(priors.additive->nu, 5.0);
@@ -218,15 +217,19 @@ TEST(CovariancePriors, ReadsUpperTrianglesAndWordsAndRefusesWhatIsNotAScaleMatri
   EXPECT_EQ(ParseCovariancePrior("R0=4,1,0,1", 2, priors), std::nullopt);
   ASSERT_TRUE(priors.residual);
   EXPECT_EQ(ParseCovariancePrior("P0=flat", 2, priors), std::nullopt);
-  EXPECT_EQ(DescribeCovariancePriors(priors, 2), "VE=4,1,0,1 VA=5,2,0.5,1 VPe=flat");
+  EXPECT_EQ(DescribeCovariancePriors(priors), "VE=4,1,0,1 VA=5,2,0.5,1");
+  CovariancePriors weak;
+  EXPECT_EQ(ParseCovariancePrior("G0=weak", 2, weak), std::nullopt);
+  EXPECT_EQ(DescribeCovariancePriors(weak), "VA=weak");
   struct Case {
     const char* text;
     const char* expected;
   };
-  for (const Case& c : {Case{"VA=5,2,0.5", "upper triangle"}, Case{"VA=0,1,0,1", "nu above 0"},
-                        Case{"VX=5,1,0,1", "NAME one of"}, Case{"VPe=5,1,2,1", "not positive definite"},
-                        Case{"VPe=5,1,x,1", "upper triangle"}, Case{"VA=5,1,0,1", "given twice"},
-                        Case{"VPe=weak", "given twice"}, Case{"VE=flatter", "NAME=flat (p(V) = 1) or NAME=weak"}}) {
+  for (const Case& c :
+       {Case{"VA=5,2,0.5", "upper triangle"}, Case{"VA=0,1,0,1", "nu above 0"}, Case{"VX=5,1,0,1", "NAME one of"},
+        Case{"VPe=5,1,2,1", "not positive definite"}, Case{"VPe=5,1,x,1", "upper triangle"},
+        Case{"VA=5,1,0,1", "given twice"}, Case{"VPe=weak", "given twice"},
+        Case{"VE=flatter", "NAME=flat (p(V) = 1, the default) or NAME=weak"}}) {
     const auto error = ParseCovariancePrior(c.text, 2, priors);
     ASSERT_TRUE(error) << c.text;
     EXPECT_NE(error->find(c.expected), std::string::npos) << c.text << ": " << *error;
@@ -238,15 +241,20 @@ TEST(CovariancePriors, ReadsUpperTrianglesAndWordsAndRefusesWhatIsNotAScaleMatri
   const InverseWishartParameters p = CovarianceFullConditional(s, 50, resolved.additive.value());
   EXPECT_EQ(p.nu, 55.0);
   EXPECT_EQ(p.scale(0, 1), 1.0 + 5.0 * 0.5);
+  // The default is flat: n - T - 1.
+  EXPECT_EQ(CovarianceFullConditional(s, 50, ResolveCovariancePriors({}, {20.0, 5.0}).residual.value()).nu, 47.0);
   // The fewest records or animals: 2T + 1 under the flat prior, else 3.
   EXPECT_EQ(FewestCovarianceElements(3, {CovariancePriorKind::kFlat, 0.0, {}}), 7);
   EXPECT_EQ(FewestCovarianceElements(2, resolved.additive.value()), 3);
 }
 
-TEST(CovariancePriors, TheDefaultIsAWeakInverseWishartScaledByATenthOfEachObservedVariance) {
+TEST(CovariancePriors, TheWeakPriorIsAnInverseWishartScaledByATenthOfEachObservedVariance) {
   // Two traits whose observed values vary 20 and 5: nu0 = T + 1 = 3,
   // S0 = diag(2, 0.5), for each matrix.
-  const CovariancePriors resolved = ResolveCovariancePriors(CovariancePriors{}, {20.0, 5.0});
+  CovariancePriors weak;
+  for (const char* text : {"VE=weak", "VA=weak", "VPe=weak"})
+    ASSERT_EQ(ParseCovariancePrior(text, 2, weak), std::nullopt);
+  const CovariancePriors resolved = ResolveCovariancePriors(weak, {20.0, 5.0});
   for (const std::optional<CovariancePrior>& prior : {resolved.residual, resolved.additive, resolved.permanent}) {
     ASSERT_TRUE(prior);
     EXPECT_EQ(prior->kind, CovariancePriorKind::kInverseWishart);
@@ -273,10 +281,6 @@ TEST(CovariancePriors, TheDefaultIsAWeakInverseWishartScaledByATenthOfEachObserv
   ChiSquareDeviate(53.0, same);
   const double last = ChiSquareDeviate(52.0, same);
   EXPECT_NEAR(x(1, 1), 9.5 / last, 4e-16 * x(1, 1));
-  // One trait: the default is the single-trait chain's flat prior, S / chi2(n - 2).
-  const CovariancePriors one = ResolveCovariancePriors(CovariancePriors{}, {20.0});
-  EXPECT_EQ(one.additive.value().kind, CovariancePriorKind::kFlat);
-  EXPECT_EQ(CovarianceFullConditional(Symmetric({{10}}), 50, one.additive.value()).nu, 48.0);
 }
 
 }  // namespace

@@ -247,33 +247,37 @@ TEST(TraitsRun, WrongInputsStopTheRunNamingThePlace) {
   }
 }
 
-TEST(TraitsRun, TheDefaultPriorIsWeakAndTheFlatOneIsReachableWithItsOwnLeastCounts) {
-  RunOptions flat;
+TEST(TraitsRun, TheDefaultPriorIsFlatAndTheWeakOneNeedsFewerAnimals) {
+  RunOptions flat, weak;
   for (const char* text : {"VE=flat", "VA=flat", "VPe=flat"})
     ASSERT_EQ(ParseCovariancePrior(text, 2, flat.covariancePriors), std::nullopt);
-  const TraitRun weak = RunTwoTraits({}), flatRun = RunTwoTraits(flat);
-  ASSERT_EQ(weak.status, 0) << weak.err;
+  for (const char* text : {"VE=weak", "VA=weak", "VPe=weak"})
+    ASSERT_EQ(ParseCovariancePrior(text, 2, weak.covariancePriors), std::nullopt);
+  const TraitRun byDefault = RunTwoTraits({}), flatRun = RunTwoTraits(flat), weakRun = RunTwoTraits(weak);
+  ASSERT_EQ(byDefault.status, 0) << byDefault.err;
   ASSERT_EQ(flatRun.status, 0) << flatRun.err;
-  EXPECT_NE(weak.record.find("\"priors\": \"VE=weak VA=weak VPe=weak\""), std::string::npos) << weak.record;
-  EXPECT_NE(flatRun.record.find("\"priors\": \"VE=flat VA=flat VPe=flat\""), std::string::npos) << flatRun.record;
-  EXPECT_NE(weak.results, flatRun.results);
+  ASSERT_EQ(weakRun.status, 0) << weakRun.err;
+  EXPECT_EQ(flatRun.results, byDefault.results);
+  EXPECT_NE(weakRun.results, byDefault.results);
+  EXPECT_NE(byDefault.record.find("\"priors\": null"), std::string::npos) << byDefault.record;
+  EXPECT_NE(weakRun.record.find("\"priors\": \"VE=weak VA=weak VPe=weak\""), std::string::npos) << weakRun.record;
   // The first 8 records: 4 animals with data, too few for the flat prior of
-  // P0 (2T + 1 = 5), enough for the default.
+  // P0 (2T + 1 = 5), enough for the weak one.
   std::string data = Fixture("data.txt");
   std::size_t end = 0;
   for (int k = 0; k < 8; ++k) end = data.find('\n', end) + 1;
   data.resize(end);
   const std::string answers = "8\n150\n4\n1\n4\n1\n2\n1\n400\n100\n2\n\n";
-  RunOptions flatPe, byDefault;
-  flatPe.traits = byDefault.traits = 2;
-  ASSERT_EQ(ParseCovariancePrior("VPe=flat", 2, flatPe.covariancePriors), std::nullopt);
+  RunOptions flatPe, weakPe;
+  flatPe.traits = weakPe.traits = 2;
+  ASSERT_EQ(ParseCovariancePrior("VPe=weak", 2, weakPe.covariancePriors), std::nullopt);
   const TraitRun refused = RunWith(flatPe, data, Fixture("pedi.txt"), answers);
   EXPECT_EQ(refused.status, 1);
   EXPECT_NE(refused.err.find("with 2 traits and the prior VPe=flat the model needs at least 5 animals with data (the "
                              "draw of the covariance matrix is not defined with fewer); it has 4"),
             std::string::npos)
       << refused.err;
-  const TraitRun small = RunWith(byDefault, data, Fixture("pedi.txt"), answers);
+  const TraitRun small = RunWith(weakPe, data, Fixture("pedi.txt"), answers);
   EXPECT_EQ(small.status, 0) << small.err;
 }
 
