@@ -22,8 +22,9 @@ namespace {
 // A bound on the numbers a chain with several traits draws: per sweep one
 // per effect of every trait and at most one per observation (the missing
 // ones), and per matrix T chi-square draws (the smallest of their degrees of
-// freedom taken for all) and T (T - 1) / 2 normal deviates. `priors`:
-// resolved (ResolveCovariancePriors).
+// freedom taken for all) and T (T - 1) / 2 normal deviates, and under the
+// half-t prior T (nu + T) normal deviates more. `priors`: resolved
+// (ResolveCovariancePriors).
 std::uint64_t TraitDrawBound(std::int64_t sweeps, const RunSettings& settings, const DerivedCounts& counts,
                              const CovariancePriors& priors) {
   const std::int64_t t = settings.traits;
@@ -35,6 +36,9 @@ std::uint64_t TraitDrawBound(std::int64_t sweeps, const RunSettings& settings, c
                               nu(settings.nanimdata, priors.permanent), false, {}};
   SweepDraws sweep = chiSquares;
   sweep.equations = (std::int64_t(counts.neq) + settings.ndata) * t + 3 * t * (t - 1) / 2;
+  for (const std::optional<CovariancePrior>* prior : {&priors.residual, &priors.additive, &priors.permanent}) {
+    if ((*prior)->kind == CovariancePriorKind::kHalfT) sweep.equations += t * (std::int64_t((*prior)->nu) + t);
+  }
   std::uint64_t bound = DrawBound(sweeps, sweep);
   for (std::int64_t k = 1; k < t; ++k) bound = std::max(bound, bound + DrawBound(sweeps, chiSquares));
   return bound;

@@ -218,7 +218,10 @@ constexpr Row kOptions[] = {
      "                       by default; --prior VA=nu,s11,s12,...,sTT for an inverse\n"
      "                       Wishart (scale matrix row by row), --prior VA=weak for one\n"
      "                       with T + 1 degrees of freedom and a diagonal scale of a\n"
-     "                       tenth of each trait's observed variance. Sampler\n"
+     "                       tenth of each trait's observed variance, --prior VA=half-t\n"
+     "                       for a half-t(2, A_t) prior on each standard deviation\n"
+     "                       (A_t ten times trait t's observed SD) with uniform\n"
+     "                       correlations. Sampler\n"
      "                       single-site only (each position's T effects drawn\n"
      "                       together)\n",
      Traits, "\n[--traits T [--missing VALUE]]"},

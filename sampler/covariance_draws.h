@@ -28,6 +28,7 @@
 #include <string>
 
 #include "io/user_error.h"
+#include "sampler/covariance_priors.h"
 #include "sampler/deviates.h"
 #include "sampler/trait_matrix.h"
 
@@ -71,4 +72,41 @@ TraitMatrix DrawInverseWishart(const TraitMatrix& scale, double nu, Generator& g
     }
   }
   return TimesOwnTranspose(v);
+}
+
+// chi2(k) for a whole k as the sum of k squared normal deviates. The
+// half-t step needs chi2(nu + T), 4 or 5 degrees of freedom with 2 or 3
+// traits, where CHIN's proposal window would leave out the lower tail
+// (k = 4: chi2 below 0.5, 2.6 % of it); this way it is exact but for the
+// normal deviates' own approximation.
+template <typename Generator>
+double ChiSquareFromNormals(int k, Generator& generator) {
+  double sum = 0.0;
+  for (int i = 0; i < k; ++i) {
+    const double z = XNOR(generator);
+    sum = sum + z * z;
+  }
+  return sum;
+}
+
+// One matrix's step of the sweep: its draw from the full conditional under
+// a resolved prior, from its cross-products s of n elements and, for the
+// half-t prior, its current value. The deviates, in this order:
+//  1. half-t prior only: 1/a_k | current for k = 1 .. T in trait order,
+//     each Gamma((nu + T)/2, rate_k) = chi2(nu + T) / (2 rate_k), the
+//     chi-square from nu + T normal deviates;
+//  2. the inverse Wishart draw (T chi-square deviates, then T (T - 1) / 2
+//     normal deviates), as under every prior.
+template <typename Generator>
+TraitMatrix DrawCovarianceStep(const TraitMatrix& s, std::int32_t n, const CovariancePrior& prior,
+                               const TraitMatrix& current, Generator& generator, const std::string& what) {
+  TraitVector inverseA{};
+  if (prior.kind == CovariancePriorKind::kHalfT) {
+    const TraitVector rates = HalfTInverseARates(current, prior);
+    const int degrees = int(prior.nu) + s.n;
+    for (int k = 0; k < s.n; ++k)
+      inverseA[std::size_t(k)] = ChiSquareFromNormals(degrees, generator) / (2.0 * rates[std::size_t(k)]);
+  }
+  const InverseWishartParameters p = CovarianceFullConditional(s, n, prior, inverseA);
+  return DrawInverseWishart(p.scale, p.nu, generator, what);
 }

@@ -38,7 +38,7 @@ bool NamesCovariancePrior(std::string_view text) {
   const std::size_t equals = text.find('=');
   if (equals == std::string_view::npos) return false;
   const std::string_view word = text.substr(equals + 1);
-  return word == kFlatPrior || word == kWeakPrior;
+  return word == kFlatPrior || word == kWeakPrior || word == kHalfTPrior;
 }
 
 std::optional<std::string> ParseCovariancePrior(std::string_view text, int traits, CovariancePriors& priors) {
@@ -50,7 +50,7 @@ std::optional<std::string> ParseCovariancePrior(std::string_view text, int trait
       (traits == 2 ? std::string("s11,s12,s22") : std::string("s11,s12,...,s1T,s22,...,sTT")) +
       "), e.g. --prior VA=" + std::to_string(traits + 2) + "," +
       (traits == 2 ? std::string("2,0.5,1") : std::string("2,...")) + ", or NAME=" + std::string(kFlatPrior) +
-      " (p(V) = 1, the default) or NAME=" + std::string(kWeakPrior) + "; not '" + std::string(text) + "'";
+      " (p(V) = 1, the default), NAME=" + std::string(kWeakPrior) + " or NAME=" + std::string(kHalfTPrior) + "; not '" + std::string(text) + "'";
   const std::size_t equals = text.find('=');
   if (equals == std::string_view::npos) return usage;
   const std::string_view name = text.substr(0, equals);
@@ -67,6 +67,7 @@ std::optional<std::string> ParseCovariancePrior(std::string_view text, int trait
   const std::string_view word = text.substr(equals + 1);
   if (word == kFlatPrior) return store({CovariancePriorKind::kFlat, 0.0, {}});
   if (word == kWeakPrior) return store({CovariancePriorKind::kWeak, 0.0, {}});
+  if (word == kHalfTPrior) return store({CovariancePriorKind::kHalfT, 0.0, {}});
   const std::vector<std::string> parts = SplitCommas(text.substr(equals + 1));
   if (int(parts.size()) != values + 1) return usage;
   const auto nu = Number(parts[0]);
@@ -104,6 +105,7 @@ std::string DescribeCovariancePrior(const std::optional<CovariancePrior>& prior)
   const CovariancePriorKind kind = KindOf(prior);
   if (kind == CovariancePriorKind::kWeak) return std::string(kWeakPrior);
   if (kind == CovariancePriorKind::kFlat) return std::string(kFlatPrior);
+  if (kind == CovariancePriorKind::kHalfT) return std::string(kHalfTPrior);
   std::ostringstream out;
   out.precision(17);
   out << prior->nu;
@@ -132,6 +134,13 @@ CovariancePriors ResolveCovariancePriors(const CovariancePriors& priors,
     const CovariancePriorKind kind = KindOf(prior);
     if (kind == CovariancePriorKind::kInverseWishart) return *prior;
     if (kind == CovariancePriorKind::kFlat) return CovariancePrior{CovariancePriorKind::kFlat, 0.0, {}};
+    if (kind == CovariancePriorKind::kHalfT) {
+      // A_k^2 = (10 SD)^2 = 100 times the observed variance.
+      CovariancePrior halfT{CovariancePriorKind::kHalfT, kHalfTDegrees, ZeroTraitMatrix(traits)};
+      const double squaredScale = kHalfTScaleInStandardDeviations * kHalfTScaleInStandardDeviations;
+      for (int t = 0; t < traits; ++t) halfT.scale(t, t) = squaredScale * observationVariances[std::size_t(t)];
+      return halfT;
+    }
     CovariancePrior weak{CovariancePriorKind::kInverseWishart, double(traits) + 1.0, ZeroTraitMatrix(traits)};
     for (int t = 0; t < traits; ++t) weak.scale(t, t) = kWeakPriorShare * observationVariances[std::size_t(t)];
     return weak;
@@ -139,11 +148,18 @@ CovariancePriors ResolveCovariancePriors(const CovariancePriors& priors,
   return CovariancePriors{resolve(priors.residual), resolve(priors.additive), resolve(priors.permanent)};
 }
 
-InverseWishartParameters CovarianceFullConditional(const TraitMatrix& s, std::int32_t n, const CovariancePrior& prior) {
+InverseWishartParameters CovarianceFullConditional(const TraitMatrix& s, std::int32_t n, const CovariancePrior& prior,
+                                                   const TraitVector& inverseA) {
   InverseWishartParameters p;
   p.scale = s;
   if (prior.kind == CovariancePriorKind::kFlat) {
     p.nu = double(n) - double(s.n) - 1.0;
+    return p;
+  }
+  if (prior.kind == CovariancePriorKind::kHalfT) {
+    // IW(n + nu + T - 1, S + 2 nu diag(1/a)).
+    p.nu = double(n) + prior.nu + double(s.n) - 1.0;
+    for (int k = 0; k < s.n; ++k) p.scale(k, k) = s(k, k) + (2.0 * prior.nu) * inverseA[std::size_t(k)];
     return p;
   }
   if (prior.kind != CovariancePriorKind::kInverseWishart) InternalError("a covariance prior left unresolved");
@@ -152,6 +168,16 @@ InverseWishartParameters CovarianceFullConditional(const TraitMatrix& s, std::in
     for (int j = 0; j < s.n; ++j) p.scale(i, j) = s(i, j) + prior.nu * prior.scale(i, j);
   }
   return p;
+}
+
+TraitVector HalfTInverseARates(const TraitMatrix& current, const CovariancePrior& prior) {
+  if (prior.kind != CovariancePriorKind::kHalfT) InternalError("half-t rates asked of another prior");
+  TraitMatrix l;
+  if (!CholeskyLower(current, l)) InternalError("a covariance matrix of the chain is not positive definite");
+  const TraitMatrix inverse = InverseFromCholesky(l);
+  TraitVector rates{};
+  for (int k = 0; k < current.n; ++k) rates[std::size_t(k)] = prior.nu * inverse(k, k) + 1.0 / prior.scale(k, k);
+  return rates;
 }
 
 std::int32_t FewestCovarianceElements(int traits, const CovariancePrior& prior) {

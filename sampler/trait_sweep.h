@@ -25,7 +25,9 @@
 //  3. R0, G0 and P0 from their inverse Wishart full conditionals
 //     (sampler/covariance_draws.h, sampler/covariance_priors.h), in that
 //     order, from the residual cross-products of the completed records, the
-//     additive a' A^-1 a and the permanent p'p (each T x T).
+//     additive a' A^-1 a and the permanent p'p (each T x T); under the
+//     half-t prior each matrix's step first draws its auxiliary 1/a_k given
+//     the matrix's value before the step (DrawCovarianceStep).
 #include <cstdint>
 #include <vector>
 
@@ -180,8 +182,7 @@ void SampleTraitCovariances(const ModelInputs& in, const Engine& engine, const s
     AddOuterProduct(e, e, traits, se);
   }
   MirrorUpper(se);
-  const InverseWishartParameters pe = CovarianceFullConditional(se, in.ndata, priors.residual.value());
-  c.r0 = DrawInverseWishart(pe.scale, pe.nu, generator, "R0 (the residual covariances)");
+  c.r0 = DrawCovarianceStep(se, in.ndata, priors.residual.value(), c.r0, generator, "R0 (the residual covariances)");
 
   TraitMatrix sa = ZeroTraitMatrix(traits);
   for (std::int32_t a = 1; a <= l.nped; ++a) {
@@ -194,8 +195,7 @@ void SampleTraitCovariances(const ModelInputs& in, const Engine& engine, const s
     AddOuterProduct(xa, v.data(), traits, sa);
   }
   MirrorUpper(sa);
-  const InverseWishartParameters pa = CovarianceFullConditional(sa, l.nped, priors.additive.value());
-  c.g0 = DrawInverseWishart(pa.scale, pa.nu, generator, "G0 (the additive genetic covariances)");
+  c.g0 = DrawCovarianceStep(sa, l.nped, priors.additive.value(), c.g0, generator, "G0 (the additive genetic covariances)");
 
   TraitMatrix sp = ZeroTraitMatrix(traits);
   for (std::int32_t a = 1; a <= l.nanimdata; ++a) {
@@ -203,6 +203,5 @@ void SampleTraitCovariances(const ModelInputs& in, const Engine& engine, const s
     AddOuterProduct(xp, xp, traits, sp);
   }
   MirrorUpper(sp);
-  const InverseWishartParameters pp = CovarianceFullConditional(sp, l.nanimdata, priors.permanent.value());
-  c.p0 = DrawInverseWishart(pp.scale, pp.nu, generator, "P0 (the permanent environmental covariances)");
+  c.p0 = DrawCovarianceStep(sp, l.nanimdata, priors.permanent.value(), c.p0, generator, "P0 (the permanent environmental covariances)");
 }

@@ -229,7 +229,7 @@ TEST(CovariancePriors, ReadsUpperTrianglesAndWordsAndRefusesWhatIsNotAScaleMatri
        {Case{"VA=5,2,0.5", "upper triangle"}, Case{"VA=0,1,0,1", "nu above 0"}, Case{"VX=5,1,0,1", "NAME one of"},
         Case{"VPe=5,1,2,1", "not positive definite"}, Case{"VPe=5,1,x,1", "upper triangle"},
         Case{"VA=5,1,0,1", "given twice"}, Case{"VPe=weak", "given twice"},
-        Case{"VE=flatter", "NAME=flat (p(V) = 1, the default) or NAME=weak"}}) {
+        Case{"VE=flatter", "NAME=flat (p(V) = 1, the default), NAME=weak or NAME=half-t"}}) {
     const auto error = ParseCovariancePrior(c.text, 2, priors);
     ASSERT_TRUE(error) << c.text;
     EXPECT_NE(error->find(c.expected), std::string::npos) << c.text << ": " << *error;
@@ -281,6 +281,116 @@ TEST(CovariancePriors, TheWeakPriorIsAnInverseWishartScaledByATenthOfEachObserve
   ChiSquareDeviate(53.0, same);
   const double last = ChiSquareDeviate(52.0, same);
   EXPECT_NEAR(x(1, 1), 9.5 / last, 4e-16 * x(1, 1));
+}
+
+TEST(CovariancePriors, TheHalfTStepDrawsTheAuxiliaryVariancesFromTheCurrentMatrixThenTheMatrix) {
+  // Two traits whose observed values vary 20 and 5: nu = 2, A_k = 10 SD,
+  // so A^2 = (2000, 500).
+  CovariancePriors halfT;
+  ASSERT_EQ(ParseCovariancePrior("G0=half-t", 2, halfT), std::nullopt);
+  EXPECT_EQ(DescribeCovariancePriors(halfT), "VA=half-t");
+  const CovariancePrior prior = ResolveCovariancePriors(halfT, {20.0, 5.0}).additive.value();
+  EXPECT_EQ(prior.kind, CovariancePriorKind::kHalfT);
+  EXPECT_EQ(prior.nu, 2.0);
+  EXPECT_EQ(prior.scale(0, 0), 2000.0);
+  EXPECT_EQ(prior.scale(0, 1), 0.0);
+  EXPECT_EQ(prior.scale(1, 1), 500.0);
+  EXPECT_EQ(FewestCovarianceElements(3, ResolveCovariancePriors(halfT, {1.0, 1.0, 1.0}).additive.value()), 3);
+  // 1/a_k | V ~ Gamma((nu + T)/2, nu (V^-1)_kk + 1/A_k^2): the diagonal of
+  // the inverse, here (0.5, 1), not 1 / V_kk.
+  const TraitMatrix current = Symmetric({{4, 2}, {2, 2}});
+  const TraitVector rates = HalfTInverseARates(current, prior);
+  EXPECT_EQ(rates[0], 2.0 * 0.5 + 1.0 / 2000.0);
+  EXPECT_EQ(rates[1], 2.0 * 1.0 + 1.0 / 500.0);
+  // The step: first 1/a_1, 1/a_2, each chi2(nu + T = 4) / (2 rate) from 4
+  // normal deviates, then the inverse Wishart with n + nu + T - 1 = 53
+  // degrees of freedom and scale S + 2 nu diag(1/a).
+  const TraitMatrix s = Symmetric({{10, 1}, {1, 8}});
+  auto draws = ExactSource(12);
+  auto same = ExactSource(12);
+  const TraitMatrix x = DrawCovarianceStep(s, 50, prior, current, draws, "G0");
+  TraitVector inverseA{};
+  for (int k = 0; k < 2; ++k) {
+    double chi2 = 0.0;
+    for (int i = 0; i < 4; ++i) {
+      const double z = XNOR(same);
+      chi2 = chi2 + z * z;
+    }
+    inverseA[std::size_t(k)] = chi2 / (2.0 * rates[std::size_t(k)]);
+  }
+  const InverseWishartParameters p = CovarianceFullConditional(s, 50, prior, inverseA);
+  EXPECT_EQ(p.nu, 53.0);
+  EXPECT_EQ(p.scale(0, 0), 10.0 + 4.0 * inverseA[0]);
+  EXPECT_EQ(p.scale(0, 1), 1.0);
+  EXPECT_EQ(p.scale(1, 0), 1.0);
+  EXPECT_EQ(p.scale(1, 1), 8.0 + 4.0 * inverseA[1]);
+  const TraitMatrix expected = DrawInverseWishart(p.scale, p.nu, same, "G0");
+  for (int i = 0; i < 2; ++i)
+    for (int j = 0; j < 2; ++j) EXPECT_EQ(x(i, j), expected(i, j)) << i << "," << j;
+  // Both took the same number of deviates.
+  EXPECT_EQ(NextUniform(draws), NextUniform(same));
+  // Under every other prior the step is the inverse Wishart draw alone.
+  const CovariancePrior flat = ResolveCovariancePriors({}, {20.0, 5.0}).additive.value();
+  auto plain = ExactSource(13);
+  auto plainSame = ExactSource(13);
+  const TraitMatrix y = DrawCovarianceStep(s, 50, flat, current, plain, "G0");
+  const TraitMatrix yExpected = DrawInverseWishart(s, 47.0, plainSame, "G0");
+  EXPECT_EQ(y(0, 0), yExpected(0, 0));
+  EXPECT_EQ(y(0, 1), yExpected(0, 1));
+  EXPECT_EQ(NextUniform(plain), NextUniform(plainSame));
+}
+
+// An inverse Wishart draw for whole degrees of freedom with exact
+// chi-square deviates (sums of squared normals): the chain's own draw takes
+// them from CHIN, whose window trims the few degrees of freedom a prior
+// alone has.
+template <typename Generator>
+TraitMatrix InverseWishartOfWholeDegrees(const TraitMatrix& scale, int nu, Generator& generator) {
+  TraitMatrix u;
+  EXPECT_TRUE(CholeskyLower(scale, u));
+  TraitMatrix a = ZeroTraitMatrix(scale.n);
+  for (int i = 0; i < scale.n; ++i) a(i, i) = std::sqrt(ChiSquareFromNormals(nu - i, generator));
+  for (int i = 1; i < scale.n; ++i)
+    for (int j = 0; j < i; ++j) a(i, j) = XNOR(generator);
+  const TraitMatrix ainv = InverseLower(a);
+  TraitMatrix v = ZeroTraitMatrix(scale.n);
+  for (int i = 0; i < scale.n; ++i)
+    for (int j = 0; j < scale.n; ++j)
+      for (int k = 0; k <= i && k <= j; ++k) v(i, j) = v(i, j) + u(i, k) * ainv(j, k);
+  return TimesOwnTranspose(v);
+}
+
+TEST(CovariancePriors, TheHalfTConditionalsWithoutDataKeepHalfTStandardDeviationsAndUniformCorrelations) {
+  // With no elements (S = 0, n = 0) alternating a | V and V | a samples
+  // the prior: sqrt(V_kk) / A_k is half-t with 2 degrees of freedom, below
+  // 1 with probability 1 / sqrt(3), and the correlation is uniform on
+  // -1 .. 1 (mean square 1/3, below -1/2 a quarter of the time). A wrong
+  // rate (1 / V_kk for (V^-1)_kk, a factor 2 lost) moves these by far more
+  // than the tolerances (about 5 Monte Carlo standard errors).
+  CovariancePriors priors;
+  ASSERT_EQ(ParseCovariancePrior("VA=half-t", 2, priors), std::nullopt);
+  const CovariancePrior prior = ResolveCovariancePriors(priors, {0.01, 0.04}).additive.value();  // A = (1, 2)
+  auto source = ExactSource(14);
+  TraitMatrix v = Symmetric({{1, 0}, {0, 1}});
+  const int draws = 200000;
+  int below1 = 0, below2 = 0, lowCorrelation = 0;
+  double squares = 0.0;
+  for (int k = 0; k < draws; ++k) {
+    const TraitVector rates = HalfTInverseARates(v, prior);
+    TraitVector inverseA{};
+    for (int t = 0; t < 2; ++t) inverseA[std::size_t(t)] = ChiSquareFromNormals(4, source) / (2.0 * rates[std::size_t(t)]);
+    const InverseWishartParameters p = CovarianceFullConditional(ZeroTraitMatrix(2), 0, prior, inverseA);
+    v = InverseWishartOfWholeDegrees(p.scale, int(p.nu), source);
+    below1 += std::sqrt(v(0, 0)) < 1.0;
+    below2 += std::sqrt(v(1, 1)) < 2.0;
+    const double r = v(0, 1) / std::sqrt(v(0, 0) * v(1, 1));
+    squares += r * r;
+    lowCorrelation += r < -0.5;
+  }
+  EXPECT_NEAR(double(below1) / draws, 1.0 / std::sqrt(3.0), 0.015);
+  EXPECT_NEAR(double(below2) / draws, 1.0 / std::sqrt(3.0), 0.015);
+  EXPECT_NEAR(squares / draws, 1.0 / 3.0, 0.01);
+  EXPECT_NEAR(double(lowCorrelation) / draws, 0.25, 0.015);
 }
 
 }  // namespace

@@ -80,6 +80,12 @@ TEST(TraitsRun, BothEnginesGiveTheSameFilesForEveryOption) {
          ASSERT_EQ(ParseCovariancePrior("R0=4,1,0,1", 2, o.covariancePriors), std::nullopt);
        }},
       {"inbreeding", [](RunOptions& o) { o.inbreeding = true; }},
+      {"half-t priors, exact deviates",
+       [](RunOptions& o) {
+         o.deviates = DeviateKind::kExact;
+         for (const char* text : {"VE=half-t", "VA=half-t", "VPe=half-t"})
+           ASSERT_EQ(ParseCovariancePrior(text, 2, o.covariancePriors), std::nullopt);
+       }},
   };
   for (const Case& c : cases) {
     RunOptions sparse, dense;
@@ -261,6 +267,12 @@ TEST(TraitsRun, TheDefaultPriorIsFlatAndTheWeakOneNeedsFewerAnimals) {
   EXPECT_NE(weakRun.results, byDefault.results);
   EXPECT_NE(byDefault.record.find("\"priors\": null"), std::string::npos) << byDefault.record;
   EXPECT_NE(weakRun.record.find("\"priors\": \"VE=weak VA=weak VPe=weak\""), std::string::npos) << weakRun.record;
+  RunOptions halfT;
+  ASSERT_EQ(ParseCovariancePrior("VA=half-t", 2, halfT.covariancePriors), std::nullopt);
+  const TraitRun halfTRun = RunTwoTraits(halfT);
+  ASSERT_EQ(halfTRun.status, 0) << halfTRun.err;
+  EXPECT_NE(halfTRun.results, byDefault.results);
+  EXPECT_NE(halfTRun.record.find("\"priors\": \"VA=half-t\""), std::string::npos) << halfTRun.record;
   // The first 8 records: 4 animals with data, too few for the flat prior of
   // P0 (2T + 1 = 5), enough for the weak one.
   std::string data = Fixture("data.txt");
