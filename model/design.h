@@ -56,7 +56,9 @@ FixedPartCoding MakeFixedPartCoding(const RunSettings& s, const EquationLayout& 
 // records first + t, t = 0 .. count - 1, as ForEachEffectValue<true> codes
 // each: effect by effect, then covariate by covariate, the records in order
 // within each. Each record's columns come in increasing order; taking the
-// records together keeps an effect's numbers at hand over them.
+// records together keeps an effect's numbers at hand over them. An effect's
+// column is passed as a 64-bit number, so that the caller's b + before is
+// formed once per effect, not once per record.
 template <typename Visit>
 void ForEachNonZeroEffectValue(const FixedPartCoding& coding, const DataRecords& records, std::int32_t first,
                                std::int32_t count, Visit&& visit) {
@@ -66,7 +68,7 @@ void ForEachNonZeroEffectValue(const FixedPartCoding& coding, const DataRecords&
     std::size_t level = std::size_t(first) * nfix + j;
     for (std::int32_t t = 0; t < count; ++t, level += nfix) {
       CodeNonZeroLevel(records.levels[level], effect.columns, effect.everyColumnLevel,
-                       [&](std::int32_t m, double x) { visit(t, effect.before + m, x); });
+                       [&](std::int32_t m, double x) { visit(t, std::ptrdiff_t(effect.before) + m, x); });
     }
   }
   for (std::size_t k = 0; k < coding.covariateColumn.size(); ++k) {

@@ -222,7 +222,7 @@ double WorkingElement(const SparseChain& chain, std::int32_t i, std::int32_t j);
                                                 const std::vector<double>& b, double* e) {
   const double* x = b.data();
   ForEachNonZeroEffectValue(engine.fixedPart, engine.model->records, first, count,
-                            [e, x](std::int32_t t, std::int32_t j, double v) { e[t] = e[t] - v * x[j]; });
+                            [e, x](std::int32_t t, std::ptrdiff_t j, double v) { e[t] = e[t] - v * x[j]; });
 }
 
 // Row i of A^-1 from the additive block of W's row nfixcol + i, its
