@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "io/file_error.h"
+#include "io/huge_pages.h"
 #include "io/input_paths.h"
 #include "io/strict_number.h"
 
@@ -386,7 +387,13 @@ struct SampleSequence {
 bool ReadRowsInParallel(const std::string& path, std::size_t firstRowAt, std::size_t rows, ResultsTable& table) {
   const std::size_t ncolumns = table.columnNames.size();
   const std::size_t rowWidth = kIterWidth + kValueWidth * ncolumns, rowBytes = rowWidth + 1;
-  for (auto& column : table.columns) column.resize(rows);
+  for (auto& column : table.columns) {
+    // Each column is written here for the first time: in huge pages where
+    // the system gives them.
+    column.reserve(rows);
+    AdviseHugePages(column.data(), rows * sizeof(double));
+    column.resize(rows);
+  }
   const std::size_t threads = std::clamp<std::size_t>(rows / 20000, 1, kMaxReadingThreads);
   std::vector<SampleSequence> sequences(threads);
   std::atomic<bool> plain{true};

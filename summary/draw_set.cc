@@ -7,6 +7,7 @@
 
 #include "derived_parameters.h"
 #include "formats/trait_labels.h"
+#include "io/huge_pages.h"
 #include "io/user_error.h"
 #include "io/file_error.h"
 
@@ -202,7 +203,11 @@ DrawSet SelectDraws(std::vector<ResultsTable> files, const DrawSelection& select
     std::string firstUndefined;
     std::vector<double> values(sources.size());
     for (std::size_t c = 0; c < files.size(); ++c) {
-      std::vector<double> chain(sources.front()->chains[c].size());
+      // Written here for the first time: in huge pages where the system gives them.
+      std::vector<double> chain;
+      chain.reserve(sources.front()->chains[c].size());
+      AdviseHugePages(chain.data(), chain.capacity() * sizeof(double));
+      chain.resize(sources.front()->chains[c].size());
       for (std::size_t i = 0; i < chain.size(); ++i) {
         bool readable = true;
         for (std::size_t k = 0; k < sources.size(); ++k) {
