@@ -73,18 +73,24 @@ std::shared_ptr<const std::vector<double>> WholeRankScores(std::size_t s) {
   return table;
 }
 
-// A draw's key for sorting (OrderedKey in two halves, so that the item
+// A draw's key for sorting (OrderedKey in two halves, low first, so that the item
 // takes 12 bytes with a 32-bit place) and its place among all the draws,
 // chain after chain; after the sort the key's bits hold the draw's score.
 template <typename Place>
 struct KeyedDraw {
-  std::uint32_t high, low;
+  std::uint32_t low, high;
   Place place;
 };
 
 template <typename Place>
 std::uint64_t KeyOf(const KeyedDraw<Place>& d) {
-  return std::uint64_t(d.high) << 32 | d.low;
+  if constexpr (std::endian::native == std::endian::little) {
+    std::uint64_t key;  // the two halves in one load
+    std::memcpy(&key, &d, sizeof key);
+    return key;
+  } else {
+    return std::uint64_t(d.high) << 32 | d.low;
+  }
 }
 
 template <typename Place, typename Value>
@@ -97,7 +103,7 @@ ChainViews RankNormaliseAs(std::span<const ChainView> chains, std::size_t s, Wor
     for (const double draw : chain) {
       // -0 + 0 is +0: the two zeros are equal draws and get one key.
       const std::uint64_t key = OrderedKey(valueOf(draw) + 0.0);
-      items[at] = {std::uint32_t(key >> 32), std::uint32_t(key), Place(at)};
+      items[at] = {std::uint32_t(key), std::uint32_t(key >> 32), Place(at)};
       ++at;
     }
   }
@@ -119,25 +125,27 @@ ChainViews RankNormaliseAs(std::span<const ChainView> chains, std::size_t s, Wor
     for (std::size_t k = first; k <= last; ++k) items[k].high = std::uint32_t(bits >> 32), items[k].low = std::uint32_t(bits);
     first = last + 1;
   }
-  // Every item to its place. Following the cycles of the permutation over
-  // the whole buffer would wait on memory at every step; the items are
-  // first dealt out by the high bits of their places into at most 256
-  // runs (one pass of the radix sort), and since the places are 0..S-1
-  // each run then holds the places it covers, a block small enough for the
-  // cache, where the cycles are followed.
+  // Every score to its draw's place, as a double at the start of the
+  // buffer. Scattered over the whole buffer the writes would wait on memory
+  // at every step, so the items are first dealt out by the high bits of
+  // their places into at most 256 runs (one pass of the radix sort); as
+  // the places are 0..S-1, each run then holds the places it covers, a
+  // block small enough for the cache. Run by run, in order, the items are
+  // copied aside and their scores written to their places: score k takes
+  // bytes [8k, 8k + 8), which lie before item k ends, so only items of this
+  // run or earlier ones, all read by then, are overwritten.
   const int lowBits = std::max(0, int(std::bit_width(s)) - 8);
   SortByKey(items, items + s, [lowBits](const Item& d) { return std::uint64_t(d.place) >> lowBits; }, 0);
-  for (std::size_t k = 0; k < s; ++k)
-    while (items[k].place != k) std::swap(items[k], items[items[k].place]);
-  // The scores as doubles at the start of the buffer: score k takes bytes
-  // [8k, 8k + 8), which lie before item k ends, so no item is overwritten
-  // before it is read.
   std::byte* const bytes = reinterpret_cast<std::byte*>(items);
-  for (std::size_t k = 0; k < s; ++k) {
-    Item item;
-    std::memcpy(&item, bytes + k * sizeof(Item), sizeof(Item));
-    const std::uint64_t score = KeyOf(item);
-    std::memcpy(bytes + k * sizeof(double), &score, sizeof score);
+  const std::size_t runLength = std::size_t(1) << lowBits;
+  std::vector<Item> run(std::min(s, runLength));
+  for (std::size_t begin = 0; begin < s; begin += runLength) {
+    const std::size_t count = std::min(runLength, s - begin);
+    std::memcpy(run.data(), bytes + begin * sizeof(Item), count * sizeof(Item));
+    for (std::size_t k = 0; k < count; ++k) {
+      const std::uint64_t score = KeyOf(run[k]);
+      std::memcpy(bytes + std::size_t(run[k].place) * sizeof(double), &score, sizeof score);
+    }
   }
   const double* const z = std::launder(reinterpret_cast<const double*>(bytes));
   ChainViews ranked;
