@@ -4,7 +4,7 @@
 # HPD interval holds the truth (coverage) and the bias of the posterior mean
 # with its Monte Carlo standard error (SD over replicates / sqrt(R)).
 #
-#   bench/coverage.sh [-R REPLICATES] [-j JOBS] [-s "SIMULATE OPTIONS"] [-b BUILD] [-t TRAITS] [-- REPGIBBS OPTIONS]
+#   bench/coverage.sh [-R REPLICATES] [-S FIRST_SEED] [-j JOBS] [-s "SIMULATE OPTIONS"] [-b BUILD] [-t TRAITS] [-- REPGIBBS OPTIONS]
 #
 # With -t T (T traits: repgibbs-simulate --traits T, repgibbs --traits T)
 # it reports every variance and covariance of R0, G0 and P0, h2 and rep of
@@ -22,17 +22,19 @@
 #   bench/coverage.sh -j 3 -s "--animals 1000 --generations 5 --with-records 2/3 --records 3 \
 #     --herd-year-seasons 500 --random-effect 1=1 --effects 10 --covariates 1" -- --random-effect 1
 #
-# Replicate r simulates with --seed r (default: 1 000 animals over 5
-# generations, 2/3 with 3 records, one 10-level effect, one covariate;
+# Replicate r simulates with --seed r, r = FIRST_SEED (1) onwards, so that
+# -S 101 gives 100 replicates other than those of a first run (default:
+# 1 000 animals over 5 generations, 2/3 with 3 records, one 10-level effect,
+# one covariate;
 # VA 2, VPe 1, VE 1.5) and runs a chain of 12 000 sweeps, 2 000 burn-in,
 # lag 2 (5 000 saved samples). Compute-heavy on a shared machine: run it
 # under `flock /work/bench.lock`.
 set -euo pipefail
-replicates=100 jobs=6 build=build traits=0
+replicates=100 first=1 jobs=6 build=build traits=0
 simulate="--animals 1000 --generations 5 --with-records 2/3 --records 3 --effects 10 --covariates 1"
-while getopts "R:j:s:b:t:" o; do
+while getopts "R:S:j:s:b:t:" o; do
   case $o in
-    R) replicates=$OPTARG ;; j) jobs=$OPTARG ;; s) simulate=$OPTARG ;; b) build=$OPTARG ;; t) traits=$OPTARG ;;
+    R) replicates=$OPTARG ;; S) first=$OPTARG ;; j) jobs=$OPTARG ;; s) simulate=$OPTARG ;; b) build=$OPTARG ;; t) traits=$OPTARG ;;
     *) exit 2 ;;
   esac
 done
@@ -85,7 +87,7 @@ one() {  # replicate number -> "VE_true VE_mean VE_lo VE_hi VA_... VPe_... h2_..
 export -f one
 export work build simulate options traits
 
-seq 1 "$replicates" | xargs -P "$jobs" -I{} bash -c 'one {}' > "$work/all.txt"
+seq "$first" $((first + replicates - 1)) | xargs -P "$jobs" -I{} bash -c 'one {}' > "$work/all.txt"
 awk -v R="$replicates" -v opts="${options:-(default)}" '
   {
     for (f = 1; f <= NF; f += 5) {
