@@ -26,6 +26,7 @@
 // its variance first (k = 12: 10 % too small).
 #include <cmath>
 #include <string>
+#include <string_view>
 
 #include "io/user_error.h"
 #include "sampler/covariance_priors.h"
@@ -41,13 +42,14 @@ double ChiSquareDeviate(double k, Generator& generator) {
 }
 
 // X ~ inverse Wishart(scale, nu). `what` names the matrix in the message
-// when the scale is not positive definite (a trait without variation).
+// when the scale is not positive definite (a trait without variation); a
+// view, so that the sweep's literal names build no string every sweep.
 template <typename Generator>
-TraitMatrix DrawInverseWishart(const TraitMatrix& scale, double nu, Generator& generator, const std::string& what) {
+TraitMatrix DrawInverseWishart(const TraitMatrix& scale, double nu, Generator& generator, std::string_view what) {
   const int t = scale.n;
   TraitMatrix u;
   if (!CholeskyLower(scale, u)) {
-    throw UserError("the sums of cross-products behind " + what +
+    throw UserError("the sums of cross-products behind " + std::string(what) +
                    " are not positive definite, so its draw is not defined: a trait whose effects or residuals do "
                    "not vary, or two traits that are copies of each other; leave such a trait out");
   }
@@ -99,7 +101,7 @@ double ChiSquareFromNormals(int k, Generator& generator) {
 //     normal deviates), as under every prior.
 template <typename Generator>
 TraitMatrix DrawCovarianceStep(const TraitMatrix& s, std::int32_t n, const CovariancePrior& prior,
-                               const TraitMatrix& current, Generator& generator, const std::string& what) {
+                               const TraitMatrix& current, Generator& generator, std::string_view what) {
   TraitVector inverseA{};
   if (prior.kind == CovariancePriorKind::kHalfT) {
     const TraitVector rates = HalfTInverseARates(current, prior);
